@@ -1,0 +1,67 @@
+// The Windows system services and C runtime pieces the engine was written against, over POSIX.
+// Names follow the Windows calls they stand in for, so engine code reads as it was designed.
+// Paths use "/" throughout; a path given with "\" is converted on the way in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace win {
+
+using DWORD = std::uint32_t;
+
+// Milliseconds since an arbitrary start, wrapping at 2^32 like the Windows tick count.
+DWORD GetTickCount();
+// Tests drive time: a non-empty source replaces the monotonic clock; an empty one restores it.
+void setTickSource(std::function<DWORD()> source);
+
+// Sleeps the calling thread. Tests may replace the sleep (the hook gets the milliseconds asked).
+void Sleep(DWORD milliseconds);
+void setSleepHook(std::function<void(DWORD)> hook);
+
+// The Windows C runtime's 15-bit generator (0 to 32767), not glibc's: the engine's stated
+// ranges depend on it. One state per process, as in the single-threaded runtime.
+int rand();
+void srand(unsigned int seed);
+constexpr int kRandMax = 0x7FFF;
+
+// Recursive critical section: the same thread may enter it again.
+struct CRITICAL_SECTION {
+    std::recursive_mutex mutex;
+};
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+bool TryEnterCriticalSection(CRITICAL_SECTION* section);
+
+// C runtime thread start. The thread is detached: nothing in the engine waits for its threads,
+// and a never-joined std::thread would abort the process at exit. Returns 0 on failure.
+using ThreadEntry = void (*)(void*);
+std::uintptr_t _beginthread(ThreadEntry entry, unsigned stackSize, void* argument);
+
+// The executable's full path (from /proc/self/exe); empty when it cannot be read.
+std::string GetModuleFileName();
+// The current folder; empty when it cannot be read.
+std::string GetCurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+// The folder for temporary files, with its trailing separator ($TMPDIR, else /tmp/).
+std::string GetTempPath();
+
+std::optional<std::string> getEnvironmentVariable(const char* name);
+
+// Files: existence covers files and folders alike.
+bool fileStatExists(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Creates one folder; true when it was made or already is a folder.
+bool CreateDirectory(const std::string& path);
+// Creates the folder and every missing parent.
+bool createDirectoryChain(const std::string& path);
+
+// "\" becomes "/": the engine's data paths may be written either way.
+std::string toNativePath(std::string path);
+
+} // namespace win

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/build_week.h"
+#include "core/file_utils.h"
+#include "core/murmur_hash.h"
+#include "core/user_folder.h"
+#include "core/worker.h"
+#include "support/test_support.h"
+
+TEST(MurmurHash, PublishedVectorsAndWideNames) {
+    struct Case {
+        const char* text;
+        std::uint32_t seed, hash;
+    } cases[] = {
+        {"", 0, 0},
+        {"", 1, 0x514E28B7},
+        {"", 0xffffffff, 0x81F16F39},
+        {"test", 0, 0xba6bd213},
+        {"Hello, world!", 1234, 0xfaf6cdb3},
+        {"The quick brown fox jumps over the lazy dog", 0x9747b28c, 0x2FA826CD},
+        {"aaaa", 0x9747b28c, 0x5A97808A},
+        {"abc", 0, 0xB3DD93FA},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ruvo::murmurHash(c.text, c.seed), c.hash) << c.text;
+    std::uint32_t raw = 0;
+    MurmurHash3_x86_32("test", 4, 0, &raw);
+    EXPECT_EQ(raw, 0xba6bd213u);
+    // A wide name hashes over its UTF-16LE bytes, so it differs from the narrow one.
+    std::uint32_t bytes = 0;
+    MurmurHash3_x86_32("F\0a\0r\0m\0", 8, 0, &bytes);
+    EXPECT_EQ(ruvo::murmurHash(std::u16string(u"Farm")), bytes);
+    EXPECT_NE(ruvo::murmurHash(std::u16string(u"Farm")), ruvo::murmurHash(std::string("Farm")));
+}
+
+TEST(Paths, DirectoriesAndFiles) {
+    EXPECT_EQ(ruvo::getDirectory("store/gui/main.ui"), "store/gui/");
+    EXPECT_EQ(ruvo::getDirectory("store\\gui\\main.ui"), "store\\gui\\");
+    EXPECT_EQ(ruvo::getDirectory("main.ui"), "");
+    EXPECT_EQ(ruvo::getDirectory(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(ruvo::toBackslashes("a/b/c"), "a\\b\\c");
+    EXPECT_FALSE(ruvo::fileExists(""));
+    EXPECT_FALSE(ruvo::fileExists(static_cast<const char*>(nullptr)));
+    std::string folder = testsupport::makeTempFolder("paths");
+    EXPECT_TRUE(ruvo::fileExists(folder));
+    testsupport::writeFile(folder + "/f", "1");
+    EXPECT_TRUE(ruvo::fileExists(folder + "\\f"));
+    EXPECT_TRUE(ruvo::removeFile(folder + "/f"));
+    EXPECT_FALSE(ruvo::removeFile(folder + "/f"));
+    EXPECT_NE(ruvo::getModuleDirectory().back(), '/');
+    EXPECT_EQ(ruvo::getModuleFileName().rfind(ruvo::getModuleDirectory(), 0), 0u);
+    char name[16] = "";
+    EXPECT_FALSE(ruvo::openFileDialog(nullptr, "*.lvl", name, sizeof name));
+}
+
+TEST(UserFolder, FollowsAppDataAndExists) {
+    std::string folder = ruvo::getUserFolderPath();
+    EXPECT_NE(folder.find("/NorvaneEntertainment/DRB/Grovia"), std::string::npos);
+    EXPECT_TRUE(ruvo::fileExists(folder));
+}
+
+TEST(BuildWeek, FromTheBuildDate) {
+    EXPECT_EQ(ruvo::buildWeekFromDate("Apr  4 2014"), 122);
+    EXPECT_EQ(getBuildWeek(), ruvo::buildWeekFromDate(ruvo::kBuildDate));
+}
+
+TEST(Locks, ScopedLockIsRecursiveAndTheBlockRunsOnce) {
+    ruvo::CriticalSection section;
+    win::InitializeCriticalSection(&section);
+    int runs = 0;
+    RUVO_LOCKED(section) {
+        ++runs;
+        ruvo::ScopedLock inner(section); // same thread enters again
+        bool other = true;
+        std::thread([&] { other = win::TryEnterCriticalSection(&section); }).join();
+        EXPECT_FALSE(other);
+    }
+    EXPECT_EQ(runs, 1);
+    bool free = false;
+    std::thread([&] {
+        free = win::TryEnterCriticalSection(&section);
+        if (free)
+            win::LeaveCriticalSection(&section);
+    }).join();
+    EXPECT_TRUE(free);
+    win::DeleteCriticalSection(&section);
+}
+
+namespace {
+class Counter : public ruvo::Worker {
+public:
+    void run() override { done = 1; }
+    std::atomic<int> done{0};
+};
+} // namespace
+
+TEST(Locks, WorkerRunsOnItsOwnThread) {
+    static Counter counter; // outlives the detached thread
+    ASSERT_TRUE(counter.start());
+    for (int i = 0; i < 1000 && !counter.done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(counter.done, 1);
+}
