@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::string folder = testsupport::makeTempFolder("grv-user");
         setenv("APPDATA", folder.c_str(), 1);
     }
+    // Headless by default: SDL's offscreen video and OpenAL Soft's silent device. A test that
+    // wants another driver sets its own before opening the device.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
