@@ -176,7 +176,8 @@ TEST(LocaleManager, LoadReadsTheStoreTable) {
         testsupport::LogCapture log;
         LocaleManager locale;
         locale.Load();
-        EXPECT_TRUE(log.contains("LocaleManager::Load() Can't open file 'store/MTF_1.0'"));
+        EXPECT_TRUE(log.contains("ContentManager::FindResource() Can't locate resource "
+                                 "'store/MTF_1.0'. Resource not exists"));
         EXPECT_FALSE(locale.setLanguage("English"));
     }
     std::filesystem::create_directory("store");

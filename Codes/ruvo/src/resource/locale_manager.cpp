@@ -4,9 +4,9 @@
 #include "core/logger.h"
 #include "core/string_utils.h"
 #include "resource/data.h"
+#include "resource/resource_manager.h"
 
 #include <cctype>
-#include <fcntl.h>
 
 namespace ruvo {
 
@@ -78,11 +78,7 @@ LocaleManager& LocaleManager::getInstance() {
 }
 
 void LocaleManager::Load() {
-    // Opened directly until the content manager resolves it.
-    int file = ::open(kTablePath, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        Logger::getInstance().warning("LocaleManager::Load() Can't open file '%s'\n", kTablePath);
-    ResourceData* resource = new ResourceData(kTablePath, file);
+    ResourceData* resource = ContentManager::getInstance().FindResource(kTablePath);
     loadFromResource(*resource);
     deleteResourceData(resource);
 }

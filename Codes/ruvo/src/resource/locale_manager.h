@@ -15,7 +15,8 @@ class LocaleManager {
 public:
     static LocaleManager& getInstance();
 
-    // Reads "store/MTF_1.0"; a missing or damaged table leaves empty or partial tables.
+    // Reads "store/MTF_1.0" found by the content manager; a missing or damaged table leaves
+    // empty or partial tables.
     void Load();
     // Load's work on a table already opened; the resource stays the caller's. Replaces whatever
     // an earlier load read, and the language selection with it.

@@ -1,0 +1,719 @@
+// ruvo::ContentManager: name resolution in loose files and ZIP packages, the per-type tables
+// with their scopes, the byte cache and the preload thread.
+#include "resource/resource_manager.h"
+
+#include "core/logger.h"
+#include "resource/content.h"
+#include "resource/data.h"
+#include "resource/file_search.h"
+#include "resource/locale_manager.h"
+#include "script/script.h"
+#include "sound/sound.h"
+
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+namespace ruvo {
+
+namespace {
+
+constexpr int kNoMoreFiles = 18;
+constexpr std::int32_t kDirect3D9 = 2;
+const char kMainScope[] = "main";
+// The hint arrow outlives every scope: its entry goes, its texture stays.
+const char kArrowRedKey[] = "store/textures/ui/hints/arrow_red.";
+
+Logger& logger() {
+    return Logger::getInstance();
+}
+
+void missingLoader(const char* operation) {
+    logger().error("ContentManager::%s() No loader registered for this content\n", operation);
+}
+
+// A maker that builds through the loader's operation, or logs that no loader is registered.
+template <class Loader>
+std::function<IContent*(ResourceData&)> viaLoader(Loader* loader, const char* operation,
+                                                  IContent* (Loader::*build)(ResourceData&)) {
+    return [=](ResourceData& resource) -> IContent* {
+        if (!loader) {
+            missingLoader(operation);
+            return nullptr;
+        }
+        return (loader->*build)(resource);
+    };
+}
+
+// Where the dot of the last path segment's extension stands; npos when there is none.
+size_t extensionDot(const std::string& name) {
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.rfind('.');
+    return slash != std::string::npos && dot != std::string::npos && dot < slash ? std::string::npos
+                                                                                 : dot;
+}
+
+std::string extensionOf(const std::string& name) {
+    size_t dot = extensionDot(name);
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+// The per-vertex twin of an animation file name: the first letter of the extension becomes
+// "v" ("mobva" gives "vobva"); empty when the name has no extension to change.
+std::string twinName(const std::string& name) {
+    size_t dot = extensionDot(name);
+    if (dot == std::string::npos || dot + 1 >= name.size())
+        return {};
+    std::string twin = name;
+    twin[dot + 1] = 'v';
+    return twin;
+}
+
+// A language name read from data becomes a folder name: it must stay one folder.
+bool isFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// The first file matching pattern (a path ending in a prefix, searched as prefix + "*").
+std::string searchPattern(const std::string& pattern, int& error) {
+    size_t slash = pattern.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    return findFirstMatch(folder, pattern.substr(folder.size()), error);
+}
+
+// Reads the archive's current entry whole. The archive has one current entry and is not safe
+// across threads, so a resource never keeps the entry open; null when it cannot be read.
+ResourceData* readEntry(unzFile archive, const std::string& name) {
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(archive) != UNZ_OK)
+        return nullptr;
+    // The stored size is only a claim: the bytes are collected as they actually come.
+    constexpr size_t kLimit = std::numeric_limits<std::int32_t>::max() - 1;
+    std::string bytes;
+    char chunk[16384];
+    int got = 0;
+    while ((got = unzReadCurrentFile(archive, chunk, sizeof chunk)) > 0) {
+        if (bytes.size() + static_cast<size_t>(got) > kLimit ||
+            bytes.size() + static_cast<size_t>(got) > info.uncompressed_size) {
+            got = -1;
+            break;
+        }
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    // Closing checks the entry's CRC once it has been read to the end.
+    int closed = unzCloseCurrentFile(archive);
+    if (got < 0 || closed != UNZ_OK || bytes.size() != info.uncompressed_size)
+        return nullptr;
+    char* buffer = new (std::nothrow) char[bytes.size() + 1];
+    if (!buffer)
+        return nullptr;
+    bytes.copy(buffer, bytes.size());
+    buffer[bytes.size()] = 0;
+    return new ResourceData(name.c_str(), buffer, static_cast<std::int32_t>(bytes.size()), 0);
+}
+
+} // namespace
+
+std::string stripExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
+}
+
+std::string stripPrefix(const std::string& name) {
+    size_t bang = name.find('!');
+    return bang == std::string::npos ? name : name.substr(bang + 1);
+}
+
+std::string ensureExtensionDot(const std::string& name) {
+    size_t slash = name.rfind('/');
+    size_t from = slash == std::string::npos ? 0 : slash + 1;
+    return name.find('.', from) == std::string::npos ? name + "." : name;
+}
+
+ContentManager& ContentManager::getInstance() {
+    static ContentManager* instance = new ContentManager(true);
+    return *instance;
+}
+
+ContentManager::ContentManager(bool startPreloadThread) {
+    scopes.push_back(kMainScope);
+    looseFiles = true;
+    win::InitializeCriticalSection(&lock);
+    if (startPreloadThread) {
+        threadRunning = true;
+        if (!start()) {
+            threadRunning = false;
+            logger().error("ContentManager::ContentManager() Can't start the preload thread\n");
+        }
+    }
+}
+
+ContentManager::~ContentManager() {
+    stopping = true;
+    {
+        std::unique_lock<std::mutex> guard(threadMutex);
+        threadStopped.wait(guard, [this] { return !threadRunning; });
+    }
+    std::set<IContent*> done;
+    for (std::int32_t type = 0; type < CONTENT_TYPE_COUNT; ++type) {
+        for (auto& [key, entry] : tables[type]) {
+            bool instance =
+                type == CONTENT_MODEL && modelLoader && modelLoader->isInstance(entry.object);
+            if (done.insert(entry.object).second && !instance)
+                destroy(type, entry.object);
+        }
+    }
+    for (auto& [key, resource] : resourceCache)
+        deleteResourceData(resource);
+    for (Package& package : packages)
+        unzClose(package.archive);
+    win::DeleteCriticalSection(&lock);
+}
+
+void ContentManager::run() {
+    while (!stopping) {
+        preloadStep();
+        win::Sleep(3);
+    }
+    std::lock_guard<std::mutex> guard(threadMutex);
+    threadRunning = false;
+    threadStopped.notify_all();
+}
+
+// ---- Resolution -----------------------------------------------------------------------------
+
+ResourceData* ContentManager::FindResource(const std::string& name) {
+    if (leavesStore(name)) {
+        logger().warning("ContentManager::FindResource() Can't locate resource '%s'. Resource not "
+                         "exists\n",
+                         name.c_str());
+        return new ResourceData(name.c_str());
+    }
+    return looseFiles ? findInFiles(name) : findInPackages(name);
+}
+
+ResourceData* ContentManager::findInFiles(const std::string& name) {
+    std::string file = findFile(name);
+    if (!file.empty())
+        return LoadFromFile(file);
+
+    std::string pattern = toForwardSlashes(name);
+    std::string found;
+    int error = kNoMoreFiles;
+    size_t store = pattern.find("store/");
+    std::string language = LocaleManager::getInstance().getLanguageName();
+    if (store != std::string::npos && isFolderName(language)) {
+        std::string localised = pattern;
+        localised.insert(store + 6, language + "/");
+        found = searchPattern(localised, error);
+    }
+    if (found.empty())
+        found = searchPattern(pattern, error);
+    if (!found.empty())
+        return LoadFromFile(found);
+
+    if (error == kNoMoreFiles)
+        logger().warning("ContentManager::FindResource() Can't locate resource '%s'. Resource not "
+                         "exists\n",
+                         name.c_str());
+    else
+        logger().warning("ContentManager::FindResource() Can't locate resource '%s' error #%d\n",
+                         name.c_str(), error);
+    return new ResourceData(name.c_str());
+}
+
+ResourceData* ContentManager::findInPackages(const std::string& name) {
+    ScopedLock guard(lock);
+    for (Package& package : packages) {
+        unzFile archive = package.archive;
+        if (unzLocateFile(archive, name.c_str(), 2) != UNZ_OK) {
+            logger().warning("Element '%s' not found in resource package\n", name.c_str());
+            continue;
+        }
+        if (ResourceData* entry = readEntry(archive, name))
+            return entry;
+        logger().error("Can't open file '%s' for reading\n", name.c_str());
+        break;
+    }
+    return new ResourceData(name.c_str());
+}
+
+ResourceData* ContentManager::LoadFromFile(const std::string& path) {
+    int file = ::open(toForwardSlashes(path).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (file >= 0 && (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(file);
+        file = -1;
+    }
+    if (file < 0) {
+        logger().error("ContentManager::LoadFromFile() Can't open file '%s'\n", path.c_str());
+        return new ResourceData(path.c_str());
+    }
+    return new ResourceData(path.c_str(), file);
+}
+
+bool ContentManager::addPackage(const std::string& fileName) {
+    unzFile archive = unzOpen64(toForwardSlashes(fileName).c_str());
+    if (!archive) {
+        logger().error("Can't open resource file '%s'\n", fileName.c_str());
+        return false;
+    }
+    ScopedLock guard(lock);
+    packages.push_back({fileName, archive});
+    return true;
+}
+
+void ContentManager::setLooseFiles(bool on) {
+    looseFiles = on;
+}
+
+// ---- Tables ---------------------------------------------------------------------------------
+
+IContent* ContentManager::getObject(std::int32_t type, const std::string& key) {
+    if (type < 0 || type >= CONTENT_TYPE_COUNT)
+        return nullptr;
+    ScopedLock guard(lock);
+    auto found = tables[type].find(key);
+    return found == tables[type].end() ? nullptr : found->second.object;
+}
+
+bool ContentManager::hasObject(std::int32_t type, const std::string& key) {
+    return getObject(type, key) != nullptr;
+}
+
+bool ContentManager::setObject(const std::string& key, std::int32_t type, IContent* object) {
+    if (!object || type < 0 || type >= CONTENT_TYPE_COUNT)
+        return false;
+    ScopedLock guard(lock);
+    Table& table = tables[type];
+    if (table.count(key)) {
+        logger().warning("ContentManager::setObject() Object '%s' rewrite attempt\n", key.c_str());
+        return false;
+    }
+    table[key] = Entry{type, object, scopes.back()};
+    return true;
+}
+
+IContent* ContentManager::keep(const std::string& key, std::int32_t type, IContent* object) {
+    if (setObject(key, type, object))
+        return object;
+    IContent* kept = getObject(type, key);
+    if (kept != object)
+        destroy(type, object);
+    return kept;
+}
+
+void ContentManager::destroy(std::int32_t type, IContent* object) {
+    if (!object || !object->ownedByManager)
+        return;
+    if ((type == CONTENT_SOUND || type == CONTENT_BANK_SOUND) && soundLoader) {
+        soundLoader->removeSound(static_cast<Sound*>(object));
+        return;
+    }
+    delete object;
+}
+
+// ---- Shared loads ---------------------------------------------------------------------------
+
+IContent* ContentManager::loadShared(std::int32_t type, const std::string& name,
+                                     const std::string& fileName, bool keyByFile,
+                                     const Maker& make) {
+    ScopedLock guard(lock);
+    ResourceData* resource = nullptr;
+    std::string key;
+    if (keyByFile) {
+        resource = FindResource(fileName);
+        key = resource->getName() ? resource->getName() : "";
+    } else {
+        key = stripExtension(name);
+    }
+    IContent* object = getObject(type, key);
+    if (!object) {
+        if (!resource)
+            resource = FindResource(fileName);
+        object = make(*resource);
+        // Objects keyed by their name carry it, sounds excepted; those keyed by file do not.
+        if (object && !keyByFile && type != CONTENT_SOUND)
+            object->setName(key.c_str());
+        if (object)
+            object = keep(key, type, object);
+    }
+    deleteResourceData(resource);
+    return object;
+}
+
+IContent* ContentManager::loadTexture(const char* operation, std::int32_t type,
+                                      const std::string& name, TextureShape shape, bool mipmaps) {
+    bool byFile = type != CONTENT_TEXTURE_2D;
+    std::string fileName = byFile ? stripPrefix(name) : stripPrefix(ensureExtensionDot(name));
+    return loadShared(type, name, fileName, byFile, [&](ResourceData& resource) -> IContent* {
+        if (!textureLoader || textureLoader->getRendererType() != kDirect3D9) {
+            logger().error("ContentManager::%s() Unknown renderer type. Can not load texture\n",
+                           operation);
+            return nullptr;
+        }
+        return textureLoader->loadTexture(resource, shape, mipmaps);
+    });
+}
+
+IContent* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps) {
+    return loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps);
+}
+
+IContent* ContentManager::LoadTexture3D(const std::string& name, bool mipmaps) {
+    return loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps);
+}
+
+IContent* ContentManager::LoadTextureCubemap(const std::string& name) {
+    return loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false);
+}
+
+IContent* ContentManager::takePreloaded(std::int32_t type, const std::string& name) {
+    ScopedLock guard(lock);
+    if (preloaded.empty())
+        return nullptr;
+    auto found = preloaded.find({type, stripExtension(stripPrefix(name))});
+    if (found == preloaded.end())
+        return nullptr;
+    logger().warning("Get resource from preload list:%s \n", name.c_str());
+    IContent* object = found->second;
+    preloaded.erase(found);
+    return object;
+}
+
+void ContentManager::forgetPreloaded(IContent* object) {
+    for (auto it = preloaded.begin(); it != preloaded.end();)
+        it = it->second == object ? preloaded.erase(it) : std::next(it);
+}
+
+IContent* ContentManager::LoadModel(const std::string& name) {
+    ScopedLock guard(lock);
+    if (IContent* parked = takePreloaded(CONTENT_MODEL, name))
+        return parked;
+    return loadShared(CONTENT_MODEL, name, stripPrefix(ensureExtensionDot(name)), false,
+                      viaLoader(modelLoader, "LoadModel", &ModelLoader::loadModel));
+}
+
+IContent* ContentManager::LoadAnimation(const std::string& name) {
+    ScopedLock guard(lock);
+    if (IContent* parked = takePreloaded(CONTENT_ANIMATION, name))
+        return parked;
+    std::string key = stripExtension(name);
+    if (IContent* found = getObject(CONTENT_ANIMATION, key))
+        return found;
+
+    ResourceData* resource = FindResource(stripPrefix(ensureExtensionDot(name)));
+    if (!resource->isValid()) {
+        std::string twin = twinName(resource->getName() ? resource->getName() : "");
+        if (!twin.empty()) {
+            deleteResourceData(resource);
+            resource = FindResource(stripPrefix(twin));
+        }
+    }
+    const char* resourceName = resource->getName() ? resource->getName() : "";
+    IContent* animation = nullptr;
+    if (!resource->isValid() || !resource->isAnimation()) {
+        logger().error("ContentManager::LoadAnimation() Can't load animation from resource '%s'\n",
+                       resourceName);
+    } else if (!animationLoader) {
+        missingLoader("LoadAnimation");
+    } else {
+        bool loaded = false;
+        animation = animationLoader->loadAnimation(*resource, loaded);
+        if (animation && !loaded) {
+            logger().error("ContentManager::LoadAnimation() Animation '%s' loading failed\n",
+                           resourceName);
+            // A per-vertex animation that failed is kept, empty; a skeletal one is not.
+            if (resource->getType() == RESOURCE_MOBSA || resource->getType() == RESOURCE_MOXSA) {
+                delete animation;
+                animation = nullptr;
+            }
+        }
+        if (animation) {
+            animation->setName(key.c_str());
+            animation = keep(key, CONTENT_ANIMATION, animation);
+        }
+    }
+    deleteResourceData(resource);
+    return animation;
+}
+
+IContent* ContentManager::LoadMaterial(const std::string& name) {
+    ScopedLock guard(lock);
+    return loadShared(CONTENT_MATERIAL, name, stripPrefix(name), false,
+                      viaLoader(materialLoader, "LoadMaterial", &MaterialLoader::loadMaterial));
+}
+
+Sound* ContentManager::loadSound(std::int32_t type, const std::string& name, bool keyByFile) {
+    IContent* sound =
+        loadShared(type, name, name, keyByFile, [this](ResourceData& resource) -> IContent* {
+            std::int32_t managerType = soundLoader ? soundLoader->getSoundManagerType() : 0;
+            if (!resource.isValid() || resource.getType() == RESOURCE_MP3 ||
+                (managerType != 1 && managerType != 2))
+                return nullptr;
+            return soundLoader->createSound(resource);
+        });
+    return static_cast<Sound*>(sound);
+}
+
+Sound* ContentManager::LoadSound(const std::string& name) {
+    return loadSound(CONTENT_SOUND, name, false);
+}
+
+Sound* ContentManager::LoadBankSound(const std::string& name) {
+    return loadSound(CONTENT_BANK_SOUND, name, true);
+}
+
+IContent* ContentManager::LoadSkin(const std::string& name) {
+    ScopedLock guard(lock);
+    return loadShared(CONTENT_SKIN, name, stripPrefix(name), false,
+                      viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin));
+}
+
+IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
+    ScopedLock guard(lock);
+    if (!fontLoader) {
+        missingLoader("LoadFont");
+        return nullptr;
+    }
+    IContent* font = getObject(CONTENT_FONT, name);
+    if (font && fontLoader->getPixelSize(font) >= pixelSize)
+        return font;
+    ResourceData* resource = FindResource(name);
+    IContent* built = resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
+    deleteResourceData(resource);
+    if (!built)
+        return nullptr;
+    if (!font)
+        return keep(name, CONTENT_FONT, built);
+    // Rebuilt in place, so every holder of the smaller font now draws the larger one.
+    fontLoader->copyFont(font, built);
+    delete built;
+    return font;
+}
+
+IContent* ContentManager::CreateTexture(const std::string& name, std::int32_t kind) {
+    ScopedLock guard(lock);
+    std::int32_t type = kind == 1 ? CONTENT_TEXTURE_2D : CONTENT_TEXTURE_OTHER;
+    if (IContent* found = getObject(type, name))
+        return found;
+    if (!textureLoader)
+        return nullptr;
+    if (textureLoader->getRendererType() != kDirect3D9) {
+        logger().error("ContentManager::CreateTexture() Unknown renderer type. Can not create "
+                       "texture\n");
+        return nullptr;
+    }
+    IContent* texture = textureLoader->createTexture(kind);
+    if (!texture)
+        return nullptr;
+    texture->setName(stripExtension(name).c_str());
+    return keep(name, type, texture);
+}
+
+IContent* ContentManager::LoadShader() {
+    logger().warning(
+        "ContentManager::LoadShader() This function must be update due multirenderer cobception\n");
+    return nullptr;
+}
+
+// ---- Caller-owned loads ---------------------------------------------------------------------
+
+ResourceData* ContentManager::cachedResource(const std::string& key) {
+    auto found = resourceCache.find(key);
+    if (found != resourceCache.end()) {
+        found->second->Seek(0, 0);
+        return found->second;
+    }
+    ResourceData* resource = FindResource(key);
+    resource->data();
+    resourceCache[key] = resource;
+    return resource;
+}
+
+IContent* ContentManager::CreateModel(const std::string& name) {
+    ScopedLock guard(lock);
+    ResourceData* resource = cachedResource(stripExtension(stripPrefix(name)));
+    if (!modelLoader) {
+        missingLoader("CreateModel");
+        return nullptr;
+    }
+    return modelLoader->loadModel(*resource);
+}
+
+Script* ContentManager::LoadScript(const std::string& name) {
+    ScopedLock guard(lock);
+    ResourceData* resource = cachedResource(stripExtension(stripPrefix(name)));
+    ScriptRegistry::getInstance();
+    return Script::CreateFromResource(*resource);
+}
+
+// ---- Scopes and release ---------------------------------------------------------------------
+
+void ContentManager::pushScope(const std::string& name) {
+    ScopedLock guard(lock);
+    scopes.push_back(name);
+}
+
+void ContentManager::popScope() {
+    ScopedLock guard(lock);
+    if (scopes.size() <= 1) {
+        logger().warning("ContentManager::popScope() The scope '%s' is never popped\n", kMainScope);
+        return;
+    }
+    // Parked objects belong to their table entries, which the walk below settles.
+    preloaded.clear();
+    const std::string scope = scopes.back();
+    // Deleted after the walk, once each, so a destructor never sees a table being changed.
+    std::vector<std::pair<std::int32_t, IContent*>> doomed;
+    std::set<IContent*> seen;
+    for (std::int32_t type = 0; type < CONTENT_TYPE_COUNT; ++type) {
+        if (type == 10 || type == CONTENT_SKIN)
+            continue; // skins stay for the life of the process
+        Table& table = tables[type];
+        for (auto it = table.begin(); it != table.end();) {
+            IContent* object = it->second.object;
+            bool mine = it->second.scope == scope;
+            if (object->ownedByManager && !mine) {
+                ++it;
+                continue;
+            }
+            bool kept = !object->ownedByManager || it->first == kArrowRedKey;
+            it = table.erase(it);
+            if (!kept && type == CONTENT_MODEL && modelLoader && modelLoader->isInstance(object)) {
+                logger().error("Instance deletion attemption\n");
+                kept = true;
+            }
+            if (!kept && seen.insert(object).second)
+                doomed.emplace_back(type, object);
+        }
+    }
+    scopes.pop_back();
+    for (auto& [type, object] : doomed)
+        destroy(type, object);
+}
+
+bool ContentManager::releaseRegistered(std::int32_t type, IContent* object) {
+    Table& table = tables[type];
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->second.object == object) {
+            table.erase(it);
+            forgetPreloaded(object);
+            destroy(type, object);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ContentManager::releaseModel(IContent* model) {
+    if (!model || !model->getName())
+        return;
+    ScopedLock guard(lock);
+    auto found = tables[CONTENT_MODEL].find(model->getName());
+    if (found == tables[CONTENT_MODEL].end() || found->second.object != model)
+        return;
+    tables[CONTENT_MODEL].erase(found);
+    forgetPreloaded(model);
+
+    // Names first: meshes may share a material, and what is deleted is not read again.
+    std::vector<std::string> materials;
+    std::vector<std::string> animations;
+    if (modelLoader) {
+        for (IContent* material : modelLoader->getMaterials(model))
+            materials.push_back(material && material->getName() ? material->getName() : "");
+        for (IContent* animation : modelLoader->getAnimations(model))
+            animations.push_back(animation && animation->getName() ? animation->getName() : "");
+    }
+    for (const std::string& materialName : materials) {
+        IContent* material = getObject(CONTENT_MATERIAL, materialName);
+        if (!material)
+            continue;
+        std::vector<IContent*> textures;
+        if (materialLoader)
+            textures = materialLoader->getTextures(material);
+        releaseRegistered(CONTENT_MATERIAL, material);
+        for (IContent* texture : textures) {
+            if (texture)
+                releaseRegistered(CONTENT_TEXTURE_2D, texture);
+        }
+        for (const std::string& animationName : animations) {
+            if (IContent* animation = getObject(CONTENT_ANIMATION, animationName))
+                releaseRegistered(CONTENT_ANIMATION, animation);
+        }
+    }
+    destroy(CONTENT_MODEL, model);
+}
+
+void ContentManager::releaseFontTextures() {
+    ScopedLock guard(lock);
+    if (!fontLoader)
+        return;
+    for (auto& [key, entry] : tables[CONTENT_FONT])
+        fontLoader->releaseTexture(entry.object);
+}
+
+void ContentManager::restoreFontTextures() {
+    ScopedLock guard(lock);
+    if (!fontLoader)
+        return;
+    for (auto& [key, entry] : tables[CONTENT_FONT])
+        fontLoader->restoreTexture(entry.object);
+}
+
+// ---- Preload --------------------------------------------------------------------------------
+
+void ContentManager::Preload(const std::string& name) {
+    ScopedLock guard(lock);
+    logger().warning("To preload:%s \n", name.c_str());
+    preloadQueue.push_back(name);
+}
+
+std::size_t ContentManager::getPreloadQueueSize() {
+    ScopedLock guard(lock);
+    return preloadQueue.size();
+}
+
+void ContentManager::preloadStep() {
+    // One hold for the load and the parking, so a scope popped meanwhile cannot leave a
+    // deleted object parked.
+    ScopedLock guard(lock);
+    if (preloadQueue.empty())
+        return;
+    const std::string name = preloadQueue.front();
+    const std::string file = stripPrefix(name);
+    const std::string extension = extensionOf(name);
+    std::int32_t type = extension == "mobva" ? CONTENT_ANIMATION
+                        : extension == "mob" ? CONTENT_MODEL
+                                             : -1;
+    IContent* loaded = nullptr;
+    if (type >= 0 && !leavesStore(file) && !findFile(file).empty())
+        loaded = type == CONTENT_ANIMATION ? LoadAnimation(name) : LoadModel(name);
+    preloadQueue.erase(preloadQueue.begin());
+    if (loaded)
+        preloaded[{type, stripExtension(file)}] = loaded;
+}
+
+// ---- Loaders --------------------------------------------------------------------------------
+
+#define RUVO_LOADER_SETTER(Setter, Type, field)                                                    \
+    void ContentManager::Setter(Type* loader) {                                                    \
+        ScopedLock guard(lock);                                                                    \
+        field = loader;                                                                            \
+    }
+RUVO_LOADER_SETTER(setTextureLoader, TextureLoader, textureLoader)
+RUVO_LOADER_SETTER(setModelLoader, ModelLoader, modelLoader)
+RUVO_LOADER_SETTER(setAnimationLoader, AnimationLoader, animationLoader)
+RUVO_LOADER_SETTER(setMaterialLoader, MaterialLoader, materialLoader)
+RUVO_LOADER_SETTER(setSoundLoader, SoundLoader, soundLoader)
+RUVO_LOADER_SETTER(setSkinLoader, SkinLoader, skinLoader)
+RUVO_LOADER_SETTER(setFontLoader, FontLoader, fontLoader)
+#undef RUVO_LOADER_SETTER
+
+} // namespace ruvo

@@ -1,0 +1,186 @@
+// ruvo::ContentManager: the content singleton. It turns resource names under "store/" into
+// byte sources (FindResource: the exact file, else the name completed by a wildcard in the
+// current language's folder, else in its own folder) and into shared objects kept in one table
+// per content type, each tagged with the content scope current when it was registered; popping
+// a scope deletes what it holds. It caches the bytes of files parsed again and again (model
+// copies, scripts) and runs a preload thread that loads queued models and animations ahead of
+// need. Objects are built by the loader hooks of content_loaders.h.
+//
+// Every table, the scope stack, the byte cache and the preload queue and table are guarded by
+// one recursive lock, held for the whole of each load, so the main thread and the preload
+// thread never build the same object twice.
+#pragma once
+
+#include "core/worker.h"
+#include "resource/content_loaders.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ruvo {
+
+class IContent;
+class ResourceData;
+class Script;
+class Sound;
+
+// The table index of each kind of content.
+enum ContentType : std::int32_t {
+    CONTENT_TEXTURE_2D = 0,
+    CONTENT_TEXTURE_OTHER = 1, // volume textures and textures created with another kind
+    CONTENT_TEXTURE_CUBE = 2,
+    CONTENT_MODEL = 3,
+    CONTENT_ANIMATION = 4,
+    CONTENT_MATERIAL = 5,
+    CONTENT_SOUND = 6,
+    CONTENT_BANK_SOUND = 7,
+    CONTENT_SKIN = 11,
+    CONTENT_FONT = 12,
+    CONTENT_TYPE_COUNT = 13,
+};
+
+// K: the name up to and including its last "." (a name without one gets one), so a name with a
+// trailing dot, without it and with any extension share one key.
+std::string stripExtension(const std::string& name);
+// P: the part after the first "!", which tags a name without being part of the file name.
+std::string stripPrefix(const std::string& name);
+// D: a "." appended when the last path segment has none, so the wildcard completes it.
+std::string ensureExtensionDot(const std::string& name);
+
+class ContentManager : public Worker {
+public:
+    // Created on first use; starts the preload thread, which runs until the process ends.
+    static ContentManager& getInstance();
+
+    // Tests make their own managers; without the thread they drive preloadStep themselves.
+    explicit ContentManager(bool startPreloadThread = true);
+    ContentManager(const ContentManager&) = delete;
+    ContentManager& operator=(const ContentManager&) = delete;
+    // Stops the preload thread and deletes every object the manager owns.
+    ~ContentManager() override;
+
+    // Never null: a miss gives a name-only resource (logged once). The caller deletes it.
+    ResourceData* FindResource(const std::string& name);
+    // The file at path as a resource, or a name-only one (logged).
+    ResourceData* LoadFromFile(const std::string& path);
+
+    // Packages: a ZIP archive opened by file name joins the list; package mode resolves names
+    // there instead of in the file system.
+    bool addPackage(const std::string& fileName);
+    void setLooseFiles(bool on);
+
+    IContent* getObject(std::int32_t type, const std::string& key);
+    bool hasObject(std::int32_t type, const std::string& key);
+    // Registers object under key with the current scope; a taken key is refused (logged).
+    bool setObject(const std::string& key, std::int32_t type, IContent* object);
+
+    // Shared objects, owned by the manager until their scope is popped; null on failure. The
+    // results are what the loaders made, through their content base.
+    IContent* LoadTexture2D(const std::string& name, bool mipmaps = true);
+    IContent* LoadTexture3D(const std::string& name, bool mipmaps = true);
+    IContent* LoadTextureCubemap(const std::string& name);
+    IContent* LoadModel(const std::string& name);
+    IContent* LoadAnimation(const std::string& name);
+    IContent* LoadMaterial(const std::string& name);
+    Sound* LoadSound(const std::string& name);
+    Sound* LoadBankSound(const std::string& name);
+    IContent* LoadSkin(const std::string& name);
+    IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
+    // kind 1 goes to the 2-D table, any other kind to the other textures' table.
+    IContent* CreateTexture(const std::string& name, std::int32_t kind);
+    IContent* LoadShader();
+
+    // A new object on every call, owned by the caller, made from bytes read once.
+    IContent* CreateModel(const std::string& name);
+    Script* LoadScript(const std::string& name);
+
+    void pushScope(const std::string& name);
+    void popScope();
+    // Deletes a shared model with the materials, textures and animations it brought in.
+    void releaseModel(IContent* model);
+
+    void releaseFontTextures();
+    void restoreFontTextures();
+
+    // Queues a model (".mob") or per-vertex animation (".mobva") file for the preload thread.
+    void Preload(const std::string& name);
+    // One pass of the preload thread: loads the first queued name and parks the object.
+    void preloadStep();
+    std::size_t getPreloadQueueSize();
+
+    void setTextureLoader(TextureLoader* loader);
+    void setModelLoader(ModelLoader* loader);
+    void setAnimationLoader(AnimationLoader* loader);
+    void setMaterialLoader(MaterialLoader* loader);
+    void setSoundLoader(SoundLoader* loader);
+    void setSkinLoader(SkinLoader* loader);
+    void setFontLoader(FontLoader* loader);
+
+    void run() override;
+
+private:
+    struct Entry {
+        std::int32_t type = 0;
+        IContent* object = nullptr;
+        std::string scope;
+    };
+    struct Package {
+        std::string fileName;
+        void* archive = nullptr; // minizip's unzFile
+    };
+    using Table = std::map<std::string, Entry>;
+    using Maker = std::function<IContent*(ResourceData&)>;
+
+    ResourceData* findInFiles(const std::string& name);
+    ResourceData* findInPackages(const std::string& name);
+    // Registers a freshly made object; when the key is taken the new object is deleted and the
+    // registered one returned.
+    IContent* keep(const std::string& key, std::int32_t type, IContent* object);
+    // The common load: look up, resolve fileName, make, name and register. Keyed by K(name),
+    // or with keyByFile by the resolved file name, which is then looked up on every call.
+    IContent* loadShared(std::int32_t type, const std::string& name, const std::string& fileName,
+                         bool keyByFile, const Maker& make);
+    IContent* takePreloaded(std::int32_t type, const std::string& name);
+    IContent* loadTexture(const char* operation, std::int32_t type, const std::string& name,
+                          TextureShape shape, bool mipmaps);
+    Sound* loadSound(std::int32_t type, const std::string& name, bool keyByFile);
+    ResourceData* cachedResource(const std::string& key);
+    // Deletes object unless the manager does not own it; sounds go to the sound loader.
+    void destroy(std::int32_t type, IContent* object);
+    void forgetPreloaded(IContent* object);
+    // Removes the entry of table type that holds object, deleting the object; false if none.
+    bool releaseRegistered(std::int32_t type, IContent* object);
+
+    std::atomic<bool> looseFiles{true};
+    Table tables[CONTENT_TYPE_COUNT];
+    std::vector<Package> packages;
+    std::vector<std::string> scopes;
+    std::map<std::string, ResourceData*> resourceCache;
+    CriticalSection lock;
+    // Keyed by table (models and animations apart) and K(P(name)).
+    std::map<std::pair<std::int32_t, std::string>, IContent*> preloaded;
+    std::vector<std::string> preloadQueue;
+
+    TextureLoader* textureLoader = nullptr;
+    ModelLoader* modelLoader = nullptr;
+    AnimationLoader* animationLoader = nullptr;
+    MaterialLoader* materialLoader = nullptr;
+    SoundLoader* soundLoader = nullptr;
+    SkinLoader* skinLoader = nullptr;
+    FontLoader* fontLoader = nullptr;
+
+    // The preload thread's stop handshake, used only when a test's manager is destroyed.
+    std::atomic<bool> stopping{false};
+    bool threadRunning = false;
+    std::mutex threadMutex;
+    std::condition_variable threadStopped;
+};
+
+} // namespace ruvo
