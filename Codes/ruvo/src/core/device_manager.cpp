@@ -9,6 +9,7 @@
 #include "graphics/stub_renderer.h"
 #include "resource/locale_manager.h"
 #include "sound/al/openAL_sound_manager.h"
+#include "sound/sound_content.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +78,8 @@ DeviceManager::~DeviceManager() {
     }
     if (splash)
         DeleteObject(splash);
+    if (soundManagerType == 2)
+        registerSoundContent(nullptr);
     delete soundManager; // first: its thread reads this object's flags
     if (gameCursor)
         DestroyCursor(gameCursor);
@@ -145,6 +148,7 @@ bool DeviceManager::Init() {
             return SoundWindowState{fullscreen, focused, locked};
         });
         soundManager = openAL;
+        registerSoundContent(openAL);
     } else if (soundManagerType == 0) {
         log.error("DeviceManager::Init() Sound manager type not defined.\n");
         return false;
