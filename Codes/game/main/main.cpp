@@ -1,36 +1,27 @@
-// The game executable. Until the application start-up exists it starts the engine core in the
-// executable's folder, writes its log and opens the game's (empty) window; closing the window
-// ends the process.
-#include "core/device_manager.h"
-#include "core/logger.h"
-#include "core/timer.h"
-#include "resource/locale_manager.h"
-#include "system/system.h"
+// The Linux entry: hands the command line to WinMain, as the C runtime of a windowed program
+// would, without the program name.
+#include "main/application.h"
 
-#include <string>
+namespace {
 
-int main(int argc, char** argv) {
-    std::string exe = win::GetModuleFileName();
-    std::string folder = exe.substr(0, exe.find_last_of('/'));
-    win::SetCurrentDirectory(folder);
-
-    ruvo::Logger& log = ruvo::Logger::getInstance();
-    log.echo = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-log")
-            log.echo = false;
+const char* afterProgramName(const char* line) {
+    if (*line == '"') {
+        for (++line; *line && *line != '"'; ++line) {
+        }
+        if (*line == '"')
+            ++line;
+    } else {
+        while (*line && *line != ' ' && *line != '\t')
+            ++line;
     }
-    ruvo::Timer::getInstance();
-    log.warning("Grovia started in %s\n", folder.c_str());
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return line;
+}
 
-    // The window's title and notices are localised.
-    ruvo::LocaleManager& locale = ruvo::LocaleManager::getInstance();
-    locale.Load();
-    locale.setLanguage("English");
+} // namespace
 
-    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
-    device.setWidth(1280);
-    device.setHeight(720);
-    device.Init();
-    return 0;
+int main() {
+    std::string arguments = afterProgramName(win::GetCommandLineA());
+    return WinMain(win::GetModuleHandleA(nullptr), nullptr, arguments.data(), win::SW_SHOWDEFAULT);
 }

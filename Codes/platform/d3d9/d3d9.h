@@ -8,8 +8,9 @@
 // on their device, and the device holds one on everything bound to it (textures, streams,
 // indices, render target, depth-stencil surface, declaration, shaders).
 //
-// Behind the interface: the recording device (recording.h), which keeps Direct3D 9's states and
-// the bytes written to resources without drawing anything, for tests.
+// Behind the interface: the GL device (gl_device.h), which draws through OpenGL 2.1 on the
+// window's GL context, and the recording device (recording.h), which keeps Direct3D 9's states
+// and the bytes written to resources without drawing anything, for tests. backend.cpp chooses.
 #pragma once
 
 #include <cstdint>

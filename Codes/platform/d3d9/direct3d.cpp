@@ -102,6 +102,8 @@ HRESULT Direct3D::createDevice(UINT adapter, D3DDEVTYPE type, HWND window, DWORD
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    if (!made) // the back end cannot draw into this window
+        return D3DERR_NOTAVAILABLE;
     if (HRESULT hr = made->initialise(); FAILED(hr)) {
         made->Release();
         return hr;

@@ -33,6 +33,7 @@ struct Profile {
 
 class Direct3D final : public Counted<IDirect3D9Ex> {
 public:
+    // Null when the back end cannot make a device for the window (CreateDevice then fails).
     using DeviceFactory = DeviceCore* (*)(const DeviceCore::Creation& creation);
     Direct3D(bool extended, Profile profile, DeviceFactory factory, CallSink* sink);
 

@@ -64,4 +64,30 @@ bool createDirectoryChain(const std::string& path);
 // "\" becomes "/": the engine's data paths may be written either way.
 std::string toNativePath(std::string path);
 
+// Windows version, as GetVersionExA reports it. This platform reports an NT version above 5, as
+// any current Windows does (10.0, no service pack); tests choose another with setVersionInfo
+// (an empty value restores the default).
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+    DWORD dwMajorVersion = 0;
+    DWORD dwMinorVersion = 0;
+    DWORD dwBuildNumber = 0;
+    DWORD dwPlatformId = 0;
+    char szCSDVersion[128] = {}; // the service-pack text
+};
+// False for a null record.
+bool GetVersionExA(OSVERSIONINFOA* info);
+void setVersionInfo(std::optional<OSVERSIONINFOA> info);
+
+// The processor count and page size, as GetSystemInfo reports them; tests choose the count with
+// setProcessorCount (an empty value restores the machine's own).
+struct SYSTEM_INFO {
+    DWORD dwPageSize = 0;
+    DWORD dwNumberOfProcessors = 0;
+};
+void GetSystemInfo(SYSTEM_INFO* info);
+void setProcessorCount(std::optional<DWORD> count);
+
 } // namespace win

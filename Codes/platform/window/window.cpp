@@ -246,6 +246,10 @@ void note(const char* format, ...) {
         std::fprintf(stderr, "%s", line);
 }
 
+std::vector<WindowObject*> windowList() {
+    return state().windows;
+}
+
 WindowObject* live(HWND window) {
     if (window == &state().desktop)
         return window;
@@ -373,7 +377,9 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
     window->className = found->first;
     window->style = style;
     window->exStyle = exStyle;
+    window->title = title ? title : "";
     state().windows.push_back(window);
+    detail::publishWindow(window);
 
     CREATESTRUCTA create{parameter, instance, menu,  parent, height,    width,
                          y,         x,        style, title,  className, exStyle};
@@ -391,6 +397,7 @@ bool DestroyWindow(HWND window) {
     if (!detail::live(window) || window == &s.desktop)
         return false;
     window->procedure(window, WM_DESTROY, 0, 0);
+    detail::unpublishWindow(window);
     std::erase_if(s.queue, [window](const MSG& m) { return m.hwnd == window; });
     std::erase(s.windows, window);
     if (s.lastShown == window)
@@ -470,6 +477,8 @@ bool SetWindowTextA(HWND window, const char* text) {
     if (!w || !w->sdl)
         return false;
     SDL_SetWindowTitle(w->sdl, text ? text : "");
+    w->title = text ? text : "";
+    detail::publishWindow(w);
     return true;
 }
 
@@ -544,7 +553,7 @@ bool GetWindowRect(HWND window, RECT* rect) {
         return false;
     if (w == &state().desktop) {
         SDL_Rect bounds{0, 0, 0, 0};
-        if (initVideo())
+        if (!detail::standInDesktopSize(bounds.w, bounds.h) && initVideo())
             SDL_GetDisplayBounds(0, &bounds);
         *rect = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
         return true;
@@ -611,7 +620,9 @@ HWND GetForegroundWindow() {
 
 bool SetForegroundWindow(HWND window) {
     WindowObject* w = detail::live(window);
-    if (!w || !w->sdl)
+    if (!w)
+        return detail::raiseRemoteWindow(window);
+    if (!w->sdl)
         return false;
     SDL_RaiseWindow(w->sdl);
     state().lastShown = w;
@@ -620,6 +631,9 @@ bool SetForegroundWindow(HWND window) {
 
 int GetSystemMetrics(int index) {
     SDL_DisplayMode mode;
+    if ((index == SM_CXSCREEN || index == SM_CYSCREEN) &&
+        detail::standInDesktopSize(mode.w, mode.h))
+        return index == SM_CXSCREEN ? mode.w : mode.h;
     if ((index != SM_CXSCREEN && index != SM_CYSCREEN) || !initVideo() ||
         SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return 0;
@@ -636,6 +650,7 @@ bool PeekMessageA(MSG* message, HWND, UINT, UINT, UINT remove) {
     State& s = state();
     if (!message)
         return false;
+    detail::serveFindRequests();
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event e;
         while (SDL_PollEvent(&e))

@@ -8,7 +8,8 @@
 // headless driver ("offscreen", "dummy") no window ever gets input focus, so the window shown last
 // counts as the foreground window. Message boxes that cannot be shown are logged. Linux has no
 // source for keyboard-layout changes, session notices or power notices: nothing raises them, and
-// their entry points stay for callers that raise them themselves.
+// their entry points stay for callers that raise them themselves. Another program's window is
+// found, and brought to the front, through a local socket each window listens on.
 #pragma once
 
 #include <cstdint>
@@ -381,7 +382,15 @@ bool ValidateRect(HWND window, const RECT* rect);
 // The desktop as a window: its rectangle is the primary display's.
 HWND GetDesktopWindow();
 HWND GetForegroundWindow();
+// For a window of another program (found with FindWindow) this asks that program to bring its
+// window to the front, which it does at its next PeekMessageA.
 bool SetForegroundWindow(HWND window);
+// A window of this program or of another program of the same user that shares the temporary
+// folder, by its class name and title (both compared exactly). A null class or title matches any
+// window of this program; other programs' windows are found only by both. A window of another
+// program answers SetForegroundWindow only.
+HWND FindWindowA(const char* className, const char* title);
+HWND FindWindowW(const char16_t* className, const char16_t* title);
 int GetSystemMetrics(int index);
 // This platform has no resources: there is no icon to load.
 HICON LoadIconA(HINSTANCE instance, int resourceId);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -20,6 +21,11 @@ struct WindowObject {
     LONG_PTR userData = 0;
     bool invalid = false; // part of it needs painting
     PaintHandler paintHandler;
+    std::string title;
+    // Where other programs find the window (window_finder.cpp): the listening socket and the
+    // connections accepted on it that have not yet said what they want.
+    int listener = -1;
+    std::vector<int> pending;
 };
 
 struct CursorObject {
@@ -44,6 +50,22 @@ bool keyIsDown(int virtualKey);
 HCURSOR loadCursorFile(const std::string& path, int width, int height);
 // Bitmaps from BMP files.
 HBITMAP loadBitmapFile(const std::string& path);
+
+// Other programs find a window by its class and title: publishing (again after a new title)
+// listens under that name, unpublishing stops, serving takes their requests to bring windows to
+// the front. Serving runs on the main thread, from the message pump.
+void publishWindow(WindowObject* window);
+void unpublishWindow(WindowObject* window);
+void serveFindRequests();
+// Asks the program that owns a window found by FindWindow to bring it forward; false when the
+// handle is no such window or the program cannot be reached.
+bool raiseRemoteWindow(HWND window);
+// The program's windows, the desktop aside, in creation order.
+std::vector<WindowObject*> windowList();
+
+// The desktop size of the displays a test put in place of the system's; false when there are
+// none (SDL's displays count).
+bool standInDesktopSize(int& width, int& height);
 
 } // namespace detail
 } // namespace win

@@ -4,7 +4,7 @@
 #include "core/device_manager.h"
 
 #include "core/logger.h"
-#include "graphics/stub_renderer.h"
+#include "d3d9/recording.h"
 #include "platform/window/window_events.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
@@ -43,8 +43,6 @@ protected:
         device.setWidth(320);
         device.setHeight(240);
     }
-    void TearDown() override { StubRenderer::failInitialisation = false; }
-
     DeviceManager device;
 };
 
@@ -67,7 +65,9 @@ void makeStoreHere(std::uint32_t splashColour) {
 } // namespace
 
 TEST_F(DeviceManagerGl, RendererThatCannotStartStopsInit) {
-    StubRenderer::failInitialisation = true;
+    d3d9::recording::Setup setup;
+    setup.libraryPresent = false; // no Direct3D 9 library: no device can be made
+    d3d9::recording::Session session(setup);
     testsupport::LogCapture log;
     EXPECT_FALSE(device.Init());
     EXPECT_TRUE(log.contains("DeviceManager window: 320x240 and native: 1024x768\n"));

@@ -5,7 +5,7 @@
 
 #include "core/listener.h"
 #include "core/timer.h"
-#include "graphics/renderer.h"
+#include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "platform/window/window_events.h"
 #include "support/test_support.h"
 
@@ -20,9 +20,10 @@ using namespace ruvo;
 
 namespace {
 
-class RecordingRenderer : public Renderer {
+// The Direct3D 9 renderer without a device, counting what the device manager asks of it.
+class RecordingRenderer : public DirectX9SceneManager {
 public:
-    RecordingRenderer() : Renderer(nullptr) {}
+    RecordingRenderer() : DirectX9SceneManager(nullptr) {}
     bool isDeviceEx() override { return false; }
     bool createDirect3D() override { return true; }
     bool onApplicationInit() override { return true; }

@@ -1,20 +1,30 @@
 // The device manager: initialisation, the window procedure, the callback list and its
-// dispatchers, the cursors, and the simplest main loop.
+// dispatchers, the cursors, the main loop with its frame-rate measure and inactivity pause, the
+// focus and lock check, the window-size choice, full screen, the adapter record and the survey
+// page.
 #include "core/device_manager.h"
 
+#include "core/converters.h"
 #include "core/listener.h"
 #include "core/logger.h"
 #include "core/string_utils.h"
 #include "core/timer.h"
-#include "graphics/stub_renderer.h"
+#include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "resource/data.h"
 #include "resource/locale_manager.h"
+#include "resource/resource_manager.h"
 #include "sound/al/openAL_sound_manager.h"
 #include "sound/sound_content.h"
+#include "system/shell.h"
+#include "window/display.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace ruvo {
@@ -31,6 +41,18 @@ constexpr int kCursorSize = 48;
 // translated into.
 const int kAcceptedLayouts[] = {0x19, 0x09, 0x0C, 0x10, 0x07, 0x0A, 0x02,
                                 0x1A, 0x24, 0x27, 0x15, 0x22, 0x50};
+
+// The sizes the game's layouts are made for, in the order the choice meets them.
+constexpr DisplayMode kPreferredSizes[] = {
+    {1280, 1024}, {1024, 768}, {1920, 1080}, {1366, 768}, {1280, 720}};
+
+constexpr std::uint32_t kFpsWindow = 200;  // milliseconds of one rate measure
+constexpr std::int32_t kActivePasses = 10; // inactive passes that still run at full speed
+constexpr win::DWORD kInactiveSleep = 100;
+constexpr std::int32_t kRepaintPeriod = 500;
+constexpr std::int32_t kWindowedMargin = 50; // screen height a window should leave free
+
+bool surveyShown = false;
 
 bool isAltModifier(std::int32_t modifier) {
     return modifier == kModifierLeftAlt || modifier == kModifierRightAlt;
@@ -67,6 +89,7 @@ DeviceManager& DeviceManager::getInstance() {
 }
 
 DeviceManager::DeviceManager() {
+    stamp = Timer::getInstance().now();
     // The window layer's own notes belong in the log.
     win::setLogHook([](const char* line) { Logger::getInstance().writeWarning(line); });
 }
@@ -97,7 +120,7 @@ bool DeviceManager::Init() {
     desktopHeight = GetSystemMetrics(SM_CYSCREEN);
 
     if (rendererType == 2) {
-        setRenderer(new StubRenderer(this));
+        setRenderer(new DirectX9SceneManager(this));
         renderer->createDirect3D(); // the device's creation checks for the object itself
     } else {
         log.error("DeviceManager::Init() Renderer type not defined.\n");
@@ -521,8 +544,6 @@ LRESULT DeviceManager::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         dispatchPointerMove(-1, -1);
         return 0;
     case WM_WTSSESSION_CHANGE:
-        if (wParam == WTS_SESSION_LOCK || wParam == WTS_SESSION_UNLOCK)
-            sessionLocked = wParam == WTS_SESSION_LOCK;
         checkActivity(static_cast<std::int32_t>(wParam));
         return 0;
     default:
@@ -621,6 +642,13 @@ void DeviceManager::removeActivityListener(DeviceMessageListener* listener) {
 }
 
 void DeviceManager::checkActivity(std::int32_t notice) {
+    // The notices stand for the switch to and from the log-on desktop, which this platform
+    // cannot see for itself.
+    if (notice == WTS_SESSION_LOCK)
+        sessionLocked = true;
+    else if (notice == WTS_SESSION_UNLOCK)
+        sessionLocked = false;
+
     activityCode = 0;
     const bool focusedNow = GetForegroundWindow() == window;
     if (notice == WTS_SESSION_LOCK && !locked) {
@@ -637,10 +665,11 @@ void DeviceManager::checkActivity(std::int32_t notice) {
         activityCode = ACTIVITY_FOCUS_LOST;
         focused = false;
     }
-    if (!locked && isDesktopLocked()) {
+    const bool desktopLocked = isDesktopLocked();
+    if (!locked && desktopLocked) {
         activityCode = ACTIVITY_DESKTOP_LOCKED;
         locked = true;
-    } else if (locked && !isDesktopLocked()) {
+    } else if (locked && !desktopLocked) {
         activityCode = ACTIVITY_DESKTOP_UNLOCKED;
         locked = false;
     }
@@ -654,6 +683,20 @@ void DeviceManager::checkActivity(std::int32_t notice) {
             listener->onDeviceMessage(activityCode);
 }
 
+bool DeviceManager::isDesktopLocked() {
+    if (sessionLocked)
+        return true;
+    // A desktop that cannot be inspected counts as locked: better paused than running unseen.
+    HDESK desktop = OpenInputDesktop(0, false, DESKTOP_READOBJECTS);
+    if (!desktop)
+        return true;
+    char name[80] = {};
+    DWORD needed = 0;
+    const bool named = GetUserObjectInformationA(desktop, UOI_NAME, name, sizeof name, &needed);
+    CloseDesktop(desktop);
+    return !named || strcasecmp(name, "default") != 0;
+}
+
 // --- Main loop --------------------------------------------------------------------------------
 
 void DeviceManager::run() {
@@ -663,14 +706,42 @@ void DeviceManager::run() {
 
 void DeviceManager::frame() {
     processMessages();
+    updateFps();
     Timer::getInstance().update();
+    if (focused && !locked)
+        inactivePasses = 0;
+    else if (inactivePasses < INT32_MAX)
+        ++inactivePasses;
+    // Nobody looks at the window: give the machine back.
+    if (inactivePasses > kActivePasses)
+        win::Sleep(kInactiveSleep);
     renderFrame();
 }
 
 void DeviceManager::processMessages() {
     checkActivity(0);
+    if (renderer && renderer->isDeviceEx()) {
+        // Unsigned addition: the windowed timer only ever grows, and wraps instead of
+        // overflowing.
+        repaintTimer = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(repaintTimer) +
+            static_cast<std::uint32_t>(
+                Timer::getInstance().channels[Timer::APPLICATION_TIME].delta));
+        if ((fullscreen && repaintTimer > kRepaintPeriod) || repaintTimer < 0) {
+            repaintTimer = 0;
+            if (window)
+                InvalidateRect(window, nullptr, false);
+        }
+    }
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+            // Both asked every time, so each press counts once.
+            const bool alt = GetAsyncKeyState(VK_LMENU) & 1;
+            const bool f4 = GetAsyncKeyState(VK_F4) & 1;
+            if (alt && f4)
+                std::exit(0);
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -684,12 +755,250 @@ void DeviceManager::renderFrame() {
         soundManager->tick();
 }
 
-void DeviceManager::setFullscreen(bool on) {
-    fullscreen = on;
+void DeviceManager::updateFps() {
+    const std::uint32_t now = Timer::getInstance().now();
+    const std::uint32_t elapsed = now - stamp;
+    if (elapsed >= kFpsWindow) {
+        const float previous = fps;
+        fps = static_cast<float>(frames / (elapsed / 200.0) * 5.0);
+        frames = 0;
+        stamp = now;
+        if (initialised) {
+            fpsMinimum = std::min(fpsMinimum, fps);
+            fpsMaximum = std::max(fpsMaximum, fps);
+            fpsAverage = (fps + previous) * 0.5f;
+        }
+    }
+    ++frames;
 }
 
+// --- Window size and full screen --------------------------------------------------------------
+
+void DeviceManager::enumerateDisplayModes() {
+    Logger& log = Logger::getInstance();
+    preferredSizes.assign(std::begin(kPreferredSizes), std::end(kPreferredSizes));
+
+    // The primary device, else the last one listed.
+    DISPLAY_DEVICEA device;
+    DISPLAY_DEVICEA candidate;
+    for (DWORD index = 0; EnumDisplayDevicesA(nullptr, index, &candidate, 0); ++index) {
+        device = candidate;
+        if (candidate.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE)
+            break;
+    }
+    log.warning("EnumDisplayDevices select: %s:%s\n", device.DeviceName, device.DeviceString);
+
+    DEVMODEA settings;
+    for (DWORD index = 0; EnumDisplaySettingsA(device.DeviceName, index, &settings); ++index) {
+        const DisplayMode mode{static_cast<std::int32_t>(settings.dmPelsWidth),
+                               static_cast<std::int32_t>(settings.dmPelsHeight)};
+        auto same = [&mode](const DisplayMode& m) {
+            return m.width == mode.width && m.height == mode.height;
+        };
+        if (mode.width < 800 || mode.height < 600 ||
+            std::none_of(preferredSizes.begin(), preferredSizes.end(), same) ||
+            std::any_of(displayModes.begin(), displayModes.end(), same))
+            continue;
+        log.warning("EnumDisplaySettings resolution: %ix%i\n", mode.width, mode.height);
+        displayModes.push_back(mode);
+    }
+
+    // Insertion sort with "narrower and lower" as the order. It is not a total order, so the
+    // result depends on the order the display lists its modes in; the choice below relies on
+    // exactly this walk.
+    auto before = [](const DisplayMode& a, const DisplayMode& b) {
+        return a.width < b.width && a.height < b.height;
+    };
+    for (size_t i = 1; i < displayModes.size(); ++i) {
+        const DisplayMode value = displayModes[i];
+        if (before(value, displayModes.front())) {
+            std::move_backward(displayModes.begin(), displayModes.begin() + i,
+                               displayModes.begin() + i + 1);
+            displayModes.front() = value;
+            continue;
+        }
+        size_t at = i;
+        while (before(value, displayModes[at - 1])) {
+            displayModes[at] = displayModes[at - 1];
+            --at;
+        }
+        displayModes[at] = value;
+    }
+}
+
+const DisplayMode* DeviceManager::chooseWindowed(std::int32_t screenWidth,
+                                                 std::int32_t screenHeight) const {
+    Logger& log = Logger::getInstance();
+    const DisplayMode* remembered = nullptr;
+    for (auto it = displayModes.rbegin(); it != displayModes.rend(); ++it) {
+        log.warning("it->width:%i < nativeWidth:%i && it->height:%i < nativeHeight:%i\n", it->width,
+                    screenWidth, it->height, screenHeight);
+        if (it->width >= screenWidth || it->height >= screenHeight)
+            continue;
+        // A window that leaves no room for the task bar and title is taken only when the next
+        // smaller size is not there.
+        if (remembered || screenHeight - it->height > kWindowedMargin)
+            return &*it;
+        remembered = &*it;
+    }
+    return remembered;
+}
+
+bool DeviceManager::updateWindowSize(std::int32_t* requestedWidth, std::int32_t* requestedHeight) {
+    Logger& log = Logger::getInstance();
+    if (*requestedWidth == 800 && *requestedHeight == 600) {
+        width = 800;
+        height = 600;
+        return true;
+    }
+    if (!displayModes.empty()) {
+        displayModes.clear();
+        preferredSizes.clear();
+    }
+    if (preferredSizes.empty())
+        enumerateDisplayModes();
+
+    const std::int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const std::int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    log.warning("updateWindowSize resolution native %ix%i and current %ix%i\n", screenWidth,
+                screenHeight, *requestedWidth, *requestedHeight);
+
+    const DisplayMode* chosen = nullptr;
+    if (fullscreen) {
+        for (auto it = displayModes.rbegin(); it != displayModes.rend() && !chosen; ++it) {
+            log.warning("it->width:%i <= nativeWidth:%i && it->height:%i <= nativeHeight:%i\n",
+                        it->width, screenWidth, it->height, screenHeight);
+            if (it->width <= screenWidth && it->height <= screenHeight)
+                chosen = &*it;
+        }
+    }
+    if (!chosen)
+        chosen = chooseWindowed(screenWidth, screenHeight);
+    if (chosen) {
+        *requestedWidth = width = chosen->width;
+        *requestedHeight = height = chosen->height;
+        return true;
+    }
+
+    ShowWindow(window, SW_HIDE);
+    UpdateWindow(window);
+    processMessages();
+    LocaleManager& locale = LocaleManager::getInstance();
+    if (fullscreen) {
+        MessageBoxW(nullptr, locale.getStringW("screen_resolution").c_str(), u"",
+                    MB_ICONEXCLAMATION);
+        std::exit(0);
+    }
+    MessageBoxW(nullptr, locale.getStringW("screen_position").c_str(), u"", MB_ICONEXCLAMATION);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    processMessages();
+    return false;
+}
+
+bool DeviceManager::setFullscreen(bool on) {
+    const std::int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const std::int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const float ratio =
+        screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 0;
+    // Full screen on a portrait desktop would stretch the game across it.
+    if (!(ratio > 1.0f)) {
+        fullscreen = false;
+        return false;
+    }
+    if (fullscreen && !on) {
+        Logger::getInstance().warning("Restore original screen width and height %ix%i\n",
+                                      desktopWidth, desktopHeight);
+        DEVMODEA mode;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        mode.dmPelsWidth = static_cast<DWORD>(desktopWidth);
+        mode.dmPelsHeight = static_cast<DWORD>(desktopHeight);
+        ChangeDisplaySettingsA(&mode, 0); // for now only: not stored in the system settings
+    }
+    fullscreen = on;
+    return true;
+}
+
+// --- Adapter record and survey page -----------------------------------------------------------
+
 bool DeviceManager::getGpuInfo() {
-    return true; // the adapter record comes with the display settings
+    Logger& log = Logger::getInstance();
+    std::vector<GpuInfo> adapters;
+    DISPLAY_DEVICEA device;
+    for (DWORD index = 0; EnumDisplayDevicesA(nullptr, index, &device, 0); ++index) {
+        if (device.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER)
+            continue;
+        GpuInfo info;
+        std::snprintf(info.name, sizeof info.name, "%s", device.DeviceName);
+        // The PCI identifier text "PCI\VEN_xxxx&DEV_yyyy...": the ids are the four digits at 8
+        // and at 17.
+        const std::string id = device.DeviceID;
+        auto digits = [&id](size_t offset) {
+            return offset < id.size() ? id.substr(offset, 4) : std::string();
+        };
+        if (!HexStringToInt(digits(8).c_str(), info.vendorId)) {
+            info.vendorId = 0;
+            log.error("DeviceManager::getGpuInfo() Can't determine GPU vendor ID\n");
+        }
+        if (!HexStringToInt(digits(17).c_str(), info.deviceId)) {
+            info.deviceId = 0;
+            log.error("DeviceManager::getGpuInfo() Can't determine GPU device ID\n");
+        }
+        const bool known = std::any_of(adapters.begin(), adapters.end(), [&info](const GpuInfo& a) {
+            return a.vendorId == info.vendorId && a.deviceId == info.deviceId;
+        });
+        if (!known)
+            adapters.push_back(info);
+    }
+
+    MONITORINFOEXA monitor;
+    if (GetMonitorInfoA(MonitorFromPoint(POINT{windowX, windowY}, MONITOR_DEFAULTTONEAREST),
+                        &monitor)) {
+        for (const GpuInfo& adapter : adapters) {
+            if (std::strcmp(adapter.name, monitor.szDevice) == 0) {
+                gpu = adapter;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void DeviceManager::openSurveyPage() {
+    ResourceData* resource = ContentManager::getInstance().FindResource("store/survey.xml");
+    const char* text = resource->data();
+    std::string address = text ? text : "";
+    deleteResourceData(resource);
+
+    // The file is data, not a command: only a plain web address goes to the opener.
+    const char* blanks = " \t\r\n\v\f";
+    const size_t first = address.find_first_not_of(blanks);
+    address = first == std::string::npos
+                  ? std::string()
+                  : address.substr(first, address.find_last_not_of(blanks) - first + 1);
+    auto hasScheme = [&address](const char* scheme) {
+        const size_t length = std::strlen(scheme);
+        return address.size() > length && strncasecmp(address.c_str(), scheme, length) == 0;
+    };
+    const bool plain = std::none_of(address.begin(), address.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+    });
+    if (plain && (hasScheme("http://") || hasScheme("https://")))
+        ShellExecuteA(window, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    else
+        Logger::getInstance().warning(
+            "DeviceManager::openSurveyPage() The survey text is not a web address; nothing "
+            "is opened\n");
+    surveyShown = true;
+}
+
+bool isSurveyShown() {
+    return surveyShown;
 }
 
 } // namespace ruvo
+
+float getFrameSeconds() {
+    const float seconds = 1.0f / ruvo::DeviceManager::getInstance().getFps();
+    return std::clamp(seconds, 0.0f, 1.0f);
+}

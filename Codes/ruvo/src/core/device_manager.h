@@ -8,6 +8,10 @@
 //
 // Everything here runs on the main thread; the sound thread only reads the full-screen, focused
 // and locked flags.
+//
+// The main loop (one pass: messages, the frame-rate measure, the clock, the inactivity pause,
+// one frame), the focus and lock check, the window-size choice among the display modes, the
+// full-screen switch and the adapter record are at the end of the class.
 #pragma once
 
 #include "core/vector.h"
@@ -62,6 +66,12 @@ struct GpuInfo {
     char name[32] = {};
     std::int32_t vendorId = 0;
     std::int32_t deviceId = 0;
+};
+
+// A window size of the display-mode lists.
+struct DisplayMode {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
 };
 
 // The plain-function shapes, one per kind of event: keys; pointer moved and window resized;
@@ -163,17 +173,46 @@ public:
     void addActivityListener(DeviceMessageListener* listener);
     void removeActivityListener(DeviceMessageListener* listener);
 
-    // The main loop: the simplest form, which pumps messages, advances the clock and draws.
+    // The main loop: passes until quit is set.
     void run();
+    // One pass: messages, the frame-rate measure, the clock, from the 11th pass in a row without
+    // focus or with the desktop locked a 100 ms sleep, then one frame.
     void frame();
+    // The activity check, the periodic repaint, then every pending message; Alt+F4 pressed
+    // since the last key message ends the process (exit code 0).
     void processMessages();
+    // One frame unless suspended, then the sound manager's per-frame tick.
     void renderFrame();
-    // notice 0 polls; 7 and 8 are the session's lock and unlock notices.
+    // Once per pass: the rate over windows of at least 200 ms of the clock.
+    void updateFps();
+    // notice 0 polls; 7 and 8 are the session's lock and unlock notices (other codes poll).
+    // Listeners get at most one code per call: the last one found.
     void checkActivity(std::int32_t notice);
-    // The last session notice said locked (this platform cannot inspect its input desktop).
-    bool isDesktopLocked() const { return sessionLocked; }
-    void setFullscreen(bool on);
+    // A lock notice not yet followed by an unlock notice, or an input desktop that cannot be
+    // read or is not "default". This platform's input desktop is always "Default", so only the
+    // notices lock it.
+    bool isDesktopLocked();
+    // Chooses the window size for the requested one (800 x 600 is taken as it is) among the
+    // preferred sizes the display lists; false when windowed and nothing fits (after the
+    // "screen_position" box). Nothing fitting in full screen ends the process (exit code 0)
+    // after the "screen_resolution" box.
+    bool updateWindowSize(std::int32_t* requestedWidth, std::int32_t* requestedHeight);
+    // False, and the flag false, on a desktop not wider than high. Leaving full screen puts the
+    // desktop size recorded by Init back. Callers reset the render device afterwards.
+    bool setFullscreen(bool on);
+    // The adapter of the monitor nearest the window position becomes the GPU record; adapters
+    // with the same ids count once. Always true.
     bool getGpuInfo();
+    // Opens the web address held in "store/survey.xml" with the desktop's opener; any other
+    // text is logged and not opened. Sets the process-wide survey-shown flag either way.
+    void openSurveyPage();
+
+    float getFpsMinimum() const { return fpsMinimum; }
+    float getFpsMaximum() const { return fpsMaximum; }
+    float getFpsAverage() const { return fpsAverage; }
+    std::int32_t getInactivePasses() const { return inactivePasses; }
+    const std::vector<DisplayMode>& getDisplayModes() const { return displayModes; }
+    const std::vector<DisplayMode>& getPreferredSizes() const { return preferredSizes; }
 
     bool isInitialised() const { return initialised; }
     bool isQuit() const { return quit; }
@@ -187,6 +226,10 @@ public:
     void setSoundManagerType(std::int32_t type) { soundManagerType = type; }
     // Gives the device manager a renderer without Init (it owns it from now on).
     void setRenderer(Renderer* value);
+    // Gives the device manager a window without Init (it owns it from now on).
+    void setWindow(win::HWND value) { window = value; }
+    // Without Init: the frame-rate extremes are kept only once initialised.
+    void setInitialised(bool value) { initialised = value; }
 
 private:
     template <class Call> void dispatch(std::int32_t event, Call call);
@@ -199,12 +242,16 @@ private:
     void checkKeyboardLayout();
     void powerNotice(win::WPARAM code);
     bool createWindow();
+    // The windowed walk of the window-size choice.
+    const DisplayMode* chooseWindowed(std::int32_t screenWidth, std::int32_t screenHeight) const;
+    void enumerateDisplayModes();
 
     std::vector<DeviceMessageListener*> activityListeners;
     std::int32_t activityCode = 0;
     std::atomic<bool> locked{false};
     std::atomic<bool> focused{true};
-    bool sessionLocked = false;
+    std::int32_t repaintTimer = 0;
+    bool sessionLocked = false; // between a lock notice and an unlock notice
     win::HBITMAP splash = nullptr;
     std::int32_t rendererType = 2;
     Renderer* renderer = nullptr;
@@ -213,6 +260,8 @@ private:
     GUI::MenuManager* menuManager = nullptr;
     std::vector<DeviceCallback> callbacks;
     std::int32_t lastId = 0;
+    std::vector<DisplayMode> displayModes;
+    std::vector<DisplayMode> preferredSizes;
     GpuInfo gpu;
     std::int32_t windowX = 0;
     std::int32_t windowY = 0;
@@ -224,6 +273,7 @@ private:
     std::atomic<bool> fullscreen{false};
     bool quit = false;
     bool initialised = false;
+    std::int32_t inactivePasses = 0;
     bool suspended = false;
     bool skipFrame = false;
     std::int32_t pointerX = 0;
@@ -232,10 +282,24 @@ private:
     win::HINSTANCE moduleInstance = nullptr;
     win::HWND window = nullptr;
     win::HKL keyboardLayout = 0;
-    float fps = 60.0f; // the last measured frame rate
+    // The frame statistics: the measuring window began at stamp (the clock's milliseconds)
+    // and has counted frames passes.
+    std::uint32_t stamp = 0;
+    std::int32_t frames = 0;
+    float fps = 60.0f; // the last measured rate
+    float fpsMinimum = 1000.0f;
+    float fpsMaximum = 0.0f;
+    float fpsAverage = 0.0f; // of the last two rates
     bool systemCursorMode = false;
     win::HCURSOR gameCursor = nullptr;
     win::HCURSOR currentCursor = nullptr;
 };
 
+// Set once the survey page was opened; the in-game menu opens it only while this is clear.
+bool isSurveyShown();
+
 } // namespace ruvo
+
+// 1 / the device manager's frames per second, within 0 to 1: the time step of per-frame motion
+// that no clock channel drives.
+float getFrameSeconds();

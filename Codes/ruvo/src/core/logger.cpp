@@ -3,6 +3,7 @@
 
 #include "core/user_folder.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,10 @@ namespace ruvo {
 namespace {
 
 constexpr size_t kEntryBuffer = 2048;
+// What a held file keeps at most; start-up decides long before this fills.
+constexpr size_t kHeldLimit = 1 << 20;
+
+std::atomic<bool> g_holdFile{false};
 
 const char* const kPageHead = "<html>\n"
                               "<head>\n"
@@ -66,13 +71,22 @@ void writeAll(int fd, const char* text) {
 
 } // namespace
 
+void Logger::holdFile() {
+    g_holdFile = true;
+}
+
 Logger& Logger::getInstance() {
     // Never destroyed: threads may still log while the process exits.
-    static Logger* instance = new Logger(getUserFolderPath() + "/game.html");
+    static Logger* instance = new Logger(getUserFolderPath() + "/game.html", g_holdFile);
     return *instance;
 }
 
-Logger::Logger(const std::string& path) {
+Logger::Logger(const std::string& path, bool held) : path(path), held(held) {
+    if (!held)
+        openFile();
+}
+
+void Logger::openFile() {
     file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) {
         std::printf("Can't open log file error #%d\n", errno);
@@ -80,6 +94,25 @@ Logger::Logger(const std::string& path) {
         return;
     }
     writeAll(file, kPageHead);
+}
+
+void Logger::openHeldFile() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!held)
+        return;
+    held = false;
+    openFile();
+    if (file >= 0)
+        writeAll(file, heldEntries.c_str());
+    heldEntries.clear();
+    heldEntries.shrink_to_fit();
+}
+
+void Logger::dropHeldFile() {
+    std::lock_guard<std::mutex> lock(mutex);
+    held = false;
+    heldEntries.clear();
+    heldEntries.shrink_to_fit();
 }
 
 Logger::~Logger() {
@@ -95,6 +128,8 @@ void Logger::write(Level level, const char* text) {
         writeAll(file, openTag(level));
         writeAll(file, text);
         writeAll(file, "</li>\n");
+    } else if (held && heldEntries.size() < kHeldLimit) {
+        heldEntries.append(openTag(level)).append(text).append("</li>\n");
     }
     if (echo) {
         std::fputs(echoPrefix(level), stdout);

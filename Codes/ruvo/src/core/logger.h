@@ -2,6 +2,9 @@
 // diagnostic channel. Entries go straight to the file, unbuffered, one list item each; the
 // file is truncated when the logger is made and never closed. Whole entries are serialised, so
 // entries from the main, preload and sound threads never interleave.
+//
+// Start-up may hold the file back: until it decides, entries are kept in memory (and echoed), so
+// a second copy of the program never empties the log of the copy that runs.
 #pragma once
 
 #include <mutex>
@@ -15,8 +18,12 @@ public:
 
     static Logger& getInstance();
 
-    // Opens (creating or truncating) the log at path and writes the page head.
-    explicit Logger(const std::string& path);
+    // Before the first getInstance: the singleton is then made with its file held back.
+    static void holdFile();
+
+    // Opens (creating or truncating) the log at path and writes the page head; held, it only
+    // remembers the path.
+    explicit Logger(const std::string& path, bool held = false);
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
     ~Logger();
@@ -32,6 +39,13 @@ public:
 
     bool hasFile() const { return file >= 0; }
 
+    // A held file is opened now, as the constructor would have, and the entries kept so far
+    // are written to it in order. Nothing happens when the file is not held.
+    void openHeldFile();
+    // A held file is never opened: the kept entries are dropped and later entries go to the
+    // echo only.
+    void dropHeldFile();
+
     // When true every entry is also written to the standard output.
     bool echo = false;
 
@@ -39,8 +53,13 @@ private:
     void write(Level level, const char* text);
     void writeFormatted(Level level, const char* format, __builtin_va_list args);
 
+    void openFile();
+
     int file = -1;
     std::mutex mutex;
+    std::string path;
+    bool held = false;
+    std::string heldEntries;
 };
 
 } // namespace ruvo

@@ -1,0 +1,24 @@
+// The game's control create functions.
+#include "ui/game_controls.h"
+
+#include "gui/control.h"
+
+#include <new>
+
+namespace grv {
+
+using ruvo::GUI::Control;
+
+Control* createPopup(const char* name, ruvo::GUI::ParentControl* parent) {
+    return new (std::nothrow) Control(ruvo::GUI::CONTROL_WINDOW, name, parent);
+}
+
+Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {
+    return new (std::nothrow) Control(ruvo::GUI::CONTROL_PANEL, name, parent);
+}
+
+Control* createCombometer(const char* name, ruvo::GUI::ParentControl* parent) {
+    return new (std::nothrow) Control(ruvo::GUI::CONTROL_PROGRESS_BAR, name, parent);
+}
+
+} // namespace grv

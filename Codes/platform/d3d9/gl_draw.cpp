@@ -1,0 +1,287 @@
+// Draws on GL: the vertex layout of the FVF code or declaration, vertex and index buffers sent
+// to GL when their contents changed, the fixed-function vertex arrays, and the draw itself.
+#include "d3d9/gl_device.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace d3d9 {
+
+using gl::BufferStorage;
+using gl::differs;
+using gl::VertexLayout;
+
+namespace {
+
+// Layouts from FVF codes carry the code with this bit, declarations their serial number.
+constexpr std::uint32_t kFvfLayout = 0x80000000u;
+// Index ranges remembered per index buffer before the list starts again.
+constexpr std::size_t kMaxIndexRanges = 1024;
+
+// The parts fvfStride counts, in its order.
+VertexLayout fvfLayout(DWORD fvf) {
+    VertexLayout layout;
+    layout.id = kFvfLayout | fvf;
+    GLuint offset = 0;
+    if (fvf & D3DFVF_XYZ) {
+        layout.position = {3, GL_FLOAT, offset};
+        offset += 12;
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        layout.normal = {3, GL_FLOAT, offset};
+        offset += 12;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        layout.color = {4, GL_UNSIGNED_BYTE, offset};
+        offset += 4;
+    }
+    DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (DWORD i = 0; i < sets; ++i) {
+        static constexpr GLint kComponents[4] = {2, 3, 4, 1}; // by the two-bit size code
+        GLint components = kComponents[(fvf >> (i * 2 + 16)) & 3];
+        if (i < kMaxTextureStages)
+            layout.texcoords[i] = {components, GL_FLOAT, offset};
+        offset += GLuint(4 * components);
+    }
+    return layout;
+}
+
+// The fixed pipeline reads position, normal, colour and texture coordinates; the other usages
+// are for shaders.
+VertexLayout declarationLayout(const VertexDeclaration& declaration) {
+    VertexLayout layout;
+    layout.id = declaration.serial() & ~kFvfLayout;
+    for (const D3DVERTEXELEMENT9& e : declaration.elements()) {
+        VertexLayout::Part part;
+        if (e.Type <= D3DDECLTYPE_FLOAT4)
+            part = {GLint(e.Type - D3DDECLTYPE_FLOAT1 + 1), GL_FLOAT, e.Offset};
+        else if (e.Type == D3DDECLTYPE_D3DCOLOR)
+            part = {4, GL_UNSIGNED_BYTE, e.Offset};
+        else
+            continue;
+        const bool floats = part.type == GL_FLOAT;
+        if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 && floats && part.size >= 2)
+            layout.position = part;
+        else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && part.size == 3)
+            layout.normal = part;
+        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && part.size >= 3)
+            layout.color = part;
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < kMaxTextureStages && floats)
+            layout.texcoords[e.UsageIndex] = part;
+    }
+    return layout;
+}
+
+GLenum primitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    }
+    return gl::kUnknown;
+}
+
+const void* at(std::uintptr_t offset) {
+    return reinterpret_cast<const void*>(offset);
+}
+
+} // namespace
+
+const VertexLayout* GlDevice::currentLayout() {
+    const DeviceState& s = state();
+    if (s.declaration) {
+        auto* data = static_cast<gl::LayoutData*>(s.declaration->backend.get());
+        if (!data) {
+            auto made = std::make_unique<gl::LayoutData>();
+            made->layout = declarationLayout(*s.declaration);
+            data = made.get();
+            s.declaration->backend = std::move(made);
+        }
+        return &data->layout;
+    }
+    auto found = fvfLayouts.find(s.fvf);
+    if (found == fvfLayouts.end())
+        found = fvfLayouts.emplace(s.fvf, fvfLayout(s.fvf)).first;
+    return &found->second;
+}
+
+void GlDevice::bindBuffer(GLenum target, GLuint name) {
+    GLuint& bound = target == GL_ARRAY_BUFFER ? shadow.arrayBuffer : shadow.elementBuffer;
+    if (differs(bound, name))
+        gl.BindBuffer(target, name);
+}
+
+template <class Buffer> BufferStorage* GlDevice::prepareBuffer(Buffer& buffer, GLenum target) {
+    auto* storage = static_cast<BufferStorage*>(buffer.backend.get());
+    if (!storage) {
+        auto made = std::make_unique<BufferStorage>(graveyard);
+        gl.GenBuffers(1, &made->name);
+        storage = made.get();
+        buffer.backend = std::move(made);
+    }
+    if (storage->version != buffer.version()) {
+        bindBuffer(target, storage->name);
+        // Contents that change again are taken as changing every frame.
+        bool dynamic = (buffer.usage() & D3DUSAGE_DYNAMIC) || storage->uploads > 0;
+        gl.BufferData(target, GLsizeiptr(buffer.length()), buffer.data(),
+                      dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        storage->version = buffer.version();
+        storage->indexRanges.clear();
+        ++storage->uploads;
+        ++counts.bufferUploads;
+    }
+    return storage;
+}
+
+// Indices come from files: one beyond the vertex buffer would make GL read outside it.
+bool GlDevice::indicesWithin(const DrawCall& draw, BufferStorage& storage, std::int64_t vertices) {
+    const IndexBuffer& indices = *state().indices;
+    const std::uint64_t count = primitiveVertices(draw.type, draw.primitiveCount);
+    const std::uint64_t key = std::uint64_t(draw.startIndex) << 32 | (count & 0xFFFFFFFFu);
+    auto found = storage.indexRanges.find(key);
+    if (found == storage.indexRanges.end()) {
+        std::uint32_t lowest = UINT32_MAX, highest = 0;
+        const std::uint8_t* bytes =
+            indices.data() + std::size_t(draw.startIndex) * indices.indexSize();
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint32_t index;
+            if (indices.indexSize() == 4) {
+                std::memcpy(&index, bytes + i * 4, 4);
+            } else {
+                std::uint16_t shortIndex;
+                std::memcpy(&shortIndex, bytes + i * 2, 2);
+                index = shortIndex;
+            }
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
+        }
+        if (storage.indexRanges.size() >= kMaxIndexRanges)
+            storage.indexRanges.clear();
+        found = storage.indexRanges.emplace(key, std::make_pair(lowest, highest)).first;
+    }
+    return draw.baseVertex + std::int64_t(found->second.first) >= 0 &&
+           draw.baseVertex + std::int64_t(found->second.second) < vertices;
+}
+
+void GlDevice::setClientArray(int which, GLenum array, bool on) {
+    if (!differs(shadow.arrays[which], GLint(on)))
+        return;
+    if (on)
+        gl.EnableClientState(array);
+    else
+        gl.DisableClientState(array);
+}
+
+bool GlDevice::applyVertexInput(const DrawCall& draw, const VertexLayout& layout) {
+    const DeviceState& s = state();
+    const GLsizei stride = GLsizei(draw.stride);
+    GLuint buffer = 0;
+    std::uintptr_t offset;
+    if (draw.vertices) {
+        offset = reinterpret_cast<std::uintptr_t>(draw.vertices);
+    } else {
+        VertexBuffer& vertices = *s.stream.buffer;
+        buffer = prepareBuffer(vertices, GL_ARRAY_BUFFER)->name;
+        offset = s.stream.offset;
+        if (draw.indexed) {
+            BufferStorage& indices = *prepareBuffer(*s.indices, GL_ELEMENT_ARRAY_BUFFER);
+            std::int64_t available = (vertices.length() - s.stream.offset) / draw.stride;
+            if (!indicesWithin(draw, indices, available)) {
+                noteOnce("an index beyond the vertex buffer: such draws are left out");
+                return false;
+            }
+            bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.name);
+            if (draw.baseVertex != 0 && !gl.pDrawElementsBaseVertex)
+                offset += std::uintptr_t(std::intptr_t(draw.baseVertex) * stride);
+        }
+    }
+    bindBuffer(GL_ARRAY_BUFFER, buffer);
+
+    gl::Shadow::Pointers& last = shadow.pointers;
+    if (buffer == 0 || last.buffer != buffer || last.offset != offset || last.stride != stride ||
+        last.layout != layout.id) {
+        // Client memory is never taken as what was given before.
+        last = {buffer ? buffer : gl::kUnknownName, offset, stride, layout.id};
+        setClientArray(0, GL_VERTEX_ARRAY, true);
+        gl.VertexPointer(layout.position.size, GL_FLOAT, stride,
+                         at(offset + layout.position.offset));
+        setClientArray(1, GL_NORMAL_ARRAY, layout.normal.size > 0);
+        if (layout.normal.size > 0)
+            gl.NormalPointer(GL_FLOAT, stride, at(offset + layout.normal.offset));
+        setClientArray(2, GL_COLOR_ARRAY, layout.color.size > 0);
+        if (layout.color.size > 0) {
+            const bool bytes = layout.color.type == GL_UNSIGNED_BYTE;
+            gl.ColorPointer(bytes && bgraColors ? GL_BGRA : layout.color.size, layout.color.type,
+                            stride, at(offset + layout.color.offset));
+        }
+        for (UINT unit = 0; unit < textureUnits; ++unit) {
+            const VertexLayout::Part& part = layout.texcoords[unit];
+            gl::Unit& u = shadow.units[unit];
+            if (u.texcoordArray == GLint(part.size > 0) && part.size == 0)
+                continue;
+            if (differs(shadow.clientUnit, GLenum(GL_TEXTURE0 + unit)))
+                gl.ClientActiveTexture(shadow.clientUnit);
+            if (differs(u.texcoordArray, GLint(part.size > 0))) {
+                if (part.size > 0)
+                    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+                else
+                    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            }
+            if (part.size > 0)
+                gl.TexCoordPointer(part.size, GL_FLOAT, stride, at(offset + part.offset));
+        }
+    }
+    // A vertex without a colour is white; GL's current colour is undefined after a colour array.
+    if (layout.color.size > 0) {
+        shadow.currentColorWhite = false;
+    } else if (!shadow.currentColorWhite) {
+        gl.Color4f(1, 1, 1, 1);
+        shadow.currentColorWhite = true;
+    }
+    return true;
+}
+
+void GlDevice::onDraw(const DrawCall& draw) {
+    if (!begin() || !bindTarget())
+        return;
+    const VertexLayout* layout = currentLayout();
+    if (layout->position.size == 0) {
+        noteOnce("a vertex format without a position is not drawn");
+        return;
+    }
+    const GLenum mode = primitiveMode(draw.type);
+    const std::uint64_t count = primitiveVertices(draw.type, draw.primitiveCount);
+    if (mode == gl::kUnknown || count == 0 || count > std::uint64_t(INT_MAX))
+        return;
+    applyRaster();
+    applyTransforms();
+    applyLighting(layout->color.size > 0);
+    applyFog();
+    applyStages();
+    if (!applyVertexInput(draw, *layout))
+        return;
+    if (draw.indexed) {
+        const UINT size = state().indices->indexSize();
+        const GLenum type = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        const void* first = at(std::uintptr_t(draw.startIndex) * size);
+        if (draw.baseVertex != 0 && gl.pDrawElementsBaseVertex)
+            gl.DrawElementsBaseVertex(mode, GLsizei(count), type, first, draw.baseVertex);
+        else
+            gl.DrawElements(mode, GLsizei(count), type, first);
+    } else {
+        gl.DrawArrays(mode, draw.vertices ? 0 : GLint(draw.startVertex), GLsizei(count));
+    }
+    ++counts.draws;
+}
+
+} // namespace d3d9

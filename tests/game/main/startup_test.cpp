@@ -1,0 +1,272 @@
+// The start-up's steps in this process: the callback list, the command-line options, the
+// language choice, the single-instance test and the game's control types.
+#include "main/application.h"
+
+#include "core/device_manager.h"
+#include "core/logger.h"
+#include "core/string_utils.h"
+#include "core/timer.h"
+#include "frontend/user_menu_manager.h"
+#include "graphics/particle_manager.h"
+#include "gui/control.h"
+#include "gui/control_factory.h"
+#include "gui/menu_manager.h"
+#include "locale_table.h"
+#include "resource/locale_manager.h"
+#include "system/system.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace grv::startup;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// A front end that counts what the pointer callbacks hand it.
+class CountingFrontEnd : public grv::UserMenuManager {
+public:
+    void onPointerMove(std::int32_t x, std::int32_t y) override { calls.push_back({1, x, y, 0}); }
+    void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override {
+        calls.push_back({2, x, y, button});
+    }
+    void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override {
+        calls.push_back({3, x, y, button});
+    }
+
+    std::vector<std::vector<std::int32_t>> calls;
+};
+
+void callEveryCallback() {
+    onDrawCallback();
+    onResizeCallback(800, 600);
+    onKeyCallback(ruvo::KeyEvent{0, 'A', 0, u'a'});
+    onPointerMoveCallback(10, 20);
+    onPointerDownCallback(10, 20, ruvo::BUTTON_LEFT);
+    onPointerUpCallback(10, 20, ruvo::BUTTON_RIGHT);
+}
+
+} // namespace
+
+TEST(StartupCallbacks, ApplicationEntriesComeBeforeTheGuisOwn) {
+    ruvo::DeviceManager device;
+    registerCallbacks(device);
+    ruvo::GUI::MenuManager gui(&device, 1280, 720);
+    gui.attachToDevice();
+
+    std::vector<std::int32_t> events;
+    std::vector<std::int32_t> kinds;
+    for (const ruvo::DeviceCallback& entry : device.getCallbacks()) {
+        events.push_back(entry.event);
+        kinds.push_back(entry.kind);
+    }
+    // Released, pressed, moved, key, resize, initialised, draw; then the GUI's released,
+    // pressed, moved, initialised and close.
+    EXPECT_EQ(events, (std::vector<std::int32_t>{2, 3, 1, 0, 7, 4, 5, 2, 3, 1, 4, 6}));
+    const auto F = ruvo::DeviceCallback::FUNCTION;
+    const auto L = ruvo::DeviceCallback::LISTENER;
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{F, F, F, F, F, F, F, L, L, L, L, L}));
+    EXPECT_EQ(gui.getSkinPath(), "store/gui/default.moss");
+    gui.setGameSkin();
+    EXPECT_EQ(gui.getSkinPath(), "store/gui/grv.moss");
+}
+
+TEST(StartupCallbacks, DoNothingUntilTheFrontEndExistsThenForwardUnchanged) {
+    setFrontEnd(nullptr);
+    testsupport::LogCapture log;
+    callEveryCallback();
+    EXPECT_EQ(log.text(), "");
+
+    CountingFrontEnd frontEnd;
+    setFrontEnd(&frontEnd);
+    callEveryCallback();
+    setFrontEnd(nullptr);
+    EXPECT_EQ(frontEnd.calls, (std::vector<std::vector<std::int32_t>>{
+                                  {1, 10, 20, 0}, {3, 10, 20, 1}, {2, 10, 20, 3}}));
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST(StartupCallbacks, InitialisationMakesTheParticleDeviceAndTheFrontEnd) {
+    ruvo::Timer& timer = ruvo::Timer::getInstance();
+    timer.pause(ruvo::Timer::GAME_TIME);
+    setFrontEnd(nullptr);
+    onInitCallback();
+
+    std::unique_ptr<grv::UserMenuManager> frontEnd(getFrontEnd());
+    setFrontEnd(nullptr);
+    EXPECT_NE(frontEnd, nullptr);
+    EXPECT_TRUE(timer.channels[ruvo::Timer::GAME_TIME].active);
+    EXPECT_NE(ruvo::MP_Device::getCurrent(), nullptr);
+    EXPECT_TRUE(ruvo::MP_Manager::instance().isInitialised());
+    EXPECT_FLOAT_EQ(ruvo::MP_Manager::instance().getAtlasScaleStep(), 0.1f);
+
+    // The front end stops game and level time while the window is away, and restarts them.
+    frontEnd->onDeviceMessage(ruvo::ACTIVITY_FOCUS_LOST);
+    EXPECT_FALSE(timer.channels[ruvo::Timer::GAME_TIME].active);
+    EXPECT_FALSE(timer.channels[ruvo::Timer::LEVEL_TIME].active);
+    frontEnd->onDeviceMessage(ruvo::ACTIVITY_DESKTOP_UNLOCKED);
+    EXPECT_TRUE(timer.channels[ruvo::Timer::GAME_TIME].active);
+    EXPECT_TRUE(timer.channels[ruvo::Timer::LEVEL_TIME].active);
+}
+
+TEST(StartupOptions, SizeTextIsReadAsTheOptionWritesIt) {
+    struct Case {
+        const char16_t* text;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {u"1024x768", 1024, 768},       {u"1024X768", 1024, 1024}, // no blank: the height is read
+                                                                   // from the start
+        {u"800x600x32", 800, 600},      {u"x768", 768, 768},       {u"wide", 0, 0},
+        {u"99999999999x5", INT_MAX, 5},
+    };
+    for (const Case& c : cases) {
+        std::int32_t width = -1;
+        std::int32_t height = -1;
+        parseSize(c.text, width, height);
+        EXPECT_EQ(width, c.width) << ruvo::toString(c.text);
+        EXPECT_EQ(height, c.height) << ruvo::toString(c.text);
+    }
+}
+
+TEST(StartupOptions, ResolutionAndNoLogInAnyPosition) {
+    struct Case {
+        std::vector<std::u16string> arguments;
+        std::int32_t width;
+        std::int32_t height;
+        bool echo;
+    };
+    const Case cases[] = {
+        {{u"grovia", u"--resolution", u"1024x768"}, 1024, 768, true},
+        {{u"grovia", u"--no-log", u"--level", u"3", u"--opengl", u"--resolution", u"640x480"},
+         640,
+         480,
+         false},
+        {{u"grovia", u"--resolution", u"640x480", u"--no-log"}, 640, 480, false},
+        {{u"grovia", u"--resolution", u"640x480", u"--resolution", u"800x600"}, 800, 600, true},
+        {{u"grovia", u"--resolution"}, 1280, 720, true},           // no size after it
+        {{u"grovia", u"--resolution", u"0x768"}, 1280, 720, true}, // no window of that size
+        {{u"--no-log"}, 1280, 720, false},                         // the program name counts
+        {{u"grovia", u"--NO-LOG", u"1024x768"}, 1280, 720, true},
+    };
+    ruvo::Logger& log = ruvo::Logger::getInstance();
+    const bool savedEcho = log.echo;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        log.echo = true;
+        std::int32_t width = kDefaultWidth;
+        std::int32_t height = kDefaultHeight;
+        readLogOptions(c.arguments);
+        readSizeOptions(c.arguments, width, height);
+        EXPECT_EQ(width, c.width) << "case " << i;
+        EXPECT_EQ(height, c.height) << "case " << i;
+        EXPECT_EQ(log.echo, c.echo) << "case " << i;
+    }
+    log.echo = savedEcho;
+}
+
+TEST(StartupLanguage, LocaleIniNamesTheWholeLanguageNameOrEnglishIsTaken) {
+    tools::LocaleTable table;
+    std::string error;
+    ASSERT_TRUE(tools::parseLocaleSource("[English]\nwindow_name = Grovia\n"
+                                         "[German]\nwindow_name = Grovia (de)\n",
+                                         table, error))
+        << error;
+    const std::string folder = testsupport::makeTempFolder("language");
+    ASSERT_TRUE(win::CreateDirectory(folder + "/store"));
+    ASSERT_TRUE(tools::writeLocaleTable(table, folder + "/store/MTF_1.0", error)) << error;
+
+    struct Case {
+        const char* ini; // null: no file
+        const char* language;
+        const char* windowName;
+    };
+    const Case cases[] = {
+        {"German", "german", "Grovia (de)"}, {"gERMAN", "german", "Grovia (de)"},
+        {"German\n", "english", "Grovia"},   {"English\r\n", "english", "Grovia"},
+        {"Klingon", "english", "Grovia"},    {"", "english", "Grovia"},
+        {nullptr, "english", "Grovia"},
+    };
+    const std::string home = win::GetCurrentDirectory();
+    ASSERT_TRUE(win::SetCurrentDirectory(folder));
+    for (const Case& c : cases) {
+        win::DeleteFile("store/locale.ini");
+        if (c.ini)
+            testsupport::writeFile("store/locale.ini", c.ini);
+        selectLanguage();
+        const ruvo::LocaleManager& locale = ruvo::LocaleManager::getInstance();
+        EXPECT_EQ(locale.getLanguageName(), c.language) << (c.ini ? c.ini : "(none)");
+        EXPECT_EQ(locale.getString("window_name"), c.windowName) << (c.ini ? c.ini : "(none)");
+    }
+    ASSERT_TRUE(win::SetCurrentDirectory(home));
+    selectLanguage(); // the sample store's table again, for the tests after this one
+}
+
+TEST(StartupSingleInstance, AHeldMutexMeansAnotherCopyAndNoLockFileMeansNone) {
+    const std::string folder = testsupport::makeTempFolder("instance");
+    {
+        ScopedEnvironment temp("TMPDIR", folder);
+        EXPECT_FALSE(isAnotherCopyRunning(u"Grovia")); // this process keeps the mutex now
+        EXPECT_NE(getInstanceMutex(), nullptr);
+        EXPECT_TRUE(win::fileStatExists(folder + "/mutex-Global_GRV.lock"));
+        // Another test of the same name sees it held; it finds no window to bring forward.
+        EXPECT_TRUE(isAnotherCopyRunning(u"Grovia"));
+    }
+    win::HANDLE held = getInstanceMutex();
+    ScopedEnvironment temp("TMPDIR", folder + "/gone");
+    EXPECT_FALSE(isAnotherCopyRunning(u"Grovia"));
+    EXPECT_EQ(getInstanceMutex(), held);
+}
+
+TEST(StartupControls, GameControlTypesAreRegisteredOnceEach) {
+    registerControlTypes();
+    ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
+    struct Case {
+        const char* className;
+        std::int32_t type;
+    };
+    const Case cases[] = {{"GRVPopup", ruvo::GUI::CONTROL_WINDOW},
+                          {"GRVGoals", ruvo::GUI::CONTROL_PANEL},
+                          {"GRVCombometer", ruvo::GUI::CONTROL_PROGRESS_BAR}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ruvo::GUI::Control> control(factory.create(c.className, "hud", nullptr));
+        ASSERT_NE(control, nullptr) << c.className;
+        EXPECT_EQ(control->GetType(), c.type) << c.className;
+        EXPECT_EQ(control->GetName(), "hud");
+    }
+    // A second registration keeps the first create function.
+    factory.registerType("GRVPopup", [](const char*, ruvo::GUI::ParentControl*) {
+        return static_cast<ruvo::GUI::Control*>(nullptr);
+    });
+    std::unique_ptr<ruvo::GUI::Control> popup(factory.create("GRVPopup", "popup", nullptr));
+    EXPECT_NE(popup, nullptr);
+    EXPECT_EQ(factory.create("GRVNothing", "x", nullptr), nullptr);
+}
