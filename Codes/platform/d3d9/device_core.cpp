@@ -1145,5 +1145,6 @@ void DeviceCore::onStretchRect(Surface&, const RECT&, Surface&, const RECT&, D3D
 }
 void DeviceCore::onGetRenderTargetData(Surface&, Surface&) {}
 void DeviceCore::onGenerateMipSubLevels(BaseTexture&) {}
+void DeviceCore::onReadSurface(Surface&) {}
 
 } // namespace d3d9

@@ -188,6 +188,8 @@ public:
     void registerImplicitSurface(Surface* surface);
     void forgetImplicitSurface(Surface* surface);
     void generateMipSubLevels(BaseTexture& texture) { onGenerateMipSubLevels(texture); }
+    // A lockable render target about to be locked: its memory image takes what was drawn.
+    void readSurface(Surface& surface) { onReadSurface(surface); }
 
 protected:
     enum class Cooperation { Ok, Lost, NotReset };
@@ -208,6 +210,7 @@ protected:
                                const RECT& destRect, D3DTEXTUREFILTERTYPE filter);
     virtual void onGetRenderTargetData(Surface& renderTarget, Surface& dest);
     virtual void onGenerateMipSubLevels(BaseTexture& texture);
+    virtual void onReadSurface(Surface& surface);
 
 private:
     template <class... A> HRESULT enter(const char* call, const A&... values) {

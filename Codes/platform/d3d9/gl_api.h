@@ -2,9 +2,9 @@
 // nothing links against a GL library, and SDL picks the one behind EGL or GLX). Every call goes
 // through a thin wrapper that counts it, which is what the layer's statistics report.
 //
-// Required: OpenGL 1.5 with framebuffer objects and framebuffer blits (core names, else the EXT
-// ones). Optional: glProvokingVertex, glGenerateMipmap, glDrawElementsBaseVertex (null when
-// absent; the device works around them).
+// Required: OpenGL 2.0 (GLSL) with framebuffer objects and framebuffer blits (core names, else
+// the EXT ones). Optional: glProvokingVertex, glGenerateMipmap, glDrawElementsBaseVertex,
+// glRenderbufferStorageMultisample (null when absent; the device works around them).
 #pragma once
 
 #include <GL/gl.h>
@@ -112,6 +112,53 @@ namespace d3d9::gl {
       (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,     \
        GLbitfield mask, GLenum filter),                                                            \
       (sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter))                                      \
+    X(1, void, CompressedTexImage2D,                                                               \
+      (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border,            \
+       GLsizei size, const void* data),                                                            \
+      (target, level, internal, w, h, border, size, data))                                         \
+    X(1, void, CompressedTexSubImage2D,                                                            \
+      (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,          \
+       GLsizei size, const void* data),                                                            \
+      (target, level, x, y, w, h, format, size, data))                                             \
+    X(1, void, Flush, (), ())                                                                      \
+    X(1, void, Finish, (), ())                                                                     \
+    X(1, GLuint, CreateShader, (GLenum type), (type))                                              \
+    X(1, void, DeleteShader, (GLuint shader), (shader))                                            \
+    X(1, void, ShaderSource,                                                                       \
+      (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* lengths),             \
+      (shader, count, text, lengths))                                                              \
+    X(1, void, CompileShader, (GLuint shader), (shader))                                           \
+    X(1, void, GetShaderiv, (GLuint shader, GLenum name, GLint * value), (shader, name, value))    \
+    X(1, void, GetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei * length, GLchar * text),   \
+      (shader, size, length, text))                                                                \
+    X(1, GLuint, CreateProgram, (), ())                                                            \
+    X(1, void, DeleteProgram, (GLuint program), (program))                                         \
+    X(1, void, AttachShader, (GLuint program, GLuint shader), (program, shader))                   \
+    X(1, void, BindAttribLocation, (GLuint program, GLuint index, const GLchar* name),             \
+      (program, index, name))                                                                      \
+    X(1, void, LinkProgram, (GLuint program), (program))                                           \
+    X(1, void, GetProgramiv, (GLuint program, GLenum name, GLint * value), (program, name, value)) \
+    X(1, void, GetProgramInfoLog, (GLuint program, GLsizei size, GLsizei * length, GLchar * text), \
+      (program, size, length, text))                                                               \
+    X(1, void, UseProgram, (GLuint program), (program))                                            \
+    X(1, GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name))         \
+    X(1, void, Uniform1i, (GLint location, GLint value), (location, value))                        \
+    X(1, void, Uniform2f, (GLint location, GLfloat x, GLfloat y), (location, x, y))                \
+    X(1, void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* values),                 \
+      (location, count, values))                                                                   \
+    X(1, void, Uniform4iv, (GLint location, GLsizei count, const GLint* values),                   \
+      (location, count, values))                                                                   \
+    X(1, void, EnableVertexAttribArray, (GLuint index), (index))                                   \
+    X(1, void, DisableVertexAttribArray, (GLuint index), (index))                                  \
+    X(1, void, VertexAttribPointer,                                                                \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,                \
+       const void* pointer),                                                                       \
+      (index, size, type, normalized, stride, pointer))                                            \
+    X(1, void, VertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w),         \
+      (index, x, y, z, w))                                                                         \
+    X(0, void, RenderbufferStorageMultisample,                                                     \
+      (GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h),                       \
+      (target, samples, format, w, h))                                                             \
     X(0, void, GenerateMipmap, (GLenum target), (target))                                          \
     X(0, void, ProvokingVertex, (GLenum mode), (mode))                                             \
     X(0, void, DrawElementsBaseVertex,                                                             \

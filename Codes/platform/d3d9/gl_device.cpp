@@ -14,6 +14,7 @@ namespace d3d9 {
 
 using gl::differs;
 using gl::kUnknown;
+using gl::note;
 using gl::SurfaceStorage;
 using gl::TextureStorage;
 
@@ -24,7 +25,17 @@ std::function<void(const char*)>& logHook() {
     return hook;
 }
 
-void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void colorOf(D3DCOLOR color, GLfloat out[4]) {
+    out[0] = GLfloat((color >> 16) & 0xFF) / 255.0f;
+    out[1] = GLfloat((color >> 8) & 0xFF) / 255.0f;
+    out[2] = GLfloat(color & 0xFF) / 255.0f;
+    out[3] = GLfloat(color >> 24) / 255.0f;
+}
+
+} // namespace
+
+namespace gl {
+
 void note(const char* format, ...) {
     char line[512];
     va_list arguments;
@@ -37,14 +48,7 @@ void note(const char* format, ...) {
         std::fputs(line, stderr);
 }
 
-void colorOf(D3DCOLOR color, GLfloat out[4]) {
-    out[0] = GLfloat((color >> 16) & 0xFF) / 255.0f;
-    out[1] = GLfloat((color >> 8) & 0xFF) / 255.0f;
-    out[2] = GLfloat(color & 0xFF) / 255.0f;
-    out[3] = GLfloat(color >> 24) / 255.0f;
-}
-
-} // namespace
+} // namespace gl
 
 void setLogHook(std::function<void(const char* line)> hook) {
     logHook() = std::move(hook);
@@ -69,12 +73,22 @@ TextureStorage::~TextureStorage() {
 }
 
 SurfaceStorage::~SurfaceStorage() {
-    graveyard->bury(&Graveyard::textures, texture);
+    if (ownsTexture)
+        graveyard->bury(&Graveyard::textures, texture);
+    graveyard->bury(&Graveyard::textures, resolveTexture);
     graveyard->bury(&Graveyard::renderbuffers, renderbuffer);
+}
+
+ShaderStorage::~ShaderStorage() {
+    graveyard->bury(&Graveyard::shaders, name);
+    std::lock_guard<std::mutex> lock(graveyard->mutex);
+    if (graveyard->open)
+        graveyard->deadShaders.push_back(serial);
 }
 
 void Shadow::forgetBindings() {
     drawFramebuffer = readFramebuffer = kUnknownName;
+    program = kUnknownName;
     arrayBuffer = elementBuffer = kUnknownName;
     pointers = Pointers{};
     for (Unit& unit : units)
@@ -116,6 +130,9 @@ bool GlDevice::start(SDL_Window* sdlWindow) {
         return false;
     }
     setInitialState();
+    if (!startSharedContext())
+        note("d3d9: no GL context for other threads; shaders made off the render thread fail\n");
+    SDL_GL_MakeCurrent(window, context);
     return true;
 }
 
@@ -129,6 +146,11 @@ void GlDevice::setInitialState() {
         gl.hasExtension("GL_ARB_vertex_array_bgra") || gl.hasExtension("GL_EXT_vertex_array_bgra");
     if (!bgraColors)
         note("d3d9: GL cannot read B, G, R, A vertex colours; red and blue will swap\n");
+    compressedTextures = gl.hasExtension("GL_EXT_texture_compression_s3tc");
+    if (!compressedTextures)
+        note("d3d9: GL cannot take DXT textures; they are drawn black\n");
+    if (gl.pRenderbufferStorageMultisample)
+        gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (gl.hasExtension("GL_EXT_texture_filter_anisotropic")) {
         GLint largest = 1;
         gl.GetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
@@ -185,18 +207,30 @@ GlDevice::~GlDevice() {
             gl.DeleteBuffers(GLsizei(graveyard->buffers.size()), graveyard->buffers.data());
             gl.DeleteRenderbuffers(GLsizei(graveyard->renderbuffers.size()),
                                    graveyard->renderbuffers.data());
+            for (GLuint shader : graveyard->shaders)
+                gl.DeleteShader(shader);
         }
         graveyard->open = false;
         graveyard->textures.clear();
         graveyard->buffers.clear();
         graveyard->renderbuffers.clear();
+        graveyard->shaders.clear();
+        graveyard->deadShaders.clear();
     }
     if (alive) {
         if (usable) {
+            gl.UseProgram(0);
+            for (auto& [key, program] : programs)
+                if (program.name)
+                    gl.DeleteProgram(program.name);
             gl.DeleteFramebuffers(1, &drawFramebuffer);
             gl.DeleteFramebuffers(1, &readFramebuffer);
             gl.DeleteTextures(1, &blackTexture);
         }
+        if (sharedContext)
+            SDL_GL_DeleteContext(sharedContext);
+        if (sharedWindow)
+            SDL_DestroyWindow(sharedWindow);
         SDL_GL_DeleteContext(context);
     }
 }
@@ -232,14 +266,21 @@ bool GlDevice::begin() {
     }
     std::lock_guard<std::mutex> lock(graveyard->mutex);
     gl::Graveyard& g = *graveyard;
-    if (g.textures.empty() && g.buffers.empty() && g.renderbuffers.empty())
+    if (!g.deadShaders.empty()) {
+        forgetDeadPrograms(g.deadShaders);
+        g.deadShaders.clear();
+    }
+    if (g.textures.empty() && g.buffers.empty() && g.renderbuffers.empty() && g.shaders.empty())
         return true;
     gl.DeleteTextures(GLsizei(g.textures.size()), g.textures.data());
     gl.DeleteBuffers(GLsizei(g.buffers.size()), g.buffers.data());
     gl.DeleteRenderbuffers(GLsizei(g.renderbuffers.size()), g.renderbuffers.data());
+    for (GLuint shader : g.shaders)
+        gl.DeleteShader(shader);
     g.textures.clear();
     g.buffers.clear();
     g.renderbuffers.clear();
+    g.shaders.clear();
     // Deleted names come back for new objects: no binding the shadow remembers can be trusted.
     shadow.forgetBindings();
     return true;
@@ -251,12 +292,30 @@ SurfaceStorage* GlDevice::surfaceStorage(Surface& surface) {
     if (auto* storage = static_cast<SurfaceStorage*>(surface.backend.get()))
         return storage;
     const D3DSURFACE_DESC& desc = surface.desc();
-    if (surface.texture()) {
-        noteOnce("render-target textures are not drawn into yet");
-        return nullptr;
-    }
     auto storage = std::make_unique<SurfaceStorage>(graveyard);
-    if (desc.Usage & D3DUSAGE_RENDERTARGET) {
+    const GLsizei width = GLsizei(desc.Width), height = GLsizei(desc.Height);
+    const GLsizei samples = desc.MultiSampleType == D3DMULTISAMPLE_NONE
+                                ? 0
+                                : std::min(GLint(desc.MultiSampleType), maxSamples);
+    if (desc.MultiSampleType != D3DMULTISAMPLE_NONE && samples < 2)
+        noteOnce("GL cannot multisample; multisampled surfaces are drawn single-sampled");
+    if (surface.texture()) {
+        // A level of a render-target texture: drawn into the texture itself.
+        if (!(desc.Usage & D3DUSAGE_RENDERTARGET) || surface.texture()->type() != D3DRTYPE_TEXTURE)
+            return nullptr;
+        TextureStorage* texture = textureStorage(*surface.texture());
+        if (!texture)
+            return nullptr;
+        storage->texture = texture->name;
+        storage->ownsTexture = false;
+    } else if ((desc.Usage & D3DUSAGE_RENDERTARGET) && samples >= 2) {
+        gl.GenRenderbuffers(1, &storage->renderbuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, storage->renderbuffer);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                          desc.Format == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8,
+                                          width, height);
+        storage->samples = samples;
+    } else if (desc.Usage & D3DUSAGE_RENDERTARGET) {
         gl.GenTextures(1, &storage->texture);
         // Bound on the current unit; the shadow learns it is no longer what it was.
         gl.BindTexture(GL_TEXTURE_2D, storage->texture);
@@ -266,18 +325,31 @@ SurfaceStorage* GlDevice::surfaceStorage(Surface& surface) {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         GLint internal = desc.Format == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
-        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(desc.Width), GLsizei(desc.Height), 0,
-                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      nullptr);
     } else if (desc.Usage & D3DUSAGE_DEPTHSTENCIL) {
         gl.GenRenderbuffers(1, &storage->renderbuffer);
         gl.BindRenderbuffer(GL_RENDERBUFFER, storage->renderbuffer);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(desc.Width),
-                               GLsizei(desc.Height));
+        if (samples >= 2)
+            gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width,
+                                              height);
+        else
+            gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        storage->samples = samples >= 2 ? samples : 0;
     } else {
         return nullptr;
     }
     surface.backend = std::move(storage);
     return static_cast<SurfaceStorage*>(surface.backend.get());
+}
+
+void GlDevice::attachColor(GLenum framebuffer, const SurfaceStorage& storage) {
+    if (storage.texture)
+        gl.FramebufferTexture2D(framebuffer, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, storage.texture,
+                                0);
+    else
+        gl.FramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   storage.renderbuffer);
 }
 
 bool GlDevice::bindTarget() {
@@ -295,8 +367,7 @@ bool GlDevice::bindTarget() {
     SurfaceStorage* depth = s.depthStencil ? surfaceStorage(*s.depthStencil) : nullptr;
     if (!color)
         return false;
-    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                            color->texture, 0);
+    attachColor(GL_DRAW_FRAMEBUFFER, *color);
     GLuint depthBuffer = depth ? depth->renderbuffer : 0;
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                depthBuffer);
@@ -312,15 +383,49 @@ bool GlDevice::bindTarget() {
 
 bool GlDevice::attachForReading(Surface& surface) {
     SurfaceStorage* storage = surfaceStorage(surface);
-    if (!storage || !storage->texture)
+    if (!storage || (!storage->texture && !storage->renderbuffer) ||
+        (surface.desc().Usage & D3DUSAGE_DEPTHSTENCIL))
         return false;
     if (differs(shadow.readFramebuffer, readFramebuffer))
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     if (readAttachment != surface.serial()) {
         readAttachment = surface.serial();
-        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                storage->texture, 0);
+        attachColor(GL_READ_FRAMEBUFFER, *storage);
     }
+    return true;
+}
+
+bool GlDevice::attachResolved(Surface& surface) {
+    if (!attachForReading(surface))
+        return false;
+    SurfaceStorage& storage = *surfaceStorage(surface);
+    if (storage.samples == 0)
+        return true;
+    const D3DSURFACE_DESC& desc = surface.desc();
+    if (!storage.resolveTexture) {
+        gl.GenTextures(1, &storage.resolveTexture);
+        gl.BindTexture(GL_TEXTURE_2D, storage.resolveTexture);
+        if (shadow.activeUnit != kUnknown)
+            shadow.units[shadow.activeUnit - GL_TEXTURE0].bound[0] = storage.resolveTexture;
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(desc.Width), GLsizei(desc.Height), 0,
+                      GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    // Resolve through the draw framebuffer, then read from the resolved copy.
+    if (differs(shadow.drawFramebuffer, drawFramebuffer))
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    drawAttachment[0] = drawAttachment[1] = ~0ull;
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            storage.resolveTexture, 0);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    enable(gl::kScissorTest, false);
+    const GLint w = GLint(desc.Width), h = GLint(desc.Height);
+    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    readAttachment = ~0ull;
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            storage.resolveTexture, 0);
     return true;
 }
 
@@ -363,7 +468,7 @@ void GlDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
 }
 
 void GlDevice::onPresent() {
-    if (!begin() || !windowAlive() || !attachForReading(*backBuffer()))
+    if (!begin() || !windowAlive() || !attachResolved(*backBuffer()))
         return;
     const D3DSURFACE_DESC& desc = backBuffer()->desc();
     int width = 0, height = 0;
@@ -388,14 +493,53 @@ void GlDevice::onReset() {
     SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 }
 
-void GlDevice::onGetRenderTargetData(Surface& renderTarget, Surface& dest) {
-    if (!begin() || !attachForReading(renderTarget))
-        return;
-    // Same size and format (checked by the core); rows come top-down as they were drawn.
-    const D3DSURFACE_DESC& desc = renderTarget.desc();
+void GlDevice::readPixels(Surface& source, Plane& into) {
+    // Rows come top-down as they were drawn.
+    const D3DSURFACE_DESC& desc = source.desc();
     gl.ReadPixels(0, 0, GLsizei(desc.Width), GLsizei(desc.Height), GL_BGRA, GL_UNSIGNED_BYTE,
-                  dest.plane().data());
-    dest.plane().touch();
+                  into.data());
+    into.touch();
+}
+
+void GlDevice::onGetRenderTargetData(Surface& renderTarget, Surface& dest) {
+    // Same size and format, single-sampled (checked by the core).
+    if (begin() && attachResolved(renderTarget))
+        readPixels(renderTarget, dest.plane());
+}
+
+void GlDevice::onReadSurface(Surface& surface) {
+    if (surface.backend && begin() && attachResolved(surface))
+        readPixels(surface, surface.plane());
+}
+
+void GlDevice::onStretchRect(Surface& source, const RECT& sourceRect, Surface& dest,
+                             const RECT& destRect, D3DTEXTUREFILTERTYPE filter) {
+    if (!begin())
+        return;
+    SurfaceStorage* to = surfaceStorage(dest);
+    if (!to)
+        return;
+    const bool sameSize = sourceRect.right - sourceRect.left == destRect.right - destRect.left &&
+                          sourceRect.bottom - sourceRect.top == destRect.bottom - destRect.top;
+    SurfaceStorage* from = surfaceStorage(source);
+    // A multisampled source blits straight only at its own size; else from its resolved copy.
+    bool read =
+        from && from->samples && sameSize ? attachForReading(source) : attachResolved(source);
+    if (!read) {
+        noteOnce("StretchRect copies only from render targets");
+        return;
+    }
+    if (differs(shadow.drawFramebuffer, drawFramebuffer))
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    drawAttachment[0] = drawAttachment[1] = ~0ull;
+    attachColor(GL_DRAW_FRAMEBUFFER, *to);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    enable(gl::kScissorTest, false);
+    gl.BlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom,
+                       destRect.left, destRect.top, destRect.right, destRect.bottom,
+                       GL_COLOR_BUFFER_BIT,
+                       filter == D3DTEXF_LINEAR && !sameSize ? GL_LINEAR : GL_NEAREST);
 }
 
 void GlDevice::onGenerateMipSubLevels(BaseTexture& texture) {

@@ -22,16 +22,40 @@
 // - Vertex colours are B, G, R, A bytes; a vertex without a colour is white.
 // - The device never loses itself; Reset makes the back buffer again at the new size.
 //
-// Limits of this part: 2-D A8R8G8B8 and X8R8G8B8 textures; surfaces made by CreateRenderTarget
-// and CreateDepthStencilSurface; multisampled surfaces are drawn single-sampled; no shaders.
-// Drawing happens on the thread that created the device; calls from another thread keep the
-// device's states but draw nothing (noted once).
+// - Render-target textures draw into their GL texture directly, so they are sampled upright;
+//   a multisampled surface is a multisampled renderbuffer, resolved by StretchRect (and by
+//   Present for a multisampled back buffer) with a framebuffer blit.
+// - DXT1/3/5 levels go to GL compressed; cube faces in Direct3D's order are GL's faces in
+//   GL's order (both take a face's top row as row 0). Volume textures are not drawn.
+//
+// Shaders: Direct3D byte code cannot run here; our shader files carry GLSL text in its place,
+// compiled by CreateVertexShader / CreatePixelShader (a failed compile fails the call).
+// - Constants are register arrays as in Direct3D: "uniform vec4 vc[256]" (vertex),
+//   "uniform vec4 pc[32]" (pixel), "uniform ivec4 vi[16]" and "uniform ivec4 pi[16]" for the
+//   integer registers. Samplers are named by register: "s0" to "s7" (sampler2D or samplerCube).
+// - Vertex attributes follow the declaration's usages at fixed locations: "a_position" 0,
+//   "a_blendweight" 1, "a_blendindices" 2, "a_normal" 3, "a_color0" 4, "a_color1" 5,
+//   "a_tangent" 6, "a_binormal" 7, "a_texcoord0" to "a_texcoord7" 8 to 15 (D3DCOLOR arrives as
+//   normalised R, G, B, A).
+// - gl_Position is taken in Direct3D's clip space; the device adds the y flip, the depth
+//   range and the half pixel after the shader's main.
+// - A vertex and a pixel shader are linked when first drawn together; a failed link is noted
+//   once and those draws use no program.
+//
+// Threads: creation calls are thread-safe (the device mutex); buffers and textures keep their
+// contents in memory and become GL objects on the render thread at first use. A shader made
+// on another thread is compiled on a second GL context shared with the device's (on a hidden
+// window of its own), so its result is known when the call returns. Releases on any thread
+// queue the GL names for the render thread to delete. Drawing happens on the thread that
+// created the device; calls from another thread keep the device's states but draw nothing
+// (noted once).
 #pragma once
 
 #include "d3d9/device_core.h"
 #include "d3d9/gl_state.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -43,6 +67,11 @@ namespace d3d9 {
 // Where the GL device's notes go (a missing GL feature, a draw it had to refuse); the default
 // writes them to the standard error.
 void setLogHook(std::function<void(const char* line)> hook);
+
+namespace gl {
+// Writes a line through the log hook.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace gl
 
 struct GlStatistics {
     std::uint64_t glCalls = 0;        // every GL call the device made
@@ -60,13 +89,21 @@ public:
 
     GlStatistics statistics() const;
 
+    HRESULT CreateVertexShader(const void* pFunction, UINT FunctionSize,
+                               IDirect3DVertexShader9** ppShader) override;
+    HRESULT CreatePixelShader(const void* pFunction, UINT FunctionSize,
+                              IDirect3DPixelShader9** ppShader) override;
+
 protected:
     void onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                  DWORD stencil) override;
     void onDraw(const DrawCall& draw) override;
     void onPresent() override;
     void onReset() override;
+    void onStretchRect(Surface& source, const RECT& sourceRect, Surface& dest, const RECT& destRect,
+                       D3DTEXTUREFILTERTYPE filter) override;
     void onGetRenderTargetData(Surface& renderTarget, Surface& dest) override;
+    void onReadSurface(Surface& surface) override;
     void onGenerateMipSubLevels(BaseTexture& texture) override;
 
 private:
@@ -81,7 +118,22 @@ private:
     // ---- Targets (gl_device.cpp) ----
     gl::SurfaceStorage* surfaceStorage(Surface& surface);
     bool bindTarget();
+    void attachColor(GLenum framebuffer, const gl::SurfaceStorage& storage);
     bool attachForReading(Surface& surface);
+    // The surface as a single-sampled texture: a multisampled one is resolved first.
+    bool attachResolved(Surface& surface);
+    void readPixels(Surface& source, Plane& into);
+
+    // ---- Shaders (gl_shaders.cpp) ----
+    bool startSharedContext();
+    bool compileShader(std::unique_ptr<BackendData>& backend, std::uint32_t serial, GLenum type,
+                       const std::string& code);
+    gl::Program* currentProgram();
+    bool applyProgram(); // true when a program draws
+    void useProgram(GLuint name);
+    void applyShaderTextures();
+    bool applyAttributes(const DrawCall& draw);
+    void forgetDeadPrograms(const std::vector<std::uint32_t>& serials);
 
     // ---- Fixed function (gl_pipeline.cpp) ----
     void enable(int cap, bool on);
@@ -97,7 +149,9 @@ private:
 
     // ---- Textures (gl_textures.cpp) ----
     gl::TextureStorage* prepareTexture(BaseTexture& texture, UINT unit);
+    gl::TextureStorage* textureStorage(BaseTexture& texture);
     void uploadTexture(BaseTexture& texture, gl::TextureStorage& storage);
+    void allocateRenderTexture(BaseTexture& texture, gl::TextureStorage& storage);
     void applySampler(UINT unit, gl::TextureStorage& storage, const DWORD* sampler);
 
     // ---- Buffers, vertex input and draws (gl_draw.cpp) ----
@@ -105,11 +159,15 @@ private:
     void bindBuffer(GLenum target, GLuint name);
     const gl::VertexLayout* currentLayout();
     bool indicesWithin(const DrawCall& draw, gl::BufferStorage& storage, std::int64_t vertices);
+    bool prepareDrawBuffers(const DrawCall& draw, GLuint& buffer, std::uintptr_t& offset);
     bool applyVertexInput(const DrawCall& draw, const gl::VertexLayout& layout);
+    void setAttributeArrays(std::uint32_t wanted);
     void setClientArray(int which, GLenum array, bool on);
 
     SDL_Window* window = nullptr;
     void* context = nullptr;
+    SDL_Window* sharedWindow = nullptr; // hidden, for the shared context of other threads
+    void* sharedContext = nullptr;
     std::thread::id renderThread;
     gl::Api gl;
     std::shared_ptr<gl::Graveyard> graveyard;
@@ -123,6 +181,9 @@ private:
     bool bgraColors = false;
     GLfloat maxAnisotropy = 1.0f;
     std::unordered_map<DWORD, gl::VertexLayout> fvfLayouts;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, gl::Program> programs;
+    bool compressedTextures = false;
+    GLint maxSamples = 0;
     std::set<std::string> noted;
     GlStatistics counts;
 };

@@ -18,6 +18,32 @@ namespace {
 constexpr std::uint32_t kFvfLayout = 0x80000000u;
 // Index ranges remembered per index buffer before the list starts again.
 constexpr std::size_t kMaxIndexRanges = 1024;
+constexpr GLuint kNoLocation = 16;
+
+// The fixed generic attribute location of an element's usage (see gl_device.h).
+GLuint attributeLocation(const D3DVERTEXELEMENT9& e) {
+    switch (e.Usage) {
+    case D3DDECLUSAGE_POSITION:
+    case D3DDECLUSAGE_BLENDWEIGHT:
+    case D3DDECLUSAGE_BLENDINDICES:
+    case D3DDECLUSAGE_NORMAL:
+    case D3DDECLUSAGE_TANGENT:
+    case D3DDECLUSAGE_BINORMAL:
+        return e.UsageIndex == 0 ? GLuint(e.Usage) : kNoLocation; // 0 to 3, 6 and 7
+    case D3DDECLUSAGE_COLOR:
+        return e.UsageIndex < 2 ? 4 + GLuint(e.UsageIndex) : kNoLocation;
+    case D3DDECLUSAGE_TEXCOORD:
+        return e.UsageIndex < 8 ? 8 + GLuint(e.UsageIndex) : kNoLocation;
+    default:
+        return kNoLocation;
+    }
+}
+
+void addAttribute(VertexLayout& layout, GLuint location, const VertexLayout::Part& part) {
+    const bool bytes = part.type == GL_UNSIGNED_BYTE;
+    layout.attributes.push_back(
+        {location, part.size, part.type, GLboolean(bytes ? GL_TRUE : GL_FALSE), part.offset});
+}
 
 // The parts fvfStride counts, in its order.
 VertexLayout fvfLayout(DWORD fvf) {
@@ -44,6 +70,15 @@ VertexLayout fvfLayout(DWORD fvf) {
             layout.texcoords[i] = {components, GL_FLOAT, offset};
         offset += GLuint(4 * components);
     }
+    if (layout.position.size)
+        addAttribute(layout, 0, layout.position);
+    if (layout.normal.size)
+        addAttribute(layout, 3, layout.normal);
+    if (layout.color.size)
+        addAttribute(layout, 4, layout.color);
+    for (DWORD i = 0; i < kMaxTextureStages; ++i)
+        if (layout.texcoords[i].size)
+            addAttribute(layout, 8 + i, layout.texcoords[i]);
     return layout;
 }
 
@@ -61,6 +96,8 @@ VertexLayout declarationLayout(const VertexDeclaration& declaration) {
         else
             continue;
         const bool floats = part.type == GL_FLOAT;
+        if (GLuint location = attributeLocation(e); location < kNoLocation)
+            addAttribute(layout, location, part);
         if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 && floats && part.size >= 2)
             layout.position = part;
         else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && part.size == 3)
@@ -182,11 +219,10 @@ void GlDevice::setClientArray(int which, GLenum array, bool on) {
         gl.DisableClientState(array);
 }
 
-bool GlDevice::applyVertexInput(const DrawCall& draw, const VertexLayout& layout) {
+bool GlDevice::prepareDrawBuffers(const DrawCall& draw, GLuint& buffer, std::uintptr_t& offset) {
     const DeviceState& s = state();
     const GLsizei stride = GLsizei(draw.stride);
-    GLuint buffer = 0;
-    std::uintptr_t offset;
+    buffer = 0;
     if (draw.vertices) {
         offset = reinterpret_cast<std::uintptr_t>(draw.vertices);
     } else {
@@ -206,6 +242,60 @@ bool GlDevice::applyVertexInput(const DrawCall& draw, const VertexLayout& layout
         }
     }
     bindBuffer(GL_ARRAY_BUFFER, buffer);
+    return true;
+}
+
+void GlDevice::setAttributeArrays(std::uint32_t wanted) {
+    std::uint32_t change = wanted ^ shadow.attributeArrays;
+    for (GLuint location = 0; change; ++location, change >>= 1) {
+        if (!(change & 1))
+            continue;
+        if (wanted & (1u << location))
+            gl.EnableVertexAttribArray(location);
+        else
+            gl.DisableVertexAttribArray(location);
+    }
+    shadow.attributeArrays = wanted;
+}
+
+bool GlDevice::applyAttributes(const DrawCall& draw) {
+    GLuint buffer;
+    std::uintptr_t offset;
+    if (!prepareDrawBuffers(draw, buffer, offset))
+        return false;
+    // The fixed arrays go off (they may point at memory of an earlier call); the fixed path
+    // sends its pointers again afterwards.
+    setClientArray(0, GL_VERTEX_ARRAY, false);
+    setClientArray(1, GL_NORMAL_ARRAY, false);
+    setClientArray(2, GL_COLOR_ARRAY, false);
+    for (UINT unit = 0; unit < textureUnits; ++unit) {
+        gl::Unit& u = shadow.units[unit];
+        if (u.texcoordArray == 0)
+            continue;
+        if (differs(shadow.clientUnit, GLenum(GL_TEXTURE0 + unit)))
+            gl.ClientActiveTexture(shadow.clientUnit);
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        u.texcoordArray = 0;
+    }
+    shadow.pointers = gl::Shadow::Pointers{};
+    std::uint32_t wanted = 0;
+    for (const gl::Attribute& a : currentLayout()->attributes) {
+        const bool bgra = a.type == GL_UNSIGNED_BYTE && a.size == 4 && bgraColors;
+        gl.VertexAttribPointer(a.location, bgra ? GL_BGRA : a.size, a.type, a.normalized,
+                               GLsizei(draw.stride), at(offset + a.offset));
+        wanted |= 1u << a.location;
+    }
+    setAttributeArrays(wanted);
+    return true;
+}
+
+bool GlDevice::applyVertexInput(const DrawCall& draw, const VertexLayout& layout) {
+    const GLsizei stride = GLsizei(draw.stride);
+    GLuint buffer;
+    std::uintptr_t offset;
+    if (!prepareDrawBuffers(draw, buffer, offset))
+        return false;
+    setAttributeArrays(0);
 
     gl::Shadow::Pointers& last = shadow.pointers;
     if (buffer == 0 || last.buffer != buffer || last.offset != offset || last.stride != stride ||
@@ -255,7 +345,10 @@ void GlDevice::onDraw(const DrawCall& draw) {
     if (!begin() || !bindTarget())
         return;
     const VertexLayout* layout = currentLayout();
-    if (layout->position.size == 0) {
+    const bool program = applyProgram();
+    const bool vertexProgram = program && state().vertexShader;
+    const bool pixelProgram = program && state().pixelShader;
+    if (layout->position.size == 0 && !vertexProgram) {
         noteOnce("a vertex format without a position is not drawn");
         return;
     }
@@ -264,11 +357,18 @@ void GlDevice::onDraw(const DrawCall& draw) {
     if (mode == gl::kUnknown || count == 0 || count > std::uint64_t(INT_MAX))
         return;
     applyRaster();
-    applyTransforms();
-    applyLighting(layout->color.size > 0);
-    applyFog();
-    applyStages();
-    if (!applyVertexInput(draw, *layout))
+    if (!vertexProgram) {
+        applyTransforms();
+        applyLighting(layout->color.size > 0);
+    }
+    if (!pixelProgram) {
+        applyFog();
+        applyStages();
+    } else {
+        enable(gl::kFog, false);
+        applyShaderTextures();
+    }
+    if (vertexProgram ? !applyAttributes(draw) : !applyVertexInput(draw, *layout))
         return;
     if (draw.indexed) {
         const UINT size = state().indices->indexSize();

@@ -47,7 +47,8 @@ template <class T> bool differs(T& shadow, const T& wanted) {
 struct Graveyard {
     std::mutex mutex;
     bool open = true;
-    std::vector<GLuint> textures, buffers, renderbuffers;
+    std::vector<GLuint> textures, buffers, renderbuffers, shaders;
+    std::vector<std::uint32_t> deadShaders; // serials, for the programs linked from them
     void bury(std::vector<GLuint> Graveyard::*list, GLuint name);
 };
 
@@ -84,12 +85,45 @@ struct TextureStorage final : GlObjects {
     Sampler sampler;
 };
 
-// A render target's colour texture, or a depth-stencil surface's renderbuffer.
+// A render target's colour texture (its own, or the level of a render-target texture), or a
+// renderbuffer: a depth-stencil surface's, or a multisampled colour surface's, whose resolved
+// copy lies in resolveTexture.
 struct SurfaceStorage final : GlObjects {
     using GlObjects::GlObjects;
     ~SurfaceStorage() override;
     GLuint texture = 0;
+    bool ownsTexture = true;
     GLuint renderbuffer = 0;
+    GLuint resolveTexture = 0;
+    GLsizei samples = 0;
+};
+
+// A compiled shader object; its serial lets the programs linked from it go with it.
+struct ShaderStorage final : GlObjects {
+    ShaderStorage(std::shared_ptr<Graveyard> graveyard, std::uint32_t serial)
+        : GlObjects(std::move(graveyard)), serial(serial) {}
+    ~ShaderStorage() override;
+    GLuint name = 0;
+    std::uint32_t serial;
+};
+
+// A vertex and pixel shader linked together; name 0 when the link failed.
+struct Program {
+    GLuint name = 0;
+    GLint vertexConstants = -1, pixelConstants = -1, vertexIntegers = -1, pixelIntegers = -1;
+    GLint correction = -1;
+    std::vector<float> vertexSent, pixelSent; // what the arrays hold, to send only changes
+    std::vector<int> vertexIntSent, pixelIntSent;
+    std::array<GLfloat, 2> correctionSent{-1, -1};
+};
+
+// A vertex part as a generic attribute, for vertex shaders.
+struct Attribute {
+    GLuint location;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    GLuint offset;
 };
 
 // Where a vertex's parts lie, from an FVF code or a declaration.
@@ -101,7 +135,8 @@ struct VertexLayout {
     };
     Part position, normal, color;
     std::array<Part, kMaxTextureStages> texcoords;
-    std::uint32_t id = 0; // tells layouts apart for the pointer shadow
+    std::vector<Attribute> attributes; // every part, at the locations vertex shaders read
+    std::uint32_t id = 0;              // tells layouts apart for the pointer shadow
 };
 
 struct LayoutData final : BackendData {
@@ -152,6 +187,8 @@ struct Shadow {
     bool currentColorWhite = false;
 
     GLuint drawFramebuffer = kUnknownName, readFramebuffer = kUnknownName;
+    GLuint program = kUnknownName;
+    std::uint32_t attributeArrays = 0; // generic vertex arrays enabled, by location
     GLuint arrayBuffer = kUnknownName, elementBuffer = kUnknownName;
     GLenum activeUnit = kUnknown, clientUnit = kUnknown;
     GLint arrays[3] = {-1, -1, -1}; // vertex, normal, colour client arrays

@@ -200,6 +200,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
     std::lock_guard<std::recursive_mutex> guard(owner->mutex());
     if (HRESULT hr = enterCall(owner->sink(), "LockRect", this, pRect, Flags); FAILED(hr))
         return hr;
+    if ((description.Usage & D3DUSAGE_RENDERTARGET) && image.isLockable() && !image.locked())
+        owner->readSurface(*this);
     return image.lockRect(pRect, Flags, pLockedRect);
 }
 
