@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "core/string_utils.h"
 #include "core/timer.h"
+#include "graphics/texture_content.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -241,6 +242,9 @@ void DeviceManager::setHeight(std::int32_t value) {
 }
 
 void DeviceManager::setRenderer(Renderer* value) {
+    // Textures reach the renderer through the singleton, so only its renderer makes them.
+    if (this == &getInstance())
+        registerTextureContent(value);
     if (value != renderer)
         delete renderer;
     renderer = value;

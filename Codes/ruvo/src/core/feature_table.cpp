@@ -16,4 +16,8 @@ bool FeatureTable::isEnabled(const char*) const {
     return true; // a feature the table does not hold counts as on
 }
 
+std::int32_t FeatureTable::getTextureQuality() const {
+    return -1; // no table is read yet
+}
+
 } // namespace ruvo

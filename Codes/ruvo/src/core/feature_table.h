@@ -3,6 +3,8 @@
 // the renderer loads it while it creates the device and asks it for "SHADER".
 #pragma once
 
+#include <cstdint>
+
 namespace ruvo {
 
 class FeatureTable {
@@ -11,6 +13,9 @@ public:
 
     bool Load();
     bool isEnabled(const char* name) const;
+    // The level of the row "TEXTURE_QUALITY" (a higher level is a lower quality); -1 when the
+    // table has no such row.
+    std::int32_t getTextureQuality() const;
 };
 
 } // namespace ruvo
