@@ -1,6 +1,8 @@
 // The renderer's base: its own slots, the factories and the billboard corners.
 #include "graphics/renderer.h"
 
+#include "graphics/win32/directx9/directx9_geometry.h"
+#include "graphics/win32/directx9/directx9_primitives.h"
 #include "graphics/win32/directx9/directx9_texture.h"
 #include "graphics/win32/directx9/hlsl_program.h"
 
@@ -49,6 +51,18 @@ ShaderDirectX* Renderer::createShaderProgram() {
     std::lock_guard<std::mutex> lock(shaderProgramsMutex);
     shaderPrograms.push_back(program);
     return program;
+}
+
+StaticGeometry* Renderer::createStaticGeometry() {
+    return new DirectXGeometry(this);
+}
+
+Cylinder* Renderer::createCylinder() {
+    return new DirectXCylinder(this);
+}
+
+Sphere* Renderer::createSphere() {
+    return new DirectXSphere(this);
 }
 
 } // namespace ruvo

@@ -34,6 +34,9 @@ class Shader;
 class ShaderDirectX;
 class VertexFormat;
 class VertexBatch;
+class StaticGeometry;
+class Cylinder;
+class Sphere;
 
 enum PrimitiveType : std::int32_t {
     PRIMITIVE_POINTS = 0,
@@ -226,6 +229,9 @@ public:
     // caller. Either thread may call them while content loads.
     Texture* createTexture();
     ShaderDirectX* createShaderProgram();
+    StaticGeometry* createStaticGeometry();
+    Cylinder* createCylinder();
+    Sphere* createSphere();
 
     int getRenderType() const { return renderType; }
     DeviceManager* getOwner() const { return owner; }

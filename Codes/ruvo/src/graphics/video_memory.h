@@ -1,34 +1,109 @@
-// ruvo::VideoMemory: the per-frame geometry pool, a base part of the renderer. Until the pool's
-// chunks exist it holds no geometry: a flush draws nothing and only turns culling off and back on
-// (clockwise), as a flush of an empty pool does.
+// ruvo::VideoMemory: the per-frame geometry pool, a base part of the renderer. Callers take a
+// chunk (ruvo::Geometry), give it vertices, optional indices, a material and a primitive type,
+// and draw it: outside a flush the chunk records the matrices of that moment. The flush copies
+// every chunk of the frame into one shared vertex buffer and one shared 16-bit index buffer and
+// draws them in the order they were taken. Main thread only, no lock.
+//
+// The pool holds 1512 chunks between flushes and grows by as many when a frame takes more (the
+// chunks handed out stay where they are). A failed buffer creation or lock drops that frame's
+// chunks and is logged once.
 #pragma once
 
+#include "graphics/pool_material.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace d3d9 {
+class IDirect3DVertexBuffer9;
+class IDirect3DIndexBuffer9;
+} // namespace d3d9
 
 namespace ruvo {
 
 class Renderer;
+class VideoMemory;
+class DirectXGeometryChunk;
+
+class Geometry {
+public:
+    explicit Geometry(VideoMemory* owner);
+    Geometry(const Geometry&) = delete;
+    Geometry& operator=(const Geometry&) = delete;
+
+    virtual bool setVertexData(const void* vertices, std::uint32_t fvf, int stride, int count,
+                               bool copy) = 0;                                           // 0
+    virtual bool setIndexData(const void* indices, bool is32, int count, bool copy) = 0; // 1
+    virtual void draw(int primitiveType) = 0;                                            // 2
+    virtual void upload() = 0;                                                           // 3
+    virtual ~Geometry() = default;                                                       // 4
+
+    PoolMaterial& getMaterial() { return material; }
+    std::int32_t getPrimitiveType() const { return primitiveType; }
+
+protected:
+    std::int32_t primitiveType = 2;
+    VideoMemory* owner;
+    PoolMaterial material;
+};
 
 class VideoMemory {
 public:
-    explicit VideoMemory(Renderer* renderer) : renderer(renderer) {}
+    static constexpr std::int32_t kChunksPerBlock = 1512;
+    static constexpr std::uint32_t kEmptyIndexBufferBytes = 1024;
+
+    explicit VideoMemory(Renderer* renderer);
     VideoMemory(const VideoMemory&) = delete;
     VideoMemory& operator=(const VideoMemory&) = delete;
-    virtual ~VideoMemory() = default;
+    virtual ~VideoMemory();
 
+    // The next chunk; the pool owns it until the end of the next flush.
+    DirectXGeometryChunk* allocChunk();
     // Draws and empties the pool.
     void flush();
     bool isFlushing() const { return flushing; }
     // The frame marks the pool as not flushing before its pass.
     void setFlushing(bool value) { flushing = value; }
     std::int32_t getChunkCount() const { return chunkCount; }
+    // Gives the shared buffers back (with the device they were made on).
+    void releasePoolBuffers();
 
-protected:
-    bool flushing = false;
-    std::int32_t chunkCount = 0;
+    std::uint32_t getVertexCapacity() const { return vertexCapacity; }
+    std::uint32_t getIndexCapacity() const { return indexCapacity; }
+    Renderer* getRenderer() const { return renderer; }
 
 private:
+    friend class DirectXGeometryChunk;
+
+    bool prepareBuffers();
+    void bindForStride(int stride);
+    void unlockBuffers();
+    void dropChunks();
+
     Renderer* renderer;
+    d3d9::IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+    d3d9::IDirect3DIndexBuffer9* indexBuffer = nullptr;
+    bool vertexBufferLocked = false;
+    bool indexBufferLocked = false;
+    std::uint32_t vertexCapacity = 0;
+    std::uint32_t indexCapacity = 0;
+    std::uint8_t* lockedVertexData = nullptr;
+    std::uint32_t vertexBytesWritten = 0;
+    std::int32_t verticesWritten = 0;
+    std::uint8_t* lockedIndexData = nullptr;
+    std::uint32_t indexBytesWritten = 0;
+    std::int32_t indicesWritten = 0;
+    std::uint64_t requestedIndexBytes = 0;
+    std::uint64_t requestedVertexBytes = 0;
+    bool buffersBound = false;
+    std::int32_t chunkCount = 0;
+    std::vector<std::unique_ptr<std::byte[]>> storage; // blocks of kChunksPerBlock chunks
+    std::vector<DirectXGeometryChunk*> chunks;
+    bool flushing = false;
+    bool failureLogged = false;
+    bool growthLogged = false;
 };
 
 } // namespace ruvo

@@ -8,7 +8,9 @@
 #include "core/file_utils.h"
 #include "core/logger.h"
 #include "d3d9/dxerr.h"
+#include "graphics/win32/directx9/directx9_primitives.h"
 #include "graphics/win32/directx9/directx9_texture.h"
+#include "graphics/win32/directx9/directx9_vertex_format.h"
 #include "resource/resource_manager.h"
 #include "system/system.h"
 #include "window/window.h"
@@ -288,6 +290,14 @@ bool DirectX9SceneManager::createCopySurface() {
 }
 
 void DirectX9SceneManager::releaseDevice() {
+    // What was made on the device goes with it; bound buffers would keep the device alive.
+    if (device) {
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+    }
+    releasePoolBuffers();
+    DirectXCylinder::releaseShared();
+    DirectXSphere::releaseShared();
     releaseAndForget(device);
     deviceEx = nullptr;
     releaseAndForget(direct3D);
@@ -457,13 +467,12 @@ void DirectX9SceneManager::getMaxTextureSize(std::uint32_t& width, std::uint32_t
     height = caps.MaxTextureHeight;
 }
 
-// Vertex formats and batches come with the static geometry.
 VertexFormat* DirectX9SceneManager::newVertexFormat() {
-    return nullptr;
+    return new D3DXVertexFormat(device);
 }
 
 VertexBatch* DirectX9SceneManager::newVertexBatch() {
-    return nullptr;
+    return new D3DXVertexBatch(device);
 }
 
 // --- Particles and hardware tests -------------------------------------------------------------

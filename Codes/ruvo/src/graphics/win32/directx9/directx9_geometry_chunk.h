@@ -1,0 +1,52 @@
+// ruvo::DirectXGeometryChunk: one piece of pooled geometry. It records its vertices and
+// indices (its own copies, or the caller's memory until the flush) and the matrices current
+// when it was drawn, then at the flush copies them into the pool's shared buffers and draws
+// from there.
+#pragma once
+
+#include "core/matrix.h"
+#include "graphics/video_memory.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ruvo {
+
+class DirectXGeometryChunk : public Geometry {
+public:
+    explicit DirectXGeometryChunk(VideoMemory* owner) : Geometry(owner) {}
+
+    bool setVertexData(const void* vertices, std::uint32_t fvf, int stride, int count,
+                       bool copy) override;
+    bool setIndexData(const void* indices, bool is32, int count, bool copy) override;
+    void draw(int primitiveType) override;
+    void upload() override;
+
+    int getStride() const { return stride; }
+    int getVertexCount() const { return vertexCount; }
+    int getIndexCount() const { return indexCount; }
+    const Matrix4f& getWorld() const { return world; }
+
+private:
+    void drawFromSharedBuffers();
+
+    std::uint32_t fvf = 0;
+    int stride = 0;
+    int vertexCount = 0;
+    int firstVertex = 0;
+    int indexSize = 0;
+    int indexCount = 0;
+    int firstIndex = 0;
+    bool ownsVertexCopy = true;
+    bool ownsIndexCopy = true;
+    bool skipped = false; // its indices did not fit the shared 16-bit buffer
+    const void* pendingVertices = nullptr;
+    const void* pendingIndices = nullptr;
+    std::unique_ptr<std::uint8_t[]> vertexCopy;
+    std::unique_ptr<std::uint8_t[]> indexCopy;
+    Matrix4f world;
+    Matrix4f view;
+    Matrix4f projection;
+};
+
+} // namespace ruvo
