@@ -68,7 +68,7 @@ std::u16string wstrprintf(const char16_t* format, ...) {
             continue;
         }
         // One conversion: flags, width, precision, length, conversion letter. Numbers are
-        // handed to snprintf with the same specification, narrowed.
+        // handed to snprintf with the same conversion, narrowed.
         const char16_t* convStart = p;
         const char16_t* q = p + 1;
         std::string spec = "%";
