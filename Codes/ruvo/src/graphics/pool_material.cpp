@@ -31,6 +31,16 @@ void PoolMaterial::setDefaults() {
     diffuse = nullptr;
 }
 
+bool PoolMaterial::sameAs(const PoolMaterial& o) const {
+    // Floats compared bitwise, as apply sends their bits.
+    return alphaTest == o.alphaTest && alphaRef == o.alphaRef && blend == o.blend &&
+           depthWrite == o.depthWrite && depthTest == o.depthTest && lighting == o.lighting &&
+           texturing == o.texturing && fog == o.fog && litMaterial == o.litMaterial &&
+           textureStage == o.textureStage && floatBits(slopeScale) == floatBits(o.slopeScale) &&
+           floatBits(depthBias) == floatBits(o.depthBias) && int(highlight) == int(o.highlight) &&
+           colour == o.colour && diffuse == o.diffuse && renderer == o.renderer;
+}
+
 void PoolMaterial::apply() {
     Renderer& r = *renderer;
     r.setRenderState(STATE_DEPTH_WRITE, std::uint32_t(depthWrite));

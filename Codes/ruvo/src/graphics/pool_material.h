@@ -19,6 +19,8 @@ public:
     Texture* getDiffuseTexture() const { return diffuse; }
     void apply();
     void unbindProgram() {} // no shader programs yet
+    // Whether apply would send the same states, colour and texture.
+    bool sameAs(const PoolMaterial& other) const;
 
     std::int32_t alphaTest = 0;
     std::int32_t alphaRef = 0;

@@ -139,6 +139,16 @@ void VideoMemory::dropChunks() {
     chunkCount = 0;
 }
 
+// While the buffers are still locked: each run of alike chunks goes to its first chunk.
+void VideoMemory::mergeUploadedChunks() {
+    DirectXGeometryChunk* head = nullptr;
+    for (DirectXGeometryChunk* chunk : chunks) {
+        if (head && head->absorb(*chunk))
+            continue;
+        head = chunk;
+    }
+}
+
 void VideoMemory::flush() {
     flushing = true;
     renderer->setRenderState(STATE_CULL_CLOCKWISE, 0); // pooled geometry draws unculled
@@ -161,6 +171,8 @@ void VideoMemory::flush() {
     if (ready) {
         for (DirectXGeometryChunk* chunk : chunks)
             chunk->upload();
+        if (mergeChunks)
+            mergeUploadedChunks();
         int previousStride = 0;
         for (DirectXGeometryChunk* chunk : chunks) {
             if (chunk->getStride() != previousStride) {

@@ -7,6 +7,10 @@
 // The pool holds 1512 chunks between flushes and grows by as many when a frame takes more (the
 // chunks handed out stay where they are). A failed buffer creation or lock drops that frame's
 // chunks and is logged once.
+//
+// With chunk merging on (off by default), consecutive triangle-list chunks that share their
+// vertex format, material, texture and matrices are drawn by one call, their indices rebased
+// onto the first chunk's vertices.
 #pragma once
 
 #include "graphics/pool_material.h"
@@ -67,6 +71,8 @@ public:
     // The frame marks the pool as not flushing before its pass.
     void setFlushing(bool value) { flushing = value; }
     std::int32_t getChunkCount() const { return chunkCount; }
+    void setMergeChunks(bool value) { mergeChunks = value; }
+    bool isMergingChunks() const { return mergeChunks; }
     // Gives the shared buffers back (with the device they were made on).
     void releasePoolBuffers();
 
@@ -81,6 +87,7 @@ private:
     void bindForStride(int stride);
     void unlockBuffers();
     void dropChunks();
+    void mergeUploadedChunks();
 
     Renderer* renderer;
     d3d9::IDirect3DVertexBuffer9* vertexBuffer = nullptr;
@@ -102,6 +109,7 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> storage; // blocks of kChunksPerBlock chunks
     std::vector<DirectXGeometryChunk*> chunks;
     bool flushing = false;
+    bool mergeChunks = false;
     bool failureLogged = false;
     bool growthLogged = false;
 };

@@ -76,7 +76,7 @@ void DirectXGeometryChunk::draw(int type) {
         renderer->getMatrix(MATRIX_VIEW, view.m);
         return;
     }
-    if (skipped)
+    if (skipped || absorbed)
         return;
     renderer->setMatrix(MATRIX_WORLD, world.m);
     renderer->setMatrix(MATRIX_PROJECTION, projection.m);
@@ -94,15 +94,49 @@ void DirectXGeometryChunk::draw(int type) {
 void DirectXGeometryChunk::drawFromSharedBuffers() {
     D3DPRIMITIVETYPE type{};
     const bool indexed = indexCount > 0;
-    const int primitives = primitiveCount(primitiveType, indexed ? indexCount : vertexCount);
+    const int vertices = vertexCount + mergedVertices;
+    const int primitives =
+        primitiveCount(primitiveType, indexed ? indexCount + mergedIndices : vertices);
     if (!devicePrimitive(primitiveType, type) || primitives <= 0)
         return;
     IDirect3DDevice9* device = owner->getRenderer()->getDevice();
     if (indexed)
-        device->DrawIndexedPrimitive(type, firstVertex, 0, UINT(vertexCount), UINT(firstIndex),
+        device->DrawIndexedPrimitive(type, firstVertex, 0, UINT(vertices), UINT(firstIndex),
                                      UINT(primitives));
     else
         device->DrawPrimitive(type, UINT(firstVertex), UINT(primitives));
+}
+
+bool DirectXGeometryChunk::mergeable() const {
+    // Whole triangles only, so that joined lists keep every triangle as it was.
+    return primitiveType == PRIMITIVE_TRIANGLE_LIST && vertexCount > 0 && !skipped && !absorbed &&
+           (indexCount > 0 ? indexCount % 3 == 0 : vertexCount % 3 == 0);
+}
+
+bool DirectXGeometryChunk::absorb(DirectXGeometryChunk& next) {
+    if (!mergeable() || !next.mergeable() || (indexCount > 0) != (next.indexCount > 0) ||
+        fvf != next.fvf || stride != next.stride || !material.sameAs(next.material) ||
+        std::memcmp(world.m, next.world.m, sizeof world.m) != 0 ||
+        std::memcmp(view.m, next.view.m, sizeof view.m) != 0 ||
+        std::memcmp(projection.m, next.projection.m, sizeof projection.m) != 0)
+        return false;
+    const int offset = vertexCount + mergedVertices;
+    if (next.firstVertex != firstVertex + offset)
+        return false;
+    if (indexCount > 0) {
+        if (next.firstIndex != firstIndex + indexCount + mergedIndices)
+            return false;
+        auto* indices = reinterpret_cast<std::uint16_t*>(owner->lockedIndexData) + next.firstIndex;
+        for (int i = 0; i < next.indexCount; ++i)
+            if (int(indices[i]) + offset > 0xFFFF)
+                return false;
+        for (int i = 0; i < next.indexCount; ++i)
+            indices[i] = std::uint16_t(indices[i] + offset);
+        mergedIndices += next.indexCount;
+    }
+    mergedVertices += next.vertexCount;
+    next.absorbed = true;
+    return true;
 }
 
 void DirectXGeometryChunk::upload() {

@@ -21,6 +21,9 @@ public:
     bool setIndexData(const void* indices, bool is32, int count, bool copy) override;
     void draw(int primitiveType) override;
     void upload() override;
+    // At the flush, after the upload: takes next into this chunk's draw when they can be
+    // drawn as one triangle list (next then draws nothing); false leaves both as they were.
+    bool absorb(DirectXGeometryChunk& next);
 
     int getStride() const { return stride; }
     int getVertexCount() const { return vertexCount; }
@@ -29,6 +32,7 @@ public:
 
 private:
     void drawFromSharedBuffers();
+    bool mergeable() const;
 
     std::uint32_t fvf = 0;
     int stride = 0;
@@ -39,7 +43,10 @@ private:
     int firstIndex = 0;
     bool ownsVertexCopy = true;
     bool ownsIndexCopy = true;
-    bool skipped = false; // its indices did not fit the shared 16-bit buffer
+    bool skipped = false;   // its indices did not fit the shared 16-bit buffer
+    bool absorbed = false;  // drawn by an earlier chunk's call
+    int mergedVertices = 0; // of the chunks absorbed into this one
+    int mergedIndices = 0;
     const void* pendingVertices = nullptr;
     const void* pendingIndices = nullptr;
     std::unique_ptr<std::uint8_t[]> vertexCopy;
