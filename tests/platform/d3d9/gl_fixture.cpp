@@ -214,6 +214,36 @@ IDirect3DTexture9* GlTest::texture(UINT width, UINT height,
     return made;
 }
 
+Image readRenderTarget(IDirect3DDevice9* device) {
+    Image image;
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (FAILED(device->GetRenderTarget(0, &target)))
+        return image;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                      D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+        SUCCEEDED(device->GetRenderTargetData(target, copy)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        image.width = int(desc.Width);
+        image.height = int(desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x) {
+                std::uint32_t texel;
+                std::memcpy(&texel,
+                            static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                image.pixels.push_back(texel & 0xFFFFFF);
+            }
+        copy->UnlockRect();
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    return image;
+}
+
 Image GlTest::frame() {
     Image image;
     IDirect3DSurface9* target = nullptr;

@@ -30,6 +30,9 @@ bool readPng(const std::string& path, Image& image);
                                           int tolerance = 3);
 // One pixel within tolerance of 0xRRGGBB.
 ::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3);
+// The device's render target as it is now, through a system-memory copy; empty when any step
+// fails (for callers inside a frame, where a test assertion can't stop the frame).
+Image readRenderTarget(IDirect3DDevice9* device);
 
 struct ColorVertex {
     float x, y, z;

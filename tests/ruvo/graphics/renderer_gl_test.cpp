@@ -3,6 +3,7 @@
 // back buffer: the clear colour, a billboard, a quad seen through a camera, and a sky box.
 #include "core/device_manager.h"
 #include "d3d9/recording.h"
+#include "gl_fixture.h"
 #include "graphics/camera.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "system/system.h"
@@ -19,55 +20,8 @@ namespace {
 using namespace d3d9;
 using ruvo::DeviceManager;
 using ruvo::DirectX9SceneManager;
-
-// Pixels as 0xRRGGBB, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
-
-::testing::AssertionResult near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
-    for (int shift : {16, 8, 0}) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (a - e > tolerance || e - a > tolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// The render target as it is now, through a system-memory copy.
-Picture readBack(IDirect3DDevice9* device) {
-    Picture picture;
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &target)))
-        return picture;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                      D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(target, copy)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        picture.width = int(desc.Width);
-        picture.height = int(desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x) {
-                std::uint32_t texel;
-                std::memcpy(&texel,
-                            static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                picture.pixels.push_back(texel & 0xFFFFFF);
-            }
-        copy->UnlockRect();
-    }
-    if (copy)
-        copy->Release();
-    target->Release();
-    return picture;
-}
+using Picture = d3d9test::Image;
+using d3d9test::near;
 
 // What the running test does at event 4 and inside its one frame.
 std::function<void(DirectX9SceneManager&)> onInit;
@@ -179,7 +133,7 @@ void plainTexturing(DirectX9SceneManager& renderer, IDirect3DTexture9* texture) 
 TEST_F(RendererGl, FrameClearsToTheClearColour) {
     Picture picture;
     onInit = [](DirectX9SceneManager& r) { r.setClearColor(0xFF336699); };
-    onDraw = [&](DirectX9SceneManager& r) { picture = readBack(r.getDevice()); };
+    onDraw = [&](DirectX9SceneManager& r) { picture = d3d9test::readRenderTarget(r.getDevice()); };
     run(64, 48);
     ASSERT_EQ(picture.width, 64);
     EXPECT_TRUE(near(picture.at(0, 0), 0x336699));
@@ -197,7 +151,7 @@ TEST_F(RendererGl, BillboardFacesTheViewWithItsTextureUpright) {
         r.loadIdentity();
         const ruvo::Matrix4f view;                   // identity: right is x, up is y
         r.drawBillboard({0, 0, 0.5f}, view.m, 1.0f); // clip space: the middle half
-        picture = readBack(r.getDevice());
+        picture = d3d9test::readRenderTarget(r.getDevice());
         r.getDevice()->SetTexture(0, nullptr);
         texture->Release();
     };
@@ -221,7 +175,7 @@ TEST_F(RendererGl, QuadThroughTheCameraKeepsItsOrientation) {
         ASSERT_NE(texture, nullptr);
         plainTexturing(r, texture);
         r.drawQuad(1.0f, 1.0f);
-        picture = readBack(r.getDevice());
+        picture = d3d9test::readRenderTarget(r.getDevice());
         r.getDevice()->SetTexture(0, nullptr);
         texture->Release();
         r.setCamera(nullptr);
@@ -245,7 +199,7 @@ TEST_F(RendererGl, SplashPixelsLandPixelForPixel) {
     Picture picture;
     onInit = [&](DirectX9SceneManager& r) {
         r.paintPixels(splash.data(), 8 * 4, 8, 4, 10, 5);
-        picture = readBack(r.getDevice());
+        picture = d3d9test::readRenderTarget(r.getDevice());
     };
     run(64, 48);
     ASSERT_EQ(picture.width, 64);
@@ -276,7 +230,7 @@ TEST_F(RendererGl, SkyBoxSurroundsTheCamera) {
             r.setRenderState(ruvo::STATE_CULL_NONE, 1);
             r.getDevice()->SetTexture(0, nullptr);
             r.drawSkyBox(1, 1, 1, 0);
-            picture = readBack(r.getDevice());
+            picture = d3d9test::readRenderTarget(r.getDevice());
             r.setCamera(nullptr);
         };
         manager.setWidth(64);

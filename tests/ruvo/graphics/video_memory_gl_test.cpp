@@ -28,37 +28,6 @@ void drawCallback() {
     running->setQuit(true);
 }
 
-// The render target through a system-memory copy, as 0xRRGGBB.
-d3d9test::Image readBack(IDirect3DDevice9* device) {
-    d3d9test::Image image;
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &target)))
-        return image;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                      D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(target, copy)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        image.width = int(desc.Width);
-        image.height = int(desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x) {
-                std::uint32_t texel;
-                std::memcpy(&texel,
-                            static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                image.pixels.push_back(texel & 0xFFFFFF);
-            }
-        copy->UnlockRect();
-    }
-    if (copy)
-        copy->Release();
-    target->Release();
-    return image;
-}
-
 // A pooled quad in clip space, in one vertex colour.
 void pooledQuad(DirectX9SceneManager& r, float left, float top, float right, float bottom,
                 D3DCOLOR colour, int blend = 0) {
@@ -123,7 +92,7 @@ protected:
             r.setMatrix(ruvo::MATRIX_WORLD, world.m);
             cylinder->draw(0.2f, 1);
             r.flush();
-            picture = readBack(r.getDevice());
+            picture = d3d9test::readRenderTarget(r.getDevice());
             r.setMergeChunks(false);
         };
         manager.setWidth(64);
