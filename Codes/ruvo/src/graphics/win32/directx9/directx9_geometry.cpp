@@ -11,6 +11,21 @@ namespace ruvo {
 
 using namespace d3d9;
 
+namespace {
+
+// Copies size bytes into the whole of a vertex or index buffer; false when it can't be locked.
+template <class Buffer>
+bool copyInto(Buffer* buffer, const void* source, std::size_t size, d3d9::DWORD flags) {
+    void* data = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &data, flags)) || !data)
+        return false;
+    std::memcpy(data, source, size);
+    buffer->Unlock();
+    return true;
+}
+
+} // namespace
+
 bool devicePrimitive(int type, D3DPRIMITIVETYPE& out) {
     static constexpr D3DPRIMITIVETYPE kTypes[] = {D3DPT_POINTLIST, D3DPT_LINELIST,
                                                   D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP,
@@ -116,13 +131,10 @@ bool DirectXGeometry::loadVertices(const void* vertices, int newStride, int coun
         log.error("DirectXGeometry::setVertexData() Failed to create buffer. Error #%d\n", int(hr));
         return false;
     }
-    void* data = nullptr;
-    if (FAILED(vertexBuffer->Lock(0, 0, &data, lockFlags())) || !data) {
+    if (!copyInto(vertexBuffer, vertices, vertexBufferSize, lockFlags())) {
         log.error("DirectXGeometry::setVertexData() Can't lock vertex data buffer\n");
         return false;
     }
-    std::memcpy(data, vertices, vertexBufferSize);
-    vertexBuffer->Unlock();
     return true;
 }
 
@@ -148,13 +160,10 @@ bool DirectXGeometry::setIndiciesData(const void* indices, bool is32, int count)
                   int(hr));
         return false;
     }
-    void* data = nullptr;
-    if (FAILED(indexBuffer->Lock(0, 0, &data, lockFlags())) || !data) {
+    if (!copyInto(indexBuffer, indices, indexBufferSize, lockFlags())) {
         log.error("DirectXGeometry::setIndiciesData() Can't lock index data buffer\n");
         return false;
     }
-    std::memcpy(data, indices, indexBufferSize);
-    indexBuffer->Unlock();
     return true;
 }
 
