@@ -4,6 +4,7 @@
 #include "core/user_folder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +20,13 @@ std::string makeTempFolder(const std::string& prefix) {
     if (!mkdtemp(buffer.data()))
         throw std::runtime_error("mkdtemp failed");
     return buffer.data();
+}
+
+TempFolder::TempFolder(const std::string& prefix) : folder(makeTempFolder(prefix)) {}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 std::string readFile(const std::string& path) {

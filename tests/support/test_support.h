@@ -8,6 +8,19 @@ namespace testsupport {
 
 // A fresh folder under the system's temporary folder.
 std::string makeTempFolder(const std::string& prefix);
+
+// A fresh temporary folder that is removed, with everything in it, when the object ends.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "grv-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return folder; }
+
+private:
+    std::string folder;
+};
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -1,0 +1,93 @@
+// The texture list: shapes, colours, blending and refusals, and the PNG files it writes.
+#include "texture_list.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::uint32_t pixel(const tools::ListedTexture& t, int x, int y) {
+    const std::uint8_t* p = &t.rgba[(std::size_t(y) * t.width + x) * 4];
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST(TextureList, ShapesAreDrawnInOrderAndClipped) {
+    std::vector<tools::ListedTexture> list;
+    std::string error;
+    ASSERT_TRUE(tools::parseTextureList("texture store/a.png 8 4\n"
+                                        "fill 102030\n"
+                                        "rect 6 2 10 10 FF000080 # clipped at the edge\n"
+                                        "gradient 0 0 1 4 000000 3030307F\n"
+                                        "hgradient 2 0 4 1 000000FF 300000FF\n"
+                                        "texture store/b/c.png 5 5\n"
+                                        "circle 2 2 1 00FF00\n",
+                                        list, error))
+        << error;
+    ASSERT_EQ(list.size(), 2u);
+    const auto& a = list[0];
+    EXPECT_EQ(a.path, "store/a.png");
+    EXPECT_EQ(pixel(a, 4, 3), 0x102030FFu);
+    EXPECT_EQ(pixel(a, 7, 3), 0xFF000080u);
+    EXPECT_EQ(pixel(a, 0, 0), 0x000000FFu);
+    EXPECT_EQ(pixel(a, 0, 3), 0x3030307Fu);
+    EXPECT_EQ(pixel(a, 0, 1), 0x101010D5u); // a third of the way: -128 / 3 truncates to -42
+    EXPECT_EQ(pixel(a, 2, 0), 0x000000FFu);
+    EXPECT_EQ(pixel(a, 5, 0), 0x300000FFu);
+    const auto& c = list[1];
+    EXPECT_EQ(pixel(c, 2, 2), 0x00FF00FFu);
+    EXPECT_EQ(pixel(c, 2, 1), 0x00FF00FFu);
+    EXPECT_EQ(pixel(c, 1, 1), 0u); // outside the radius
+}
+
+TEST(TextureList, SoftDiscFadesToItsRim) {
+    std::vector<tools::ListedTexture> list;
+    std::string error;
+    ASSERT_TRUE(tools::parseTextureList("texture s.png 21 21\nsoft 10 10 10 FFFFFF\n", list, error));
+    const auto& t = list[0];
+    EXPECT_EQ(pixel(t, 10, 10), 0xFFFFFFFFu);
+    const std::uint8_t mid = std::uint8_t(pixel(t, 15, 10));
+    EXPECT_GT(mid, 0x40);
+    EXPECT_LT(mid, 0xC0);
+    EXPECT_EQ(pixel(t, 0, 10) & 0xFF, 0u);
+    EXPECT_EQ(pixel(t, 0, 0), 0u);
+}
+
+TEST(TextureList, MalformedListsAreRefusedWithTheLine) {
+    const char* cases[] = {
+        "",
+        "rect 0 0 1 1 FFFFFF\n",
+        "texture a.png 0 4\n",
+        "texture a.png 5000 4\n",
+        "texture ../a.png 4 4\n",
+        "texture /a.png 4 4\n",
+        "texture a.png 4 4\nfill FFF\n",
+        "texture a.png 4 4\nfill GGGGGG\n",
+        "texture a.png 4 4\nrect 0 0 -1 1 FFFFFF\n",
+        "texture a.png 4 4\nstar 1 1 1 FFFFFF\n",
+        "texture a.png 4 4\ncircle 1 1 1 FFFFFF 7\n",
+        "texture a.png 4 4\nframe 0 0 4 4 0 FFFFFF\n",
+    };
+    for (const char* text : cases) {
+        std::vector<tools::ListedTexture> list;
+        std::string error;
+        EXPECT_FALSE(tools::parseTextureList(text, list, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(TextureList, WritesPngFilesUnderTheRoot) {
+    testsupport::TempFolder dir;
+    std::vector<tools::ListedTexture> list;
+    std::string error;
+    ASSERT_TRUE(tools::parseTextureList("texture store/x/y.png 2 2\nfill FF0000\n", list, error));
+    ASSERT_TRUE(tools::writeTextureList(list, dir.path(), error)) << error;
+    tools::Bytes bytes;
+    ASSERT_TRUE(tools::readFileBytes(dir.path() + "/store/x/y.png", bytes));
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P');
+}
+
+} // namespace
