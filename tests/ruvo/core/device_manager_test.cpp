@@ -361,7 +361,9 @@ TEST_F(DeviceManagerTest, CursorModesChooseArrowOrHand) {
 
 TEST_F(DeviceManagerTest, SmallQueries) {
     EXPECT_EQ(DeviceManager::getMessageName(win::WM_SIZE), "WM_SIZE");
+    EXPECT_EQ(DeviceManager::getMessageName(0x0111), "WM_COMMAND");
     EXPECT_EQ(DeviceManager::getMessageName(0x7FFF), "unknown Message: 32767");
+    EXPECT_EQ(DeviceManager::getMessageName(-1), "unknown Message: -1");
     EXPECT_EQ(device.handleMessage(win::WM_USER, 1, 2), 0);
 
     struct Size {

@@ -42,8 +42,8 @@ TEST_F(RendererTest, CreationFollowsTheOrderAndLogsTheDevice) {
         "PixelShaderVersion = 2.0",
         "VertexShaderVersion = 2.0",
         "MaxTextureWidth = 4096",
-        "TextureCaps NONPOW2:true",
-        "TextureCaps POW2:true",
+        "TextureCaps NONPOW2:false",
+        "TextureCaps POW2:false",
         "TextureCaps MIPMAP:true",
         "Processors = 4\n",
         "Adapter = Grovia OpenGL 2.1 device\n",
@@ -75,7 +75,8 @@ TEST_F(RendererTest, CreationFollowsTheOrderAndLogsTheDevice) {
     EXPECT_EQ(recorder().behaviorFlags(), 0x46u); // hardware, FPU preserved, multithreaded
     EXPECT_TRUE(recorder().isExtended());
     EXPECT_TRUE(renderer->isDeviceEx());
-    EXPECT_TRUE(renderer->useAutoMipmaps());
+    // Unrestricted non-power-of-two textures: files keep their own mip levels.
+    EXPECT_FALSE(renderer->useAutoMipmaps());
     EXPECT_TRUE(renderer->padTexturesToPow2());
     EXPECT_STREQ(renderer->getAdapterName(), "Grovia OpenGL 2.1 device");
     EXPECT_EQ(renderer->getClearColor(), 0xFF000000u);
@@ -94,6 +95,7 @@ struct CreationCase {
     DWORD processors = 4;
     DWORD vertexShader = D3DVS_VERSION(2, 0);
     DWORD pixelShader = D3DPS_VERSION(2, 0);
+    DWORD textureCaps = kDeviceCaps.TextureCaps;
     std::vector<std::string> adapters{kAdapterDescription};
     bool noShadersFile = false;
     bool extendedCreatorFails = false;
@@ -108,7 +110,7 @@ struct CreationCase {
     UINT adapter = 0;
     D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
     bool shaders = true;
-    bool autoMipmaps = true;
+    bool autoMipmaps = false;
     const char* logLine = "";
 };
 
@@ -129,6 +131,7 @@ TEST_P(CreationCases, ChooseInterfaceSamplesAdapterAndShaders) {
     recording::Setup& setup = session.setup();
     setup.caps.VertexShaderVersion = c.vertexShader;
     setup.caps.PixelShaderVersion = c.pixelShader;
+    setup.caps.TextureCaps = c.textureCaps;
     setup.adapters = c.adapters;
     setup.multisample.clear();
     for (D3DMULTISAMPLE_TYPE type : {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES}) {
@@ -219,7 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    .pixelShader = 0xFFFF0000,
                                    .flags = 0x26,
                                    .shaders = false,
+                                   .autoMipmaps = true,
                                    .logLine = "processing:34 \n"},
+                      CreationCase{.name = "restrictedNonPow2",
+                                   .textureCaps = D3DPTEXTURECAPS_POW2 |
+                                                  D3DPTEXTURECAPS_NONPOW2CONDITIONAL |
+                                                  D3DPTEXTURECAPS_MIPMAP,
+                                   .autoMipmaps = true,
+                                   .logLine = "TextureCaps NONPOW2:true"},
+                      CreationCase{.name = "onlyPow2",
+                                   .textureCaps = D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_MIPMAP,
+                                   .logLine = "TextureCaps POW2:true"},
                       CreationCase{.name = "noshadersFile",
                                    .noShadersFile = true,
                                    .shaders = false,
