@@ -488,7 +488,7 @@ TEST_F(MainLoop, FullScreenWithNothingThatFitsEndsTheProcess) {
             device->updateWindowSize(&width, &height);
             std::exit(7);
         },
-        ::testing::ExitedWithCode(0), "Message box \"\": ");
+        ::testing::ExitedWithCode(1), "Message box \"\": ");
 }
 
 // --- Full screen ------------------------------------------------------------------------------

@@ -891,7 +891,7 @@ bool DeviceManager::updateWindowSize(std::int32_t* requestedWidth, std::int32_t*
     if (fullscreen) {
         MessageBoxW(nullptr, locale.getStringW("screen_resolution").c_str(), u"",
                     MB_ICONEXCLAMATION);
-        std::exit(0);
+        std::exit(1); // the game cannot start: whoever started it must see that
     }
     MessageBoxW(nullptr, locale.getStringW("screen_position").c_str(), u"", MB_ICONEXCLAMATION);
     ShowWindow(window, SW_SHOW);
