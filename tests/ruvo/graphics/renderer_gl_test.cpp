@@ -212,6 +212,63 @@ TEST_F(RendererGl, SplashPixelsLandPixelForPixel) {
     EXPECT_TRUE(near(picture.at(10, 9), 0x000000, 0));
 }
 
+// What the splash test's frames saw: the presents that each paint request made.
+struct SplashRun {
+    DeviceManager* manager = nullptr;
+    recording::Session* session = nullptr;
+    int frame = 0;
+    std::vector<int> presentsPerPaint;
+
+    void paint() {
+        const int before = session->count("Present");
+        win::InvalidateRect(manager->getWindow(), nullptr, false);
+        manager->processMessages(); // the window paints the splash bitmap
+        presentsPerPaint.push_back(session->count("Present") - before);
+    }
+};
+SplashRun splashRun;
+
+TEST_F(RendererWindowGl, SplashReachesTheScreenOnlyWhileNoFramesCome) {
+    recording::Session session;
+    DeviceManager manager;
+    splashRun = SplashRun{};
+    splashRun.manager = &manager;
+    splashRun.session = &session;
+    manager.addCallback(
+        +[] {
+            SplashRun& run = splashRun;
+            ++run.frame;
+            if (run.frame <= 4) {
+                run.paint(); // a repaint between frames that keep coming
+            } else if (run.frame == 5) {
+                for (int i = 0; i < 3; ++i)
+                    run.paint(); // a long load that keeps the messages going
+            } else {
+                run.manager->setQuit(true);
+            }
+        },
+        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.setWidth(64);
+    manager.setHeight(48);
+    ASSERT_TRUE(manager.Init());
+    // The first paint comes before any frame; then frames keep coming and no paint shows. In
+    // the load the first paint still follows a frame; from the second on the splash is shown.
+    EXPECT_EQ(splashRun.presentsPerPaint, (std::vector<int>{1, 0, 0, 0, 0, 1, 1}));
+    const auto& r = *static_cast<DirectX9SceneManager*>(manager.getRenderer());
+    EXPECT_EQ(r.getPresentedFrames(), 6u);
+    // The load's frame went on in a new scene after each picture and ended as usual.
+    std::vector<std::string> sceneCalls;
+    for (const recording::Call& call : session.calls())
+        if (call.name == "BeginScene" || call.name == "EndScene" || call.name == "Present")
+            sceneCalls.push_back(call.name);
+    ASSERT_GE(sceneCalls.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(sceneCalls.end() - 9, sceneCalls.end()),
+              (std::vector<std::string>{"BeginScene", "EndScene", "Present", "BeginScene",
+                                        "EndScene", "Present", "BeginScene", "EndScene",
+                                        "Present"}));
+    splashRun = SplashRun{};
+}
+
 TEST_F(RendererGl, SkyBoxSurroundsTheCamera) {
     for (bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "inside" : "outside");
