@@ -307,3 +307,110 @@ TEST_F(RendererGl, SkyBoxSurroundsTheCamera) {
 }
 
 } // namespace
+
+namespace {
+
+// One colour per cube face, in Direct3D's face order +x, -x, +y, -y, +z, -z.
+constexpr std::uint32_t kFaceColours[6] = {0xFF0000, 0x00FFFF, 0x00FF00,
+                                           0xFF00FF, 0x0000FF, 0xFFFF00};
+
+IDirect3DCubeTexture9* sixColourCube(DirectX9SceneManager& renderer) {
+    IDirect3DCubeTexture9* cube = nullptr;
+    const bool ex = renderer.isDeviceEx();
+    if (FAILED(renderer.getDevice()->CreateCubeTexture(4, 1, ex ? D3DUSAGE_DYNAMIC : 0,
+                                                       D3DFMT_A8R8G8B8,
+                                                       ex ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
+                                                       &cube, nullptr)))
+        return nullptr;
+    for (DWORD face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        if (FAILED(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0)))
+            continue;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                 y * locked.Pitch)[x] =
+                    0xFF000000u | kFaceColours[face];
+        cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    }
+    return cube;
+}
+
+// A look from the box's centre along one axis: the colours expected in the middle, at the left
+// and right edges and at the top of the picture.
+struct SkyLook {
+    const char* what;
+    ruvo::Vector3f direction;
+    ruvo::Vector3f up; // the renderer's up vector for this look
+    int centre, left, right, top; // faces
+};
+
+// The view is right-handed: looking along +z with +y up, +x lies to the left.
+const SkyLook kSkyLooks[] = {
+    {"+z", {0, 0, 1}, {0, 1, 0}, 4, 0, 1, 2},  {"-z", {0, 0, -1}, {0, 1, 0}, 5, 1, 0, 2},
+    {"+x", {1, 0, 0}, {0, 1, 0}, 0, 5, 4, 2},  {"-x", {-1, 0, 0}, {0, 1, 0}, 1, 4, 5, 2},
+    {"+y", {0, 1, 0}, {0, 0, 1}, 2, 1, 0, 4},  {"-y", {0, -1, 0}, {0, 0, 1}, 3, 0, 1, 4},
+};
+
+struct SkyRun {
+    DeviceManager* manager = nullptr;
+    ruvo::Camera* camera = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    std::size_t look = 0;
+    std::vector<Picture> pictures;
+};
+SkyRun skyRun;
+
+} // namespace
+
+TEST_F(RendererGl, SkyBoxShowsEachCubeFaceWhereItBelongs) {
+    DeviceManager manager;
+    ruvo::Camera camera(64, 48);
+    camera.setPosition(ruvo::Vector3f(0, 0, 0));
+    camera.setFov(120.0f); // wide enough to see the neighbouring faces at the edges
+    skyRun = SkyRun{};
+    skyRun.manager = &manager;
+    skyRun.camera = &camera;
+    manager.addCallback(
+        +[] {
+            auto& r = static_cast<DirectX9SceneManager&>(*skyRun.manager->getRenderer());
+            if (!skyRun.cube)
+                skyRun.cube = sixColourCube(r);
+            const SkyLook& look = kSkyLooks[skyRun.look];
+            skyRun.camera->setTarget(look.direction);
+            r.upVector = look.up;
+            r.setCamera(skyRun.camera);
+            r.applyCamera();
+            r.setRenderState(ruvo::STATE_LIGHTING, 0);
+            r.setRenderState(ruvo::STATE_CULL_NONE, 1);
+            r.getDevice()->SetTexture(0, skyRun.cube);
+            r.drawSkyBox(1, 1, 1, 0);
+            r.getDevice()->SetTexture(0, nullptr);
+            skyRun.pictures.push_back(d3d9test::readRenderTarget(r.getDevice()));
+            r.upVector = ruvo::Vector3f(0, 1, 0);
+            r.setCamera(nullptr);
+            if (++skyRun.look == std::size(kSkyLooks)) {
+                if (skyRun.cube)
+                    skyRun.cube->Release();
+                skyRun.cube = nullptr;
+                skyRun.manager->setQuit(true);
+            }
+        },
+        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.setWidth(64);
+    manager.setHeight(48);
+    ASSERT_TRUE(manager.Init());
+    ASSERT_EQ(skyRun.pictures.size(), std::size(kSkyLooks));
+    for (std::size_t i = 0; i < std::size(kSkyLooks); ++i) {
+        const SkyLook& look = kSkyLooks[i];
+        const Picture& picture = skyRun.pictures[i];
+        SCOPED_TRACE(look.what);
+        ASSERT_EQ(picture.width, 64);
+        EXPECT_TRUE(near(picture.at(32, 24), kFaceColours[look.centre])) << "centre";
+        EXPECT_TRUE(near(picture.at(2, 24), kFaceColours[look.left])) << "left";
+        EXPECT_TRUE(near(picture.at(61, 24), kFaceColours[look.right])) << "right";
+        EXPECT_TRUE(near(picture.at(32, 2), kFaceColours[look.top])) << "top";
+    }
+    skyRun = SkyRun{};
+    running = &device;
+}

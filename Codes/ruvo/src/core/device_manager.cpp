@@ -297,9 +297,8 @@ std::string DeviceManager::getUserName() const {
 }
 
 std::int32_t DeviceManager::getPhysicalMemory() const {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    std::uint64_t bytes = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * pageSize : 0;
+    MEMORYSTATUSEX status;
+    const std::uint64_t bytes = GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
     return static_cast<std::int32_t>(((bytes + 0xFFFFFF) >> 20) & ~std::uint64_t(0xF));
 }
 
