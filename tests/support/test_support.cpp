@@ -14,7 +14,7 @@
 namespace testsupport {
 
 std::string makeTempFolder(const std::string& prefix, const std::string& base) {
-    std::string parent = base;
+    std::string parent = base.empty() ? runFolder() : base;
     if (parent.empty()) {
         const char* tmp = std::getenv("TMPDIR");
         parent = tmp && *tmp ? tmp : "/tmp";

@@ -8,12 +8,14 @@
 
 namespace testsupport {
 
-// A fresh folder under the system's temporary folder ($TMPDIR, else /tmp), or under base.
-// Nothing removes it: prefer TempFolder.
+// A fresh folder under base, else under the run folder (below), else under the system's
+// temporary folder ($TMPDIR, else /tmp). Nothing removes it but the run folder's end: prefer
+// TempFolder.
 std::string makeTempFolder(const std::string& prefix, const std::string& base = "");
 
-// A fresh temporary folder that is removed, with everything in it, when the object ends. Only
-// the process that made it removes it, so a forked child ending never takes it away.
+// A fresh temporary folder (where makeTempFolder puts it) that is removed, with everything in
+// it, when the object ends. Only the process that made it removes it, so a forked child ending
+// never takes it away; what a child that ended abruptly made goes with the run folder.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "grv-test", const std::string& base = "");

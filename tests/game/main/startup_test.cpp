@@ -183,7 +183,8 @@ TEST(StartupLanguage, LocaleIniNamesTheWholeLanguageNameOrEnglishIsTaken) {
                                          "[German]\nwindow_name = Grovia (de)\n",
                                          table, error))
         << error;
-    const std::string folder = testsupport::makeTempFolder("language");
+    const testsupport::TempFolder scratch("language");
+    const std::string& folder = scratch.path();
     ASSERT_TRUE(win::CreateDirectory(folder + "/store"));
     ASSERT_TRUE(tools::writeLocaleTable(table, folder + "/store/MTF_1.0", error)) << error;
 
@@ -214,7 +215,8 @@ TEST(StartupLanguage, LocaleIniNamesTheWholeLanguageNameOrEnglishIsTaken) {
 }
 
 TEST(StartupSingleInstance, AHeldMutexMeansAnotherCopyAndNoLockFileMeansNone) {
-    const std::string folder = testsupport::makeTempFolder("instance");
+    const testsupport::TempFolder scratch("instance");
+    const std::string& folder = scratch.path();
     {
         ScopedEnvironment temp("TMPDIR", folder);
         EXPECT_FALSE(isAnotherCopyRunning(u"Grovia")); // this process keeps the mutex now

@@ -243,7 +243,8 @@ TEST_F(WindowLayer, MessageBoxesWithoutDisplayAreLogged) {
 }
 
 TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
-    std::string folder = testsupport::makeTempFolder("bitmap");
+    const testsupport::TempFolder temp("bitmap");
+    const std::string& folder = temp.path();
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(SDL_SaveBMP(picture, (folder + "/picture.bmp").c_str()), 0);
@@ -285,7 +286,8 @@ TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
 }
 
 TEST_F(WindowLayer, CursorsFromFilesAndTheSystem) {
-    std::string folder = testsupport::makeTempFolder("cursor");
+    const testsupport::TempFolder temp("cursor");
+    const std::string& folder = temp.path();
     CursorImage image;
     image.width = image.height = 2;
     image.pixels = {0xFF000000u, 0, 0, 0xFFFFFFFFu};

@@ -579,7 +579,8 @@ TEST_F(MainLoop, GpuRecordIsTheAdapterOfTheWindowsMonitor) {
 // --- Survey page ------------------------------------------------------------------------------
 
 TEST_F(MainLoop, SurveyPageOpensOnlyAPlainWebAddress) {
-    const std::string before = testsupport::makeTempFolder("survey-cwd");
+    const testsupport::TempFolder temp("survey-cwd");
+    const std::string& before = temp.path();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(before.c_str()), 0);

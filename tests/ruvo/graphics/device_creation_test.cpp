@@ -143,9 +143,9 @@ TEST_P(CreationCases, ChooseInterfaceSamplesAdapterAndShaders) {
     if (c.extendedCreatorFails)
         session.failNext("Direct3DCreate9Ex", E_FAIL);
     std::string previous = win::GetCurrentDirectory();
+    const testsupport::TempFolder temp("noshaders");
     if (c.noShadersFile) {
-        std::string folder = testsupport::makeTempFolder("noshaders");
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(chdir(temp.path().c_str()), 0);
         testsupport::writeFile("noshaders", "");
     }
 

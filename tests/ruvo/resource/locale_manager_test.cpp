@@ -188,7 +188,8 @@ TEST(LocaleManager, DamagedTablesKeepWhatWasRead) {
 }
 
 TEST(LocaleManager, LoadReadsTheStoreTable) {
-    std::string folder = testsupport::makeTempFolder("grv-locale");
+    const testsupport::TempFolder temp("grv-locale");
+    const std::string& folder = temp.path();
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     {

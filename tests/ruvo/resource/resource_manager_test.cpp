@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <zip.h>
@@ -191,7 +192,7 @@ void writeZip(const std::string& path,
 class ContentManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testsupport::makeTempFolder("grv-content");
+        folder = temp.emplace("grv-content").path();
         previous = fs::current_path();
         fs::current_path(folder);
         selectLanguage("English");
@@ -227,6 +228,7 @@ protected:
         return resource->isValid() ? resource->getName() : "";
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     fs::path previous;
     Loaders loaders;
