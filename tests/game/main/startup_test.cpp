@@ -6,7 +6,6 @@
 #include "core/logger.h"
 #include "core/string_utils.h"
 #include "core/timer.h"
-#include "window/display.h"
 #include "frontend/user_menu_manager.h"
 #include "graphics/particle_manager.h"
 #include "gui/control.h"
@@ -15,6 +14,7 @@
 #include "locale_table.h"
 #include "resource/locale_manager.h"
 #include "system/system.h"
+#include "window/display.h"
 
 #include "support/test_support.h"
 
@@ -260,8 +260,11 @@ TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestKeepsItsLogOnlyAsTheOnlyC
                 display.desktopWidth = 1024;
                 display.desktopHeight = 768;
                 display.monitorDevice = "\\\\.\\DISPLAY1";
-                display.devices.push_back({"\\\\.\\DISPLAY1", "Test adapter", "",
-                                           win::DISPLAY_DEVICE_PRIMARY_DEVICE, {{1280, 1024}}});
+                display.devices.push_back({"\\\\.\\DISPLAY1",
+                                           "Test adapter",
+                                           "",
+                                           win::DISPLAY_DEVICE_PRIMARY_DEVICE,
+                                           {{1280, 1024}}});
                 win::setDisplaySetup(display);
                 WinMain(nullptr, nullptr, nullptr, 0);
                 std::_Exit(7);

@@ -46,17 +46,17 @@ TEST(DisplayAdapters, CardsInNumberOrderWithTheirIds) {
     const testsupport::TempFolder temp("drm");
     const std::string& root = temp.path();
     makeDrmFolder(root, {
-        {"card10", "0x1002\n", "0x73bf\n", ""},
-        {"card0", "0x10de\n", "0x1C82\n", "0\n"},
-        {"card1", "0x8086\n", "0x3e92\n", "1\n"},
-        {"card1-HDMI-A-1", "", "", ""}, // a connector
-        {"renderD128", "0x8086\n", "0x3e92\n", ""},
-        {"card2", "", "", ""},                  // no PCI ids (a platform device)
-        {"card3", "0x12345\n", "0x0001\n", ""}, // five digits: not an id
-        {"card4", "10de\n", "0x0001\n", ""},    // no 0x
-        {"card5", "0x10de\n", "0xzz\n", ""},    // not hexadecimal
-        {"cardx", "0x10de\n", "0x0001\n", ""},  // not a card number
-    });
+                            {"card10", "0x1002\n", "0x73bf\n", ""},
+                            {"card0", "0x10de\n", "0x1C82\n", "0\n"},
+                            {"card1", "0x8086\n", "0x3e92\n", "1\n"},
+                            {"card1-HDMI-A-1", "", "", ""}, // a connector
+                            {"renderD128", "0x8086\n", "0x3e92\n", ""},
+                            {"card2", "", "", ""}, // no PCI ids (a platform device)
+                            {"card3", "0x12345\n", "0x0001\n", ""}, // five digits: not an id
+                            {"card4", "10de\n", "0x0001\n", ""},    // no 0x
+                            {"card5", "0x10de\n", "0xzz\n", ""},    // not hexadecimal
+                            {"cardx", "0x10de\n", "0x0001\n", ""},  // not a card number
+                        });
     std::vector<win::DisplayAdapterIds> adapters = win::listDisplayAdapters(root);
     ASSERT_EQ(adapters.size(), 7u);
     const int order[] = {0, 1, 2, 3, 4, 5, 10};

@@ -5,10 +5,10 @@
 
 #include "core/listener.h"
 #include "core/timer.h"
-#include "system/system.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "platform/window/window_events.h"
 #include "support/test_support.h"
+#include "system/system.h"
 
 #include <gtest/gtest.h>
 
@@ -387,9 +387,9 @@ TEST_F(DeviceManagerTest, SmallQueries) {
     const std::uint64_t mb = 1 << 20;
     const std::pair<std::uint64_t, std::int32_t> totals[] = {
         {0, 0},
-        {1, 16},                 // any byte rounds up to the next 16 megabytes
-        {4000 * mb, 4000},       // already a multiple of 16
-        {4001 * mb, 4016},       // rounded up, not down to 4000
+        {1, 16},           // any byte rounds up to the next 16 megabytes
+        {4000 * mb, 4000}, // already a multiple of 16
+        {4001 * mb, 4016}, // rounded up, not down to 4000
         {4000 * mb + 1, 4016},
         {8192 * mb - 1, 8192},
         {16 * mb - 1, 16},

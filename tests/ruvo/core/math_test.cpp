@@ -460,13 +460,13 @@ TEST(FastTrig, AnglesReadTheEntryOfTheirTruncatedIndex) {
         float angle;
         int entry;
     } cases[] = {
-        {0.001f, 0},     // 0.80 steps
-        {-0.001f, 0},    // -0.80 steps truncate to 0, not to -1 (entry 4999)
-        {0.0019f, 1},    // 1.51 steps
+        {0.001f, 0},      // 0.80 steps
+        {-0.001f, 0},     // -0.80 steps truncate to 0, not to -1 (entry 4999)
+        {0.0019f, 1},     // 1.51 steps
         {-0.0019f, 4999}, // -1.51 steps: -1, wrapped
-        {1.0f, 795},     // 795.77 steps
-        {-1.0f, 4205},   // -795.77: -795, wrapped
-        {3.0f, 2387},    // 2387.32 steps
+        {1.0f, 795},      // 795.77 steps
+        {-1.0f, 4205},    // -795.77: -795, wrapped
+        {3.0f, 2387},     // 2387.32 steps
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ruvo::fastSin(c.angle), sine(c.entry)) << c.angle;

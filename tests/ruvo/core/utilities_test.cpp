@@ -75,8 +75,8 @@ TEST(UserFolder, AppDataThenXdgDataHomeThenHomeAndTheChainIsMade) {
     const Case cases[] = {
         {"APPDATA", root.path() + "/roaming", root.path() + "/xdg", root.path(),
          root.path() + "/roaming" + tail},
-        {"APPDATA with a trailing separator", root.path() + "/roaming//", std::nullopt,
-         root.path(), root.path() + "/roaming" + tail},
+        {"APPDATA with a trailing separator", root.path() + "/roaming//", std::nullopt, root.path(),
+         root.path() + "/roaming" + tail},
         {"XDG_DATA_HOME", std::nullopt, root.path() + "/xdg", root.path(),
          root.path() + "/xdg" + tail},
         {"an empty APPDATA counts as none", std::string(), root.path() + "/xdg", root.path(),

@@ -100,7 +100,8 @@ TEST(Variable, WholeConversionTable) {
             if (logged)
                 expected.pop_back();
             testsupport::LogCapture log;
-            EXPECT_EQ(getters[g].read(values[code]), expected) << "code " << code << ", getter " << g;
+            EXPECT_EQ(getters[g].read(values[code]), expected)
+                << "code " << code << ", getter " << g;
             EXPECT_EQ(errors(log), logged ? 1 : 0) << "code " << code << ", getter " << g;
             if (logged) {
                 EXPECT_TRUE(log.contains(ruvo::strprintf(getters[g].text, code)))

@@ -262,10 +262,10 @@ TEST_F(RendererWindowGl, SplashReachesTheScreenOnlyWhileNoFramesCome) {
         if (call.name == "BeginScene" || call.name == "EndScene" || call.name == "Present")
             sceneCalls.push_back(call.name);
     ASSERT_GE(sceneCalls.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(sceneCalls.end() - 9, sceneCalls.end()),
-              (std::vector<std::string>{"BeginScene", "EndScene", "Present", "BeginScene",
-                                        "EndScene", "Present", "BeginScene", "EndScene",
-                                        "Present"}));
+    EXPECT_EQ(
+        std::vector<std::string>(sceneCalls.end() - 9, sceneCalls.end()),
+        (std::vector<std::string>{"BeginScene", "EndScene", "Present", "BeginScene", "EndScene",
+                                  "Present", "BeginScene", "EndScene", "Present"}));
     splashRun = SplashRun{};
 }
 
@@ -317,10 +317,9 @@ constexpr std::uint32_t kFaceColours[6] = {0xFF0000, 0x00FFFF, 0x00FF00,
 IDirect3DCubeTexture9* sixColourCube(DirectX9SceneManager& renderer) {
     IDirect3DCubeTexture9* cube = nullptr;
     const bool ex = renderer.isDeviceEx();
-    if (FAILED(renderer.getDevice()->CreateCubeTexture(4, 1, ex ? D3DUSAGE_DYNAMIC : 0,
-                                                       D3DFMT_A8R8G8B8,
-                                                       ex ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
-                                                       &cube, nullptr)))
+    if (FAILED(renderer.getDevice()->CreateCubeTexture(
+            4, 1, ex ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+            ex ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &cube, nullptr)))
         return nullptr;
     for (DWORD face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
@@ -341,15 +340,15 @@ IDirect3DCubeTexture9* sixColourCube(DirectX9SceneManager& renderer) {
 struct SkyLook {
     const char* what;
     ruvo::Vector3f direction;
-    ruvo::Vector3f up; // the renderer's up vector for this look
+    ruvo::Vector3f up;            // the renderer's up vector for this look
     int centre, left, right, top; // faces
 };
 
 // The view is right-handed: looking along +z with +y up, +x lies to the left.
 const SkyLook kSkyLooks[] = {
-    {"+z", {0, 0, 1}, {0, 1, 0}, 4, 0, 1, 2},  {"-z", {0, 0, -1}, {0, 1, 0}, 5, 1, 0, 2},
-    {"+x", {1, 0, 0}, {0, 1, 0}, 0, 5, 4, 2},  {"-x", {-1, 0, 0}, {0, 1, 0}, 1, 4, 5, 2},
-    {"+y", {0, 1, 0}, {0, 0, 1}, 2, 1, 0, 4},  {"-y", {0, -1, 0}, {0, 0, 1}, 3, 0, 1, 4},
+    {"+z", {0, 0, 1}, {0, 1, 0}, 4, 0, 1, 2}, {"-z", {0, 0, -1}, {0, 1, 0}, 5, 1, 0, 2},
+    {"+x", {1, 0, 0}, {0, 1, 0}, 0, 5, 4, 2}, {"-x", {-1, 0, 0}, {0, 1, 0}, 1, 4, 5, 2},
+    {"+y", {0, 1, 0}, {0, 0, 1}, 2, 1, 0, 4}, {"-y", {0, -1, 0}, {0, 0, 1}, 3, 0, 1, 4},
 };
 
 struct SkyRun {

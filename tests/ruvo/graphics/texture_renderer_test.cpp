@@ -60,9 +60,9 @@ TEST_F(TextureOnRenderer, DdsLevelsStayOnTheLayersOwnDevice) {
     std::unique_ptr<ruvo::Texture> sky(renderer->createTexture());
     Resource dds = memory(dxtFile("DXT5", 64, 64, 3, 3), "sky.dds");
     ASSERT_TRUE(sky->LoadTexture2D(*dds));
-    EXPECT_EQ(createdTextures(),
-              (std::vector<std::string>{"64, 64, 3, 512, " +
-                                        std::to_string(d3d9::D3DFMT_DXT5) + ", 0"}));
+    EXPECT_EQ(
+        createdTextures(),
+        (std::vector<std::string>{"64, 64, 3, 512, " + std::to_string(d3d9::D3DFMT_DXT5) + ", 0"}));
     auto* texture = static_cast<d3d9::IDirect3DTexture9*>(sky->getHandle());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetLevelCount(), 3u);
