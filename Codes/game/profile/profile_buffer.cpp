@@ -47,29 +47,31 @@ void ProfileBuffer::write(const void* source, std::int32_t size) {
     end = position;
 }
 
+namespace {
+
+// A string's 16-bit length in characters (bytes or UTF-16 units), then its characters'
+// memory image; char16_t's image on this little-endian host is UTF-16LE.
+template <class String>
+void writeCounted(ProfileBuffer& buffer, const String& text, const char* operation,
+                  const char* unit) {
+    constexpr auto limit = static_cast<std::size_t>(ProfileBuffer::kMaxStringLength);
+    auto count = static_cast<std::int32_t>(std::min(text.size(), limit));
+    if (text.size() > limit)
+        ruvo::Logger::getInstance().warning("ProfileBuffer::%s() String of %zu %s clipped to %d\n",
+                                            operation, text.size(), unit,
+                                            ProfileBuffer::kMaxStringLength);
+    buffer.writeItem(static_cast<std::uint16_t>(count));
+    buffer.write(text.data(), count * static_cast<std::int32_t>(sizeof(text[0])));
+}
+
+} // namespace
+
 void ProfileBuffer::writeString(const std::string& text) {
-    std::int32_t length = static_cast<std::int32_t>(
-        std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxStringLength)));
-    if (text.size() > static_cast<std::size_t>(kMaxStringLength))
-        ruvo::Logger::getInstance().warning(
-            "ProfileBuffer::writeString() String of %zu bytes clipped to %d\n", text.size(),
-            kMaxStringLength);
-    std::uint16_t stored = static_cast<std::uint16_t>(length);
-    writeItem(stored);
-    write(text.data(), length);
+    writeCounted(*this, text, "writeString", "bytes");
 }
 
 void ProfileBuffer::writeWideString(const std::u16string& text) {
-    std::int32_t count = static_cast<std::int32_t>(
-        std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxStringLength)));
-    if (text.size() > static_cast<std::size_t>(kMaxStringLength))
-        ruvo::Logger::getInstance().warning(
-            "ProfileBuffer::writeWideString() String of %zu units clipped to %d\n", text.size(),
-            kMaxStringLength);
-    std::uint16_t stored = static_cast<std::uint16_t>(count);
-    writeItem(stored);
-    // char16_t's memory image on this little-endian host is UTF-16LE.
-    write(text.data(), count * 2);
+    writeCounted(*this, text, "writeWideString", "units");
 }
 
 std::int32_t ProfileBuffer::read(void* destination, std::int32_t size) {
@@ -81,44 +83,23 @@ std::int32_t ProfileBuffer::read(void* destination, std::int32_t size) {
     return size;
 }
 
-// The 16-bit length taken as signed; -1 when it cannot be read.
-std::int32_t ProfileBuffer::readLength() {
-    std::int16_t length = -1;
-    if (readItem(length) < 0)
-        return -1;
-    return length;
+// The count is read as signed: a negative one, or none, leaves out as it was.
+template <class String> void ProfileBuffer::readCounted(String& out) {
+    std::int16_t count = -1;
+    if (readItem(count) < 0 || count < 0)
+        return;
+    String body(static_cast<std::size_t>(count), 0);
+    if (read(body.data(), count * static_cast<std::int32_t>(sizeof(body[0]))) < 0)
+        body.clear();
+    out = std::move(body);
 }
 
 void ProfileBuffer::readString(std::string& out) {
-    std::int32_t length = readLength();
-    if (length < 0)
-        return;
-    if (length == 0) {
-        out.clear();
-        return;
-    }
-    std::string body(static_cast<std::size_t>(length), '\0');
-    if (read(body.data(), length) < 0) {
-        out.clear();
-        return;
-    }
-    out = std::move(body);
+    readCounted(out);
 }
 
 void ProfileBuffer::readWideString(std::u16string& out) {
-    std::int32_t count = readLength();
-    if (count < 0)
-        return;
-    if (count == 0) {
-        out.clear();
-        return;
-    }
-    std::u16string body(static_cast<std::size_t>(count), u'\0');
-    if (read(body.data(), count * 2) < 0) {
-        out.clear();
-        return;
-    }
-    out = std::move(body);
+    readCounted(out);
 }
 
 } // namespace grv

@@ -63,7 +63,7 @@ public:
 private:
     friend class ProfileArchive;
 
-    std::int32_t readLength();
+    template <class String> void readCounted(String& out);
 
     std::vector<std::uint8_t> data;
     std::int32_t position = 0;
