@@ -12,12 +12,6 @@ namespace {
 
 const char* const kShopClose = "shop_window-close";
 
-std::uint32_t controlHash(const std::string& name) {
-    std::uint32_t hash = 0;
-    MurmurHash3_x86_32(name.c_str(), static_cast<int>(std::strlen(name.c_str())), 0, &hash);
-    return hash;
-}
-
 } // namespace
 
 GameLock::GameLock() {
@@ -50,15 +44,15 @@ LockedControls& LockedControls::instance() {
 }
 
 void LockedControls::lockShopClose() {
-    controls[controlHash(kShopClose)] = true;
+    controls[ruvo::murmurHash(kShopClose)] = true;
 }
 
 void LockedControls::unlockShopClose() {
-    controls.erase(controlHash(kShopClose));
+    controls.erase(ruvo::murmurHash(kShopClose));
 }
 
 bool LockedControls::isLocked(const std::string& controlName) const {
-    return controls.count(controlHash(controlName)) > 0;
+    return controls.count(ruvo::murmurHash(controlName)) > 0;
 }
 
 } // namespace grv

@@ -39,9 +39,7 @@ template <class T> bool holds(int op, const T& left, const T& right) {
 GameTriggers::~GameTriggers() = default;
 
 std::int32_t GameTriggers::keyOf(const std::string& name) {
-    std::uint32_t hash = 0;
-    MurmurHash3_x86_32(name.c_str(), static_cast<int>(std::strlen(name.c_str())), 0, &hash);
-    return static_cast<std::int32_t>(hash);
+    return static_cast<std::int32_t>(ruvo::murmurHash(name));
 }
 
 Trigger* GameTriggers::addTrigger(const std::string& name, int eventType, int op, int param,
