@@ -36,6 +36,14 @@ CloudPart morphTemplate(float spin) {
     return part;
 }
 
+// entry with the position, size and angle of source.
+CloudPart placedLike(CloudPart entry, const CloudPart& source) {
+    entry.position = source.position;
+    entry.size = source.size;
+    entry.angle = source.angle;
+    return entry;
+}
+
 float attribute(const TiXmlElement& element, const char* name) {
     const char* text = element.Attribute(name);
     return text ? float(std::atof(text)) : 0.0f;
@@ -96,21 +104,16 @@ void Cloud::startMorph(CloudShape shape, float length) {
     to.clear();
     for (std::size_t i = 0; i < std::max(n, o); ++i) {
         CloudPart start = base;
-        if (o > 0 && i < o) {
-            start.position = parts[i].position;
-            start.size = parts[i].size;
-            start.angle = parts[i].angle;
-        } else {
-            start.position = shape[i].position; // size 0: a new part grows out of nothing
-        }
+        if (o > 0 && i < o)
+            start = placedLike(base, parts[i]);
+        else
+            start.position = shape[i].position; // a new part grows out of nothing
         CloudPart end = base;
         if (n > 0 && i < n) {
-            end.position = shape[i].position;
-            end.size = shape[i].size;
-            end.angle = shape[i].angle;
+            end = placedLike(base, shape[i]);
         } else {
-            end.position = parts[i].position; // size 0: a surplus part shrinks away
-            end.angle = parts[i].angle;
+            end = placedLike(base, parts[i]); // a surplus part shrinks away where it is
+            end.size = 0.0f;
         }
         from.push_back(start);
         to.push_back(end);
