@@ -4,9 +4,9 @@
 // objects come from fake loaders that record what they were made from.
 #include <gtest/gtest.h>
 
+#include "graphics/texture.h"
 #include "resource/content.h"
 #include "resource/data.h"
-#include "graphics/texture.h"
 #include "resource/locale_manager.h"
 #include "resource/mo_material.h"
 #include "resource/resource_manager.h"
@@ -113,8 +113,7 @@ struct Loaders : ruvo::TextureLoader,
     }
 
     std::int32_t getRendererType() override { return rendererType; }
-    ruvo::Texture* loadTexture(ResourceData& resource, ruvo::TextureShape,
-                               bool mipmaps) override {
+    ruvo::Texture* loadTexture(ResourceData& resource, ruvo::TextureShape, bool mipmaps) override {
         FakeTexture* texture = make<FakeTexture>("texture", resource);
         texture->FakeData::mipmaps = mipmaps;
         return texture;

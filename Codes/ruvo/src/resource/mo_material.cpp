@@ -41,10 +41,9 @@ bool sameStates(const MaterialStates& a, const MaterialStates& b) {
     // Floats compared by their bits, which is what apply sends; highlight only by the whole
     // number that becomes the added colour.
     return a.alphaTest == b.alphaTest && a.alphaRef == b.alphaRef && a.blend == b.blend &&
-           a.depthWrite == b.depthWrite && a.depthTest == b.depthTest &&
-           a.lighting == b.lighting && a.texturing == b.texturing && a.fog == b.fog &&
-           a.litMaterial == b.litMaterial && a.textureStage == b.textureStage &&
-           floatBits(a.slopeScale) == floatBits(b.slopeScale) &&
+           a.depthWrite == b.depthWrite && a.depthTest == b.depthTest && a.lighting == b.lighting &&
+           a.texturing == b.texturing && a.fog == b.fog && a.litMaterial == b.litMaterial &&
+           a.textureStage == b.textureStage && floatBits(a.slopeScale) == floatBits(b.slopeScale) &&
            floatBits(a.depthBias) == floatBits(b.depthBias) &&
            int(a.highlight) == int(b.highlight) && a.colour == b.colour;
 }
@@ -350,9 +349,9 @@ void MOMaterial::applyUniforms(Renderer& r) {
         program->setVector4("lightsSpecular", light.specular);
     }
     if (r.currentCamera)
-        program->setVector3("viewDirection",
-                            (r.currentCamera->getTarget() - r.currentCamera->getPosition())
-                                .normalized());
+        program->setVector3(
+            "viewDirection",
+            (r.currentCamera->getTarget() - r.currentCamera->getPosition()).normalized());
     program->setFloat("highlight",
                       std::isnan(highlight) || highlight < 0.0f ? 1.0f : std::min(highlight, 2.0f));
     for (const auto& [uniformName, uniform] : uniforms) {

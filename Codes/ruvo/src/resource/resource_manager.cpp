@@ -374,15 +374,18 @@ IContent* ContentManager::loadTexture(const char* operation, std::int32_t type,
 }
 
 Texture* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps) {
-    return asTexture(loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps));
+    return asTexture(
+        loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps));
 }
 
 Texture* ContentManager::LoadTexture3D(const std::string& name, bool mipmaps) {
-    return asTexture(loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps));
+    return asTexture(
+        loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps));
 }
 
 Texture* ContentManager::LoadTextureCubemap(const std::string& name) {
-    return asTexture(loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false));
+    return asTexture(
+        loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false));
 }
 
 IContent* ContentManager::takePreloaded(std::int32_t type, const std::string& name) {

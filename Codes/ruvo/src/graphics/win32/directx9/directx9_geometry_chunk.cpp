@@ -113,8 +113,7 @@ void DirectXGeometryChunk::drawFromSharedBuffers() {
 bool DirectXGeometryChunk::mergeable() const {
     // Whole triangles only, so that joined lists keep every triangle as it was.
     return primitiveType == PRIMITIVE_TRIANGLE_LIST && vertexCount > 0 && !skipped && !absorbed &&
-           !material.getProgram() &&
-           (indexCount > 0 ? indexCount % 3 == 0 : vertexCount % 3 == 0);
+           !material.getProgram() && (indexCount > 0 ? indexCount % 3 == 0 : vertexCount % 3 == 0);
 }
 
 bool DirectXGeometryChunk::absorb(DirectXGeometryChunk& next) {

@@ -70,7 +70,8 @@ private:
 
 ShaderDirectX* ShaderDirectX::loadProgram(ResourceData& resource) {
     const char* resourceName = resource.getName();
-    return loadProgram(resourceName ? resourceName : "", DeviceManager::getInstance().getRenderer());
+    return loadProgram(resourceName ? resourceName : "",
+                       DeviceManager::getInstance().getRenderer());
 }
 
 ShaderDirectX* ShaderDirectX::loadProgram(const std::string& programName, Renderer* renderer) {
@@ -96,9 +97,7 @@ ShaderDirectX::~ShaderDirectX() {
     {
         Cache& shared = cache();
         std::lock_guard<std::recursive_mutex> guard(shared.mutex);
-        auto found = shared.programs.find(name);
-        if (found != shared.programs.end() && found->second == this)
-            shared.programs.erase(found);
+        std::erase_if(shared.programs, [this](const auto& entry) { return entry.second == this; });
     }
     if (pixelShader)
         pixelShader->Release();
@@ -121,13 +120,24 @@ std::string ShaderDirectX::readProgramFile(const char* suffix) {
     if (!in)
         return {};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    // The whole file is checked before any record counts: a damaged file reads as empty.
-    Reader reader(bytes);
     std::vector<ShaderEntry> records;
+    std::string code;
+    if (!parseProgramFile(bytes, records, code))
+        return {};
+    for (ShaderEntry& record : records)
+        constants.try_emplace(record.key, std::move(record));
+    return code;
+}
+
+bool ShaderDirectX::parseProgramFile(const std::string& bytes, std::vector<ShaderEntry>& records,
+                                     std::string& code) {
+    // The whole file is checked before any record counts: a damaged file reads as empty.
+    records.clear();
+    code.clear();
+    Reader reader(bytes);
     std::int32_t count = 0;
     if (!reader.int32(count) || count < 0 || std::size_t(count) > reader.left() / 20)
-        return {};
+        return false;
     for (std::int32_t i = 0; i < count; ++i) {
         ShaderEntry record;
         std::int32_t length = 0;
@@ -135,21 +145,20 @@ std::string ShaderDirectX::readProgramFile(const char* suffix) {
             !reader.int32(record.registerCount) || !reader.int32(record.startRegister) ||
             !reader.int32(length) || !reader.text(length, record.name) ||
             record.registerCount < 0 || record.registerCount > kMaxRegisters ||
-            record.startRegister < 0)
-            return {};
+            record.startRegister < 0) {
+            records.clear();
+            return false;
+        }
+        record.key = constantKey(record.name.c_str());
+        record.data.assign(std::size_t(record.registerCount) * 4, 0.0f);
         records.push_back(std::move(record));
     }
     std::int32_t codeSize = 0;
-    std::string code;
-    if (!reader.int32(codeSize) || !reader.text(codeSize, code))
-        return {};
-
-    for (ShaderEntry& record : records) {
-        record.key = constantKey(record.name.c_str());
-        record.data.assign(std::size_t(record.registerCount) * 4, 0.0f);
-        constants.try_emplace(record.key, std::move(record));
+    if (!reader.int32(codeSize) || !reader.text(codeSize, code)) {
+        records.clear();
+        return false;
     }
-    return code;
+    return true;
 }
 
 bool ShaderDirectX::loadPixelShader(const char* programName, const char*, const char*) {

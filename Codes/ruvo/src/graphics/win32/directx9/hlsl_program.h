@@ -84,6 +84,10 @@ public:
 
     // The key of a constant name (MurmurHash3 with kConstantSeed).
     static std::int32_t constantKey(const char* constantName);
+    // The records (keyed, data zeroed) and byte code of a program file's bytes; false, with
+    // both empty, for a file that is short or whose counts run past its end.
+    static bool parseProgramFile(const std::string& bytes, std::vector<ShaderEntry>& records,
+                                 std::string& code);
 
 private:
     // The file of the program name with suffix: its records enter the table (the first of a
