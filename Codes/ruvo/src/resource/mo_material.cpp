@@ -133,23 +133,21 @@ bool MOMaterial::LoadFromResource(ResourceData& resource, ContentManager* conten
         alphaRef = std::atoi(attribute(alpha, "ref") ? attribute(alpha, "ref") : "");
     }
     if (const TiXmlElement* depth = root->FirstChildElement("depth")) {
-        bool value = true;
-        if (const char* test = attribute(depth, "test")) {
-            if (StringToBool(test, value))
-                depthTest = value ? 1 : 0;
+        // A text that is not a boolean leaves the state as it was.
+        auto flag = [&](const char* attributeName, std::int32_t& state) {
+            const char* text = attribute(depth, attributeName);
+            bool value = true;
+            if (!text)
+                return;
+            if (StringToBool(text, value))
+                state = value ? 1 : 0;
             else
-                logger().warning("MOMaterial::LoadFromResource() Can not convert depth test "
-                                 "'%s' to bool\n",
-                                 test);
-        }
-        if (const char* write = attribute(depth, "write")) {
-            if (StringToBool(write, value))
-                depthWrite = value ? 1 : 0;
-            else
-                logger().warning("MOMaterial::LoadFromResource() Can not convert depth write "
-                                 "'%s' to bool\n",
-                                 write);
-        }
+                logger().warning("MOMaterial::LoadFromResource() Can not convert depth %s '%s' "
+                                 "to bool\n",
+                                 attributeName, text);
+        };
+        flag("test", depthTest);
+        flag("write", depthWrite);
         if (const char* bias = attribute(depth, "bias"))
             StringToFoat(bias, depthBias);
         if (const char* slope = attribute(depth, "slopescale"))

@@ -161,30 +161,32 @@ bool ShaderDirectX::parseProgramFile(const std::string& bytes, std::vector<Shade
     return true;
 }
 
-bool ShaderDirectX::loadPixelShader(const char* programName, const char*, const char*) {
-    name = programName ? programName : "";
-    const std::string code = readProgramFile(".psb");
+// One stage from its file; the device refuses empty code, so that is not handed over.
+template <class Interface, class Create>
+static bool createStage(const std::string& code, Renderer* renderer, Interface*& stage,
+                        Create create, const char* warning) {
     IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr;
     if (code.empty() || !device ||
-        FAILED(device->CreatePixelShader(code.data(), UINT(code.size()), &pixelShader))) {
-        pixelShader = nullptr;
-        logger().warning("Could not create a pixel shader object.\n");
+        FAILED((device->*create)(code.data(), UINT(code.size()), &stage))) {
+        stage = nullptr;
+        logger().warning("%s", warning);
         return false;
     }
     return true;
 }
 
+bool ShaderDirectX::loadPixelShader(const char* programName, const char*, const char*) {
+    name = programName ? programName : "";
+    return createStage(readProgramFile(".psb"), renderer, pixelShader,
+                       &IDirect3DDevice9::CreatePixelShader,
+                       "Could not create a pixel shader object.\n");
+}
+
 bool ShaderDirectX::loadVertexShader(const char* programName, const char*, const char*) {
     name = programName ? programName : "";
-    const std::string code = readProgramFile(".vsb");
-    IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr;
-    if (code.empty() || !device ||
-        FAILED(device->CreateVertexShader(code.data(), UINT(code.size()), &vertexShader))) {
-        vertexShader = nullptr;
-        logger().warning("Could not create a vertex shader object.\n");
-        return false;
-    }
-    return true;
+    return createStage(readProgramFile(".vsb"), renderer, vertexShader,
+                       &IDirect3DDevice9::CreateVertexShader,
+                       "Could not create a vertex shader object.\n");
 }
 
 void ShaderDirectX::bind() {
