@@ -59,6 +59,16 @@ ScopedEnvironment::~ScopedEnvironment() {
         unsetenv(name.c_str());
 }
 
+win::DisplaySetup displayOf(int width, int height, std::vector<std::pair<int, int>> modes) {
+    win::DisplaySetup setup;
+    setup.desktopWidth = width;
+    setup.desktopHeight = height;
+    setup.monitorDevice = "\\\\.\\DISPLAY1";
+    setup.devices.push_back({"\\\\.\\DISPLAY1", "Test adapter", "PCI\\VEN_10DE&DEV_1C82",
+                             win::DISPLAY_DEVICE_PRIMARY_DEVICE, std::move(modes)});
+    return setup;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

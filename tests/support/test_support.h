@@ -2,9 +2,13 @@
 // whole-file reads and a view of what the engine's log received during a test.
 #pragma once
 
+#include "window/display.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -49,6 +53,10 @@ private:
     std::string name;
     std::optional<std::string> previous;
 };
+// Displays standing in for the system's: one primary device with the modes given, on a desktop
+// of the size given.
+win::DisplaySetup displayOf(int width, int height, std::vector<std::pair<int, int>> modes);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -14,7 +14,6 @@
 #include "locale_table.h"
 #include "resource/locale_manager.h"
 #include "system/system.h"
-#include "window/display.h"
 
 #include "support/test_support.h"
 
@@ -256,16 +255,7 @@ TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestKeepsItsLogOnlyAsTheOnlyC
                 setenv("APPDATA", user.c_str(), 1);
                 setenv("TMPDIR", temp.c_str(), 1);
                 std::freopen("/dev/null", "w", stdout); // the log's console copy
-                win::DisplaySetup display;
-                display.desktopWidth = 1024;
-                display.desktopHeight = 768;
-                display.monitorDevice = "\\\\.\\DISPLAY1";
-                display.devices.push_back({"\\\\.\\DISPLAY1",
-                                           "Test adapter",
-                                           "",
-                                           win::DISPLAY_DEVICE_PRIMARY_DEVICE,
-                                           {{1280, 1024}}});
-                win::setDisplaySetup(display);
+                win::setDisplaySetup(testsupport::displayOf(1024, 768, {{1280, 1024}}));
                 WinMain(nullptr, nullptr, nullptr, 0);
                 std::_Exit(7);
             },

@@ -32,17 +32,7 @@ using namespace ruvo;
 namespace {
 
 using Modes = std::vector<std::pair<int, int>>;
-
-// One primary device with the modes given, on a desktop of the size given.
-win::DisplaySetup displayOf(int width, int height, Modes modes) {
-    win::DisplaySetup setup;
-    setup.desktopWidth = width;
-    setup.desktopHeight = height;
-    setup.monitorDevice = "\\\\.\\DISPLAY1";
-    setup.devices.push_back({"\\\\.\\DISPLAY1", "Test adapter", "PCI\\VEN_10DE&DEV_1C82",
-                             win::DISPLAY_DEVICE_PRIMARY_DEVICE, std::move(modes)});
-    return setup;
-}
+using testsupport::displayOf;
 
 std::vector<std::pair<int, int>> sizesOf(const std::vector<DisplayMode>& modes) {
     std::vector<std::pair<int, int>> sizes;
