@@ -4,15 +4,10 @@
 // its methods report nothing.
 #pragma once
 
+#include "core/script_types.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
-
-namespace Diluculum {
-class LuaValue;
-class LuaVariable;
-using LuaValueList = std::vector<LuaValue>;
-} // namespace Diluculum
 
 namespace ruvo {
 

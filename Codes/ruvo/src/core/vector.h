@@ -2,16 +2,10 @@
 // precision in the order written, so results are the same wherever they are computed.
 #pragma once
 
+#include "core/script_types.h"
+
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
-// The binding kit's types, as far as the script methods below name them (defined in script/).
-namespace Diluculum {
-class LuaValue;
-class LuaVariable;
-using LuaValueList = std::vector<LuaValue>;
-} // namespace Diluculum
 
 namespace ruvo {
 
