@@ -1,21 +1,14 @@
-// Fuzz target: a XML ".mox" model read from arbitrary bytes (no renderer: meshes keep their
-// vertices, no material is bound).
-#include "resource/data.h"
+// Fuzz target: an XML ".mox" model read from arbitrary bytes (no renderer: meshes keep their
+// vertices, no material is bound), and an instance made of it.
+#include "fuzz_resource.h"
 #include "resource/mo_mesh.h"
 
-#include <cstdint>
-#include <cstring>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > (1u << 20))
+    fuzzing::Resource resource = fuzzing::memoryResource(data, size, "store/models/fuzz.mox");
+    if (!resource)
         return 0;
-    char* buffer = new char[size + 1];
-    std::memcpy(buffer, data, size);
-    buffer[size] = 0;
-    ruvo::ResourceData resource("store/models/fuzz.mox", buffer, std::int32_t(size), 0);
     ruvo::MOModel model;
-    model.loadFromResource(resource);
-    ruvo::MOModel* instance = ruvo::MOModel::createInstance(&model);
-    delete instance;
+    model.loadFromResource(*resource);
+    delete ruvo::MOModel::createInstance(&model);
     return 0;
 }
