@@ -110,6 +110,44 @@ int xmlDepth(const char* text, std::size_t size) {
     return deepest;
 }
 
+// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF). TinyXML trusts a lead
+// byte's length, so a sequence cut short by the end of the file would make it read past it.
+bool isUtf8(const unsigned char* text, std::size_t size) {
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = text[i];
+        std::size_t length = 0;
+        std::uint32_t value = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            value = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            value = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (size - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80)
+                return false;
+            value = value << 6 | (text[i + k] & 0x3F);
+        }
+        if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
+            (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // ---- Attribute values ---------------------------------------------------------------------
 
 std::vector<std::string> words(const char* text) {
@@ -659,11 +697,17 @@ bool parseEffectFile(const char* bytes, std::size_t size, EffectFile& out, std::
         error = "the file holds a NUL byte";
         return false;
     }
+    if (!isUtf8(reinterpret_cast<const unsigned char*>(bytes), size)) {
+        error = "the file is not UTF-8";
+        return false;
+    }
     if (xmlDepth(bytes, size) > kMaxXmlDepth) {
         error = "elements nest more than " + std::to_string(kMaxXmlDepth) + " deep";
         return false;
     }
-    const std::string text(bytes, size);
+    // Spare terminators, so a parser that looks a little ahead of the text stays in the buffer.
+    std::string text(bytes, size);
+    text.append(8, '\0');
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
