@@ -13,11 +13,7 @@ using kittest::draw;
 using kittest::Kit;
 using kittest::text;
 
-const std::string kEffects = R"(<particles version="1">
-  <atlas image="a.png" width="64" height="32">
-    <frame name="dot" x="0" y="0" width="16" height="16"/>
-    <frame name="wide" x="16" y="0" width="32" height="16"/>
-  </atlas>
+const std::string kEffects = "<particles version=\"1\">" + kittest::kAtlas + R"(
   <emitter name="one" fps="10">
     <layer texture="wide" rate="10" emit="100" life="1000" size="0:4 0.5:6 1:8"
            colour="0:FF000080 0.5:00FF00C0 1:0000FFFF"/>

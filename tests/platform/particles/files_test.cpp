@@ -9,12 +9,8 @@
 
 namespace {
 
+using kittest::kAtlas;
 using kittest::Kit;
-
-const std::string kAtlas = R"(
-  <atlas image="a.png" width="64" height="32">
-    <frame name="dot" x="0" y="0" width="16" height="16"/>
-  </atlas>)";
 
 std::string file(const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<particles version=\"1\">" + kAtlas + body + "</particles>";
@@ -110,7 +106,7 @@ TEST_F(Kit, DamagedFilesAreRefusedWholeWithTheLineAndTheReason) {
         {"bad XML", file("<emitter name=\"e\">"), "line"},
         {"wrong root", "<effects version=\"1\"/>", "not <particles>"},
         {"wrong version", "<particles version=\"2\"/>", "version: must be 1"},
-        {"unknown element", file("<smoke/>"), "line 5: unknown element <smoke>"},
+        {"unknown element", file("<smoke/>"), "line 6: unknown element <smoke>"},
         {"unknown attribute", file(emitter("e", "colour=\"red\"")), "unknown attribute 'colour'"},
         {"text", file("hello"), "unexpected content"},
         {"no layers", file("<emitter name=\"e\"/>"), "an emitter without layers"},

@@ -50,6 +50,23 @@ protected:
     std::string log;
 };
 
+// The atlas most fixtures draw from: a 64 x 32 picture with a square and a wide frame.
+inline const std::string kAtlas = R"(
+  <atlas image="a.png" width="64" height="32">
+    <frame name="dot" x="0" y="0" width="16" height="16"/>
+    <frame name="wide" x="16" y="0" width="32" height="16"/>
+  </atlas>)";
+
+inline ptc::Vector3 centre(const ptc::ParticleQuad& q) {
+    ptc::Vector3 c;
+    for (const ptc::QuadCorner& corner : q.corners) {
+        c.x += corner.x / 4;
+        c.y += corner.y / 4;
+        c.z += corner.z / 4;
+    }
+    return c;
+}
+
 struct Drawn {
     std::vector<ptc::ParticleGroup> groups;
     std::vector<ptc::ParticleQuad> quads;

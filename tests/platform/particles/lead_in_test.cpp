@@ -11,6 +11,7 @@
 
 namespace {
 
+using kittest::centre;
 using kittest::draw;
 using kittest::Kit;
 using kittest::text;
@@ -51,16 +52,6 @@ protected:
     std::string fresh;
     std::string freshBytes;
 };
-
-ptc::Vector3 centre(const ptc::ParticleQuad& q) {
-    ptc::Vector3 c;
-    for (const ptc::QuadCorner& corner : q.corners) {
-        c.x += corner.x / 4;
-        c.y += corner.y / 4;
-        c.z += corner.z / 4;
-    }
-    return c;
-}
 
 TEST_F(LeadIn, TheCacheIsWrittenThenReadBackAtAnyPlace) {
     const std::int32_t first = rain();

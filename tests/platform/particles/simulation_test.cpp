@@ -7,15 +7,12 @@
 
 namespace {
 
+using kittest::centre;
 using kittest::draw;
 using kittest::Kit;
 using kittest::text;
 
-const std::string kEffects = R"(<particles version="1">
-  <atlas image="a.png" width="64" height="32">
-    <frame name="dot" x="0" y="0" width="16" height="16"/>
-    <frame name="wide" x="16" y="0" width="32" height="16"/>
-  </atlas>
+const std::string kEffects = "<particles version=\"1\">" + kittest::kAtlas + R"(
   <emitter name="spray" duration="1000" fps="30" interval="0 60">
     <layer texture="dot" rate="40" life="200 400" area="1 0 1" speed="5 10" spread="40"
            accel="0 -9.8 0" spin="-90 90" size="0:1 1:3" colour="0:FF8000FF 1:00FF0080"/>
@@ -53,16 +50,6 @@ protected:
     }
     std::int32_t file = 0;
 };
-
-ptc::Vector3 centre(const ptc::ParticleQuad& q) {
-    ptc::Vector3 c;
-    for (const ptc::QuadCorner& corner : q.corners) {
-        c.x += corner.x / 4;
-        c.y += corner.y / 4;
-        c.z += corner.z / 4;
-    }
-    return c;
-}
 
 float width(const ptc::ParticleQuad& q) {
     return std::hypot(q.corners[1].x - q.corners[0].x, q.corners[1].y - q.corners[0].y,
