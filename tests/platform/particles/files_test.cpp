@@ -176,7 +176,10 @@ TEST_F(Kit, DamagedFilesAreRefusedWholeWithTheLineAndTheReason) {
 }
 
 TEST_F(Kit, DefaultsCommentsAndUtf8NamesAreAccepted) {
-    ASSERT_NE(openAndLoad(file(emitter("fum\xc3\xa9e \xe2\x9c\xa8")), "fum\xc3\xa9e \xe2\x9c\xa8"),
+    ASSERT_NE(openAndLoad(file(emitter("fum\xc3\xa9"
+                                       "e \xe2\x9c\xa8")),
+                          "fum\xc3\xa9"
+                          "e \xe2\x9c\xa8"),
               0)
         << log;
     const std::int32_t e = openAndLoad(
