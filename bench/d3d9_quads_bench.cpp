@@ -1,12 +1,16 @@
 // 1,500 textured quads a frame through the d3d9 layer's GL device, beside the same quads drawn
-// with plain GL calls on the same context: time per frame and GL calls per frame for each. Half
-// the quads repeat a texture in runs of eight, the other half alternate between two.
-// Run with SDL_VIDEODRIVER=offscreen when there is no display.
+// with plain GL calls on the same context: time per frame and GL calls per frame for each, and
+// the ratio of the two. Half the quads repeat a texture in runs of eight, the other half
+// alternate between two; the plain loop binds a texture when it changes, as any GL program
+// would (the layer's device does the same). Run with SDL_VIDEODRIVER=offscreen when there is no
+// display.
 #include "d3d9/gl_device.h"
 #include "window/window.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include "bench_support.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -196,8 +200,12 @@ void plainGlQuads(benchmark::State& state) {
     const std::uint64_t before = gl.calls;
     for (auto _ : state) {
         gl.Clear(GL_COLOR_BUFFER_BIT);
+        GLuint bound = 0;
         for (int i = 0; i < kQuads; ++i) {
-            gl.BindTexture(GL_TEXTURE_2D, textures[textureFor(i)]);
+            if (textures[textureFor(i)] != bound) {
+                bound = textures[textureFor(i)];
+                gl.BindTexture(GL_TEXTURE_2D, bound);
+            }
             gl.DrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
         }
         gl.Finish();
@@ -210,16 +218,16 @@ void plainGlQuads(benchmark::State& state) {
     gl.DeleteBuffers(1, &buffer);
 }
 
-BENCHMARK(layerQuads)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainGlQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(layerQuads)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(plainGlQuads)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv,
+                                       {{"layer / plain GL", "layerQuads", "plainGlQuads"}});
 }

@@ -721,6 +721,13 @@ HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** ppD3D);
 using Direct3DCreate9Function = IDirect3D9* (*)(UINT);
 using Direct3DCreate9ExFunction = HRESULT (*)(UINT, IDirect3D9Ex**);
 
+// ---- The layer's own ----
+// The caller of every indexed draw from this index buffer vouches that its indices lie within
+// the draw's MinVertexIndex and NumVertices (it checked them when it wrote them), so a device
+// that must keep GL from reading outside the vertex buffer checks only that range, not each
+// index. No call of the device: the recording device lists nothing for it.
+void vouchForIndexRanges(IDirect3DIndexBuffer9* buffer);
+
 // Stand-in for loading "d3d9.dll" at run time and looking its creators up by name, so the
 // renderer keeps its load-and-look-up order (tests can take either away, recording.h).
 struct Library;

@@ -361,14 +361,17 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 
 HRESULT DeviceCore::Present(const RECT* pSourceRect, const RECT* pDestRect,
                             HWND hDestWindowOverride, const RGNDATA* pDirtyRegion) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
-    if (HRESULT hr = enter("Present", pSourceRect, pDestRect, hDestWindowOverride,
-                           static_cast<const void*>(pDirtyRegion));
-        FAILED(hr))
-        return hr;
-    if (cooperative != Cooperation::Ok)
-        return D3DERR_DEVICELOST;
-    onPresent();
+    {
+        std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+        if (HRESULT hr = enter("Present", pSourceRect, pDestRect, hDestWindowOverride,
+                               static_cast<const void*>(pDirtyRegion));
+            FAILED(hr))
+            return hr;
+        if (cooperative != Cooperation::Ok)
+            return D3DERR_DEVICELOST;
+        onPresent();
+    }
+    onPresentDone();
     return D3D_OK;
 }
 
@@ -410,7 +413,8 @@ HRESULT DeviceCore::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     RECT area{LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
     if (current.renderStates[D3DRS_SCISSORTESTENABLE])
         area = intersect(area, current.scissorRect);
-    std::vector<RECT> rects;
+    std::vector<RECT>& rects = clearRects; // kept, so a frame's clears allocate nothing
+    rects.clear();
     if (Count == 0 && !isEmpty(area))
         rects.push_back(area);
     for (DWORD i = 0; i < Count; ++i) {
@@ -1140,6 +1144,7 @@ HRESULT DeviceCore::SetPixelShaderConstantI(UINT StartRegister, const int* pCons
 void DeviceCore::onClear(const std::vector<RECT>&, DWORD, D3DCOLOR, float, DWORD) {}
 void DeviceCore::onDraw(const DrawCall&) {}
 void DeviceCore::onPresent() {}
+void DeviceCore::onPresentDone() {}
 void DeviceCore::onReset() {}
 void DeviceCore::onStretchRect(Surface&, const RECT&, Surface&, const RECT&, D3DTEXTUREFILTERTYPE) {
 }

@@ -204,6 +204,9 @@ protected:
                          DWORD stencil);
     virtual void onDraw(const DrawCall& draw);
     virtual void onPresent();
+    // After a successful onPresent, without the mutex: the wait for the window's swap, which
+    // other threads' creation calls need not share.
+    virtual void onPresentDone();
     // After Reset made the new back buffer and depth surface and restored the defaults.
     virtual void onReset();
     virtual void onStretchRect(Surface& source, const RECT& sourceRect, Surface& dest,
@@ -245,6 +248,7 @@ private:
     Surface* implicitBackBuffer = nullptr;
     Surface* implicitDepthStencil = nullptr;
     std::vector<Surface*> implicitSurfaces; // alive, for detaching at destruction
+    std::vector<RECT> clearRects;           // Clear's parts of the target, reused
     std::atomic<int> defaultPoolCount{0};
     bool sceneBegun = false;
     Cooperation cooperative = Cooperation::Ok;

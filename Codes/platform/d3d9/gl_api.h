@@ -93,6 +93,8 @@ namespace d3d9::gl {
     X(1, void, BindBuffer, (GLenum target, GLuint name), (target, name))                           \
     X(1, void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage),       \
       (target, size, data, usage))                                                                 \
+    X(1, void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data), \
+      (target, offset, size, data))                                                                \
     X(1, void, GenFramebuffers, (GLsizei n, GLuint * names), (n, names))                           \
     X(1, void, DeleteFramebuffers, (GLsizei n, const GLuint* names), (n, names))                   \
     X(1, void, BindFramebuffer, (GLenum target, GLuint name), (target, name))                      \

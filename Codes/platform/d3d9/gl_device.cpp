@@ -480,10 +480,18 @@ void GlDevice::onPresent() {
     // The back buffer's top row is GL's row 0; the window's is its last.
     gl.BlitFramebuffer(0, 0, GLint(desc.Width), GLint(desc.Height), 0, height, width, 0,
                        GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window);
     // Once a frame: whatever GL refused since the last one.
     if (GLenum error = gl.GetError(); error != GL_NO_ERROR)
         noteOnce("GL reported error " + std::to_string(error) + " during a frame");
+    swapPending = true;
+}
+
+void GlDevice::onPresentDone() {
+    // Only the render thread presents, and only it uses this context.
+    if (!swapPending || std::this_thread::get_id() != renderThread)
+        return;
+    swapPending = false;
+    SDL_GL_SwapWindow(window);
 }
 
 void GlDevice::onReset() {

@@ -76,6 +76,7 @@ void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 struct GlStatistics {
     std::uint64_t glCalls = 0;        // every GL call the device made
     std::uint64_t bufferUploads = 0;  // vertex and index buffer contents sent to GL
+    std::uint64_t bufferBytes = 0;    // the bytes of those uploads
     std::uint64_t textureUploads = 0; // texture levels sent to GL
     std::uint64_t draws = 0;          // draw calls sent to GL
 };
@@ -99,6 +100,7 @@ protected:
                  DWORD stencil) override;
     void onDraw(const DrawCall& draw) override;
     void onPresent() override;
+    void onPresentDone() override;
     void onReset() override;
     void onStretchRect(Surface& source, const RECT& sourceRect, Surface& dest, const RECT& destRect,
                        D3DTEXTUREFILTERTYPE filter) override;
@@ -184,6 +186,7 @@ private:
     std::map<std::pair<std::uint32_t, std::uint32_t>, gl::Program> programs;
     bool compressedTextures = false;
     GLint maxSamples = 0;
+    bool swapPending = false; // onPresent blitted a frame for onPresentDone to swap
     std::set<std::string> noted;
     GlStatistics counts;
 };

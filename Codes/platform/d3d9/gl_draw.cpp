@@ -169,9 +169,26 @@ template <class Buffer> BufferStorage* GlDevice::prepareBuffer(Buffer& buffer, G
     if (storage->version != buffer.version()) {
         bindBuffer(target, storage->name);
         // Contents that change again are taken as changing every frame.
-        bool dynamic = (buffer.usage() & D3DUSAGE_DYNAMIC) || storage->uploads > 0;
-        gl.BufferData(target, GLsizeiptr(buffer.length()), buffer.data(),
-                      dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        const bool dynamic = (buffer.usage() & D3DUSAGE_DYNAMIC) || storage->uploads > 0;
+        const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+        const std::size_t begin = buffer.changedBegin(), end = buffer.changedEnd();
+        const bool partial = end > begin && end - begin < buffer.length();
+        if (partial && buffer.restDiscarded()) {
+            // Fresh storage (nothing waits on it), then only the bytes that were written: a
+            // buffer sized for a heavy frame costs a light one no more than it fills.
+            gl.BufferData(target, GLsizeiptr(buffer.length()), nullptr, usage);
+            gl.BufferSubData(target, GLintptr(begin), GLsizeiptr(end - begin),
+                             buffer.data() + begin);
+            counts.bufferBytes += end - begin;
+        } else if (partial && storage->uploads > 0) {
+            gl.BufferSubData(target, GLintptr(begin), GLsizeiptr(end - begin),
+                             buffer.data() + begin);
+            counts.bufferBytes += end - begin;
+        } else {
+            gl.BufferData(target, GLsizeiptr(buffer.length()), buffer.data(), usage);
+            counts.bufferBytes += buffer.length();
+        }
+        buffer.markTaken();
         storage->version = buffer.version();
         storage->indexRanges.clear();
         ++storage->uploads;
@@ -232,7 +249,8 @@ bool GlDevice::prepareDrawBuffers(const DrawCall& draw, GLuint& buffer, std::uin
         if (draw.indexed) {
             BufferStorage& indices = *prepareBuffer(*s.indices, GL_ELEMENT_ARRAY_BUFFER);
             std::int64_t available = (vertices.length() - s.stream.offset) / draw.stride;
-            if (!indicesWithin(draw, indices, available)) {
+            // A vouched range was checked against the vertex buffer with the draw.
+            if (!s.indices->rangesVouched() && !indicesWithin(draw, indices, available)) {
                 noteOnce("an index beyond the vertex buffer: such draws are left out");
                 return false;
             }

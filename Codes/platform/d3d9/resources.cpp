@@ -114,9 +114,29 @@ HRESULT BufferObject<Interface>::Lock(UINT OffsetToLock, UINT SizeToLock, void**
     if (OffsetToLock + size > bytes.size())
         return D3DERR_INVALIDCALL;
     ++locks;
-    writing = writing || !(Flags & D3DLOCK_READONLY);
+    if (!(Flags & D3DLOCK_READONLY)) {
+        writing = true;
+        const std::size_t end = OffsetToLock + size;
+        if (Flags & D3DLOCK_DISCARD) {
+            // Only what this lock writes is defined from now on.
+            discarded = true;
+            changeBegin = OffsetToLock;
+            changeEnd = end;
+        } else if (changeBegin == changeEnd) {
+            changeBegin = OffsetToLock;
+            changeEnd = end;
+        } else {
+            changeBegin = std::min<std::size_t>(changeBegin, OffsetToLock);
+            changeEnd = std::max(changeEnd, end);
+        }
+    }
     *ppbData = bytes.data() + OffsetToLock;
     return D3D_OK;
+}
+
+template <class Interface> void BufferObject<Interface>::markTaken() {
+    changeBegin = changeEnd = 0;
+    discarded = false;
 }
 
 template <class Interface> HRESULT BufferObject<Interface>::Unlock() {
@@ -135,6 +155,11 @@ template <class Interface> HRESULT BufferObject<Interface>::Unlock() {
 
 template class BufferObject<IDirect3DVertexBuffer9>;
 template class BufferObject<IDirect3DIndexBuffer9>;
+
+void vouchForIndexRanges(IDirect3DIndexBuffer9* buffer) {
+    if (auto* indices = dynamic_cast<IndexBuffer*>(buffer))
+        indices->vouch();
+}
 
 // ---- Surfaces ----
 

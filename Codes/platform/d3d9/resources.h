@@ -95,6 +95,13 @@ public:
     const std::uint8_t* data() const { return bytes.data(); }
     int lockCount() const { return locks; }
     std::uint64_t version() const { return bufferVersion; }
+    // The bytes written through locks since the back end last took the contents, and whether
+    // a lock discarded the rest meanwhile (what lies outside the range is then undefined).
+    std::size_t changedBegin() const { return changeBegin; }
+    std::size_t changedEnd() const { return changeEnd; }
+    bool restDiscarded() const { return discarded; }
+    // The back end has the contents as they are now.
+    void markTaken();
     std::unique_ptr<BackendData> backend;
 
 protected:
@@ -104,6 +111,9 @@ protected:
     int locks = 0;
     bool writing = false;
     std::uint64_t bufferVersion = 0;
+    std::size_t changeBegin = 0;
+    std::size_t changeEnd = 0;
+    bool discarded = false;
 };
 
 class VertexBuffer final : public BufferObject<IDirect3DVertexBuffer9> {
@@ -122,9 +132,13 @@ public:
         : BufferObject(device, length, usage, pool), indexFormat(format) {}
     D3DFORMAT format() const { return indexFormat; }
     UINT indexSize() const { return indexFormat == D3DFMT_INDEX32 ? 4 : 2; }
+    // See vouchForIndexRanges.
+    bool rangesVouched() const { return vouched; }
+    void vouch() { vouched = true; }
 
 private:
     D3DFORMAT indexFormat;
+    bool vouched = false;
 };
 
 class Surface final : public IDirect3DSurface9, public ObjectBase {

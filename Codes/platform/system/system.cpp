@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +19,22 @@ std::mutex g_hookMutex;
 std::function<DWORD()> g_tickSource;
 std::function<void(DWORD)> g_sleepHook;
 std::atomic<std::uint32_t> g_randState{1};
+
+// The GL library allocates and frees tens of kilobytes at every texture switch and a frame's
+// buffers at every upload. With the C library's default thresholds the top of the heap goes
+// back to the kernel after each free and is faulted in again at the next allocation, and large
+// blocks are mapped and unmapped each time: thousands of page faults a frame. A process of this
+// program keeps up to 64 MB of freed heap and takes blocks below 32 MB from the heap. Set when
+// the program starts, before the first allocation that matters.
+constexpr int kTrimThreshold = 64 << 20;
+constexpr int kTopPad = 4 << 20;
+constexpr int kMmapThreshold = 32 << 20;
+const bool g_heapKept = [] {
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    return true;
+}();
 
 } // namespace
 

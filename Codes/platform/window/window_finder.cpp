@@ -21,6 +21,8 @@ namespace win {
 namespace {
 
 constexpr char kRaiseRequest = 'R';
+// Other programs ask seldom: the message pump looks at the sockets at most this often.
+constexpr DWORD kServePeriod = 100;
 // Connections that have not spoken yet; the oldest goes when more arrive.
 constexpr size_t kMaxPending = 8;
 
@@ -143,6 +145,13 @@ void publishWindow(WindowObject* window) {
 }
 
 void serveFindRequests() {
+    static bool served = false;
+    static DWORD lastServed = 0;
+    const DWORD now = GetTickCount();
+    if (served && now - lastServed < kServePeriod)
+        return;
+    served = true;
+    lastServed = now;
     for (WindowObject* window : windowList())
         if (window->listener >= 0 && takeRequests(window))
             bringForward(window);

@@ -53,7 +53,8 @@ HBITMAP loadBitmapFile(const std::string& path);
 
 // Other programs find a window by its class and title: publishing (again after a new title)
 // listens under that name, unpublishing stops, serving takes their requests to bring windows to
-// the front. Serving runs on the main thread, from the message pump.
+// the front. Serving runs on the main thread, from the message pump, at most every 100 ms of
+// the tick count.
 void publishWindow(WindowObject* window);
 void unpublishWindow(WindowObject* window);
 void serveFindRequests();

@@ -148,6 +148,53 @@ TEST_F(GlUploads, UnchangedStatesAndContentsAreNotSentAgain) {
     buffer->Release();
 }
 
+TEST_F(GlUploads, PartialLocksSendOnlyTheBytesWritten) {
+    startPicture();
+    std::vector<ColorVertex> both = quadVertices(4, 4, 28, 44, 0xFFFF0000);
+    for (const ColorVertex& v : quadVertices(36, 4, 60, 44, 0xFF00FF00))
+        both.push_back(v);
+    const UINT quadBytes = 4 * sizeof(ColorVertex);
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(2 * quadBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
+                                         D3DPOOL_DEFAULT, &buffer, nullptr),
+              D3D_OK);
+    fill(buffer, both);
+    ASSERT_EQ(device->SetFVF(kColorFvf), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(ColorVertex)), D3D_OK);
+    auto rewriteFirstQuad = [&](D3DCOLOR color, DWORD flags) {
+        void* bytes = nullptr;
+        ASSERT_EQ(buffer->Lock(0, quadBytes, &bytes, flags), D3D_OK);
+        const std::vector<ColorVertex> first = quadVertices(4, 4, 28, 44, color);
+        std::memcpy(bytes, first.data(), quadBytes);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    begin();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    const GlStatistics whole = gl->statistics();
+    // Only the first quad rewritten: its bytes alone go, the second quad's stay as they were.
+    rewriteFirstQuad(0xFF0000FF, 0);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+    const GlStatistics kept = gl->statistics();
+    EXPECT_EQ(kept.bufferBytes - whole.bufferBytes, quadBytes);
+    end();
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(16, 24), 0x0000FF));
+    EXPECT_TRUE(near(picture.at(48, 24), 0x00FF00));
+
+    // Discarded: what the lock wrote is all there is, and all that is sent.
+    startPicture();
+    rewriteFirstQuad(0xFFFFFF00, D3DLOCK_DISCARD);
+    begin();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(gl->statistics().bufferBytes - kept.bufferBytes, quadBytes);
+    end();
+    EXPECT_TRUE(near(frame().at(16, 24), 0xFFFF00));
+
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+    buffer->Release();
+}
+
 TEST_F(GlIndexed, DrawsFromTheBaseVertexAndLeaveOutIndicesBeyondTheBuffer) {
     NoteCapture notes;
     startPicture();

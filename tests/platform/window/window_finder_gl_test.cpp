@@ -1,11 +1,14 @@
 // Finding windows by class and title, in this program and from another one, and another
-// program bringing a window to the front.
+// program bringing a window to the front (served by the message pump at most every 100 ms of
+// the tick count, which the tests drive).
+#include "system/system.h"
 #include "window/window.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -35,8 +38,10 @@ protected:
         windowClass.lpszClassName = "FinderWnd";
         RegisterClassExA(&windowClass);
         setLogHook([this](const char* line) { notes += line; });
+        setTickSource([this] { return tick.load(); });
     }
     void TearDown() override {
+        setTickSource(nullptr);
         setLogHook(nullptr);
         for (HWND window : windows)
             DestroyWindow(window);
@@ -54,7 +59,9 @@ protected:
         return window;
     }
 
-    void pump() {
+    // The messages after a serving period of the clock.
+    void pump(DWORD elapsed = 100) {
+        tick += elapsed;
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
@@ -87,6 +94,7 @@ protected:
 
     std::vector<HWND> windows;
     std::string notes;
+    std::atomic<DWORD> tick{1000};
     std::optional<testsupport::TempFolder> temp;
     std::string savedTemp;
     bool hadTemp = false;
@@ -135,6 +143,21 @@ TEST_F(WindowFinderGl, AnotherProgramFindsTheWindowAndBringsItForward) {
                          "request"),
               std::string::npos)
         << notes;
+}
+
+TEST_F(WindowFinderGl, RequestsAreTakenAtMostEveryHundredMilliseconds) {
+    startOther([] {
+        HWND found = FindWindowA("FinderWnd", "barn");
+        return found && SetForegroundWindow(found) ? 0 : 1;
+    });
+    HWND barn = make("barn");
+    HWND shed = make("shed");
+    pump(); // served now: nothing has asked yet
+    EXPECT_EQ(finishOther(), 0);
+    pump(99); // too soon to look again
+    EXPECT_EQ(GetForegroundWindow(), shed);
+    pump(1);
+    EXPECT_EQ(GetForegroundWindow(), barn);
 }
 
 TEST_F(WindowFinderGl, FindingAloneBringsNothingForward) {

@@ -230,6 +230,16 @@ TEST_F(RendererStates, SplashPaintingPutsTheFramesStatesBack) {
     EXPECT_EQ(std::memcmp(&before.viewport, &after.viewport, sizeof before.viewport), 0);
     EXPECT_EQ(after.fvf, 0x142u);
     EXPECT_EQ(after.textures[0], nullptr);
+
+    // Later paints of a picture of that size draw with the same texture.
+    EXPECT_EQ(session.count("CreateTexture"), 1);
+    renderer->paintPixels(pixels, 8, 2, 2, 5, 5);
+    renderer->paintPixels(pixels, 8, 2, 2, 5, 5);
+    EXPECT_EQ(session.count("DrawPrimitiveUP"), 3);
+    EXPECT_EQ(session.count("CreateTexture"), 1);
+    const std::uint32_t wider[3 * 2] = {};
+    renderer->paintPixels(wider, 12, 3, 2, 5, 5);
+    EXPECT_EQ(session.count("CreateTexture"), 2);
 }
 
 TEST_F(RendererStates, ParticleBuffersFollowTheDevicePools) {

@@ -1,6 +1,7 @@
-// Pooled quads and the shared cylinder and sphere drawn by the renderer on the GL device, and
-// the same picture with chunk merging on and off.
+// Pooled quads and the shared cylinder and sphere drawn by the renderer on the GL device, the
+// same picture with chunk merging on and off, and a light frame after a heavy one.
 #include "core/device_manager.h"
+#include "d3d9/gl_device.h"
 #include "gl_fixture.h"
 #include "graphics/static_geometry.h"
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
@@ -116,6 +117,49 @@ TEST_F(VideoMemoryGl, PooledQuadsCylinderAndSphereReachThePicture) {
     EXPECT_TRUE(d3d9test::near(picture.at(48, 35), 0xFFFFFF));
     EXPECT_TRUE(d3d9test::near(picture.at(38, 35), 0x000000));
     EXPECT_TRUE(d3d9test::near(picture.at(48, 45), 0x000000));
+}
+
+TEST_F(VideoMemoryGl, ALightFrameAfterAHeavyOneUploadsWhatItUses) {
+    DeviceManager manager;
+    running = &manager;
+    int frame = 0;
+    std::uint64_t uploaded = 0;
+    d3d9test::Image picture;
+    static std::function<void(DirectX9SceneManager&)> frames;
+    frames = [&](DirectX9SceneManager& r) {
+        const ruvo::Matrix4f identity;
+        r.setMatrix(ruvo::MATRIX_VIEW, identity.m);
+        r.setMatrix(ruvo::MATRIX_PROJECTION, identity.m);
+        r.setMatrix(ruvo::MATRIX_WORLD, identity.m);
+        r.setRenderState(ruvo::STATE_LIGHTING, 0);
+        r.getDevice()->SetTexture(0, nullptr);
+        if (++frame == 1) {
+            // A heavy frame: 1,000 white quads over the whole picture.
+            for (int i = 0; i < 1000; ++i)
+                pooledQuad(r, -1.0f, 1.0f, 1.0f, -1.0f, 0xFFFFFFFF);
+            return;
+        }
+        const d3d9::GlStatistics before = d3d9::glDevice(r.getDevice())->statistics();
+        pooledQuad(r, -1.0f, 1.0f, 0.0f, 0.0f, 0xFFFF0000);
+        pooledQuad(r, 0.0f, 0.0f, 1.0f, -1.0f, 0xFF00FF00);
+        r.flush();
+        uploaded = d3d9::glDevice(r.getDevice())->statistics().bufferBytes - before.bufferBytes;
+        picture = d3d9test::readRenderTarget(r.getDevice());
+        running->setQuit(true);
+    };
+    manager.addCallback(+[] { frames(*static_cast<DirectX9SceneManager*>(running->getRenderer())); },
+                        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.setWidth(64);
+    manager.setHeight(48);
+    ASSERT_TRUE(manager.Init());
+    frames = nullptr;
+    EXPECT_EQ(frame, 2);
+    EXPECT_EQ(uploaded, 2 * (4 * sizeof(d3d9test::ColorVertex) + 6 * 2));
+    ASSERT_EQ(picture.width, 64);
+    EXPECT_TRUE(d3d9test::near(picture.at(8, 6), 0xFF0000));
+    EXPECT_TRUE(d3d9test::near(picture.at(56, 42), 0x00FF00));
+    EXPECT_TRUE(d3d9test::near(picture.at(56, 6), 0x000000)); // white in the heavy frame
+    EXPECT_TRUE(d3d9test::near(picture.at(8, 42), 0x000000));
 }
 
 TEST_F(VideoMemoryGl, MergedChunksDrawTheSamePicture) {

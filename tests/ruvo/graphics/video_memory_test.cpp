@@ -97,6 +97,24 @@ TEST_F(VideoMemoryTest, SharedBuffersGrowToTheFrameAndAreKeptWhenLargeEnough) {
     EXPECT_EQ(session.count("CreateIndexBuffer"), 0);
     EXPECT_EQ(renderer->getVertexCapacity(), 160u);
     EXPECT_EQ(renderer->getIndexCapacity(), 24u);
+    // The lighter frame locks only what it fills of the larger buffers (discarding the rest).
+    std::vector<std::string> locks;
+    for (const std::string& call : callsNamed("Lock"))
+        locks.push_back(call.substr(call.find(", ") + 2)); // after the buffer
+    EXPECT_EQ(locks, (std::vector<std::string>{"0, 80, 8192)", "0, 12, 8192)"}));
+}
+
+TEST_F(VideoMemoryTest, IndicesBeyondTheChunksOwnVerticesSkipTheChunk) {
+    testsupport::LogCapture log;
+    addChunk(20, 4, {0, 1, 2, 2, 1, 4}); // vertex 4 is the next chunk's
+    addChunk(20, 4, kQuadIndices);
+    session.clearCalls();
+    renderer->flush();
+    EXPECT_EQ(callsNamed("DrawIndexedPrimitive"),
+              std::vector<std::string>{"DrawIndexedPrimitive(4, 4, 0, 4, 6, 2)"});
+    EXPECT_EQ(log.count("DirectXGeometryChunk::upload() Index 4 beyond the chunk's 4 vertices; "
+                        "chunk skipped\n"),
+              1);
 }
 
 TEST_F(VideoMemoryTest, FrameWithoutIndicesMakesA1024ByteIndexBuffer) {

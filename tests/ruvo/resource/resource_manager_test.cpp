@@ -762,6 +762,25 @@ TEST_F(ContentManagerTest, PreloadParksModelsAndAnimationsApart) {
     EXPECT_EQ(loaders.reads.size(), 2u);
 }
 
+TEST_F(ContentManagerTest, PreloadQueueIsTakenInTheOrderAsked) {
+    for (const char* name : {"a", "b", "c", "d"})
+        file(std::string("store/models/") + name + ".mob");
+    manager->Preload("store/models/a.mob");
+    manager->Preload("store/models/b.mob");
+    manager->preloadStep();
+    manager->Preload("store/models/c.mob"); // asked while others wait
+    manager->preloadStep();
+    manager->Preload("store/models/d.mob");
+    EXPECT_EQ(manager->getPreloadQueueSize(), 2u);
+    manager->preloadStep();
+    manager->preloadStep();
+    manager->preloadStep(); // nothing left
+    EXPECT_EQ(manager->getPreloadQueueSize(), 0u);
+    EXPECT_EQ(loaders.reads,
+              (std::vector<std::string>{"store/models/a.mob", "store/models/b.mob",
+                                        "store/models/c.mob", "store/models/d.mob"}));
+}
+
 TEST_F(ContentManagerTest, PopScopeEmptiesThePreloadTable) {
     file("store/models/hen.mob");
     manager->pushScope("level");

@@ -6,6 +6,7 @@
 #include "graphics/renderer.h"
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
 
+#include <algorithm>
 #include <new>
 
 namespace ruvo {
@@ -18,6 +19,10 @@ constexpr std::size_t kSlotSize =
     (sizeof(DirectXGeometryChunk) + alignof(DirectXGeometryChunk) - 1) /
     alignof(DirectXGeometryChunk) * alignof(DirectXGeometryChunk);
 static_assert(alignof(DirectXGeometryChunk) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+// The first block of chunk copies holds a frame of 1,500 GUI quads; later ones double.
+constexpr std::size_t kFirstCopyBlock = 256 * 1024;
+constexpr std::size_t kCopyAlignment = 16;
 
 std::unique_ptr<std::byte[]> newBlock() {
     return std::unique_ptr<std::byte[]>(
@@ -60,6 +65,24 @@ DirectXGeometryChunk* VideoMemory::allocChunk() {
     return chunk;
 }
 
+std::uint8_t* VideoMemory::copySpace(std::size_t bytes) {
+    bytes = (bytes + kCopyAlignment - 1) / kCopyAlignment * kCopyAlignment;
+    for (; copyBlock < copyBlocks.size(); ++copyBlock, copyUsed = 0) {
+        CopyBlock& block = copyBlocks[copyBlock];
+        if (block.size - copyUsed >= bytes) {
+            std::uint8_t* space = block.bytes.get() + copyUsed;
+            copyUsed += bytes;
+            return space;
+        }
+    }
+    const std::size_t size = std::max(
+        {bytes, kFirstCopyBlock, copyBlocks.empty() ? 0 : copyBlocks.back().size * 2});
+    copyBlocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size});
+    copyBlock = copyBlocks.size() - 1;
+    copyUsed = bytes;
+    return copyBlocks.back().bytes.get();
+}
+
 void VideoMemory::releasePoolBuffers() {
     unlockBuffers();
     if (vertexBuffer)
@@ -100,20 +123,24 @@ bool VideoMemory::prepareBuffers() {
             releasePoolBuffers();
             return false;
         }
+        // Each chunk's indices are checked against its vertices as they are written.
+        vouchForIndexRanges(indexBuffer);
         vertexCapacity = std::uint32_t(requestedVertexBytes);
         indexCapacity = std::uint32_t(indexBytes);
     }
+    // Only the bytes this frame fills are locked: a buffer made for a heavier frame costs a
+    // lighter one no more than it uses.
     const DWORD lockFlags = extended ? D3DLOCK_DISCARD : 0;
     void* data = nullptr;
     if (!vertexBufferLocked) {
-        if (FAILED(vertexBuffer->Lock(0, 0, &data, lockFlags)) || !data)
+        if (FAILED(vertexBuffer->Lock(0, UINT(requestedVertexBytes), &data, lockFlags)) || !data)
             return false;
         vertexBufferLocked = true;
         lockedVertexData = static_cast<std::uint8_t*>(data);
     }
     if (!indexBufferLocked) {
         data = nullptr;
-        if (FAILED(indexBuffer->Lock(0, 0, &data, lockFlags)) || !data)
+        if (FAILED(indexBuffer->Lock(0, UINT(requestedIndexBytes), &data, lockFlags)) || !data)
             return false;
         indexBufferLocked = true;
         lockedIndexData = static_cast<std::uint8_t*>(data);
@@ -137,6 +164,8 @@ void VideoMemory::dropChunks() {
         chunk->~DirectXGeometryChunk();
     chunks.clear();
     chunkCount = 0;
+    copyBlock = 0;
+    copyUsed = 0;
 }
 
 // While the buffers are still locked: each run of alike chunks goes to its first chunk.

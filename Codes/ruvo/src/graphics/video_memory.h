@@ -8,6 +8,9 @@
 // chunks handed out stay where they are). A failed buffer creation or lock drops that frame's
 // chunks and is logged once.
 //
+// Chunks' own copies of their data live in blocks the pool keeps from frame to frame, so a
+// frame no larger than an earlier one allocates nothing.
+//
 // With chunk merging on (off by default), consecutive triangle-list chunks that share their
 // vertex format, material, texture and matrices are drawn by one call, their indices rebased
 // onto the first chunk's vertices. Chunks whose material has a shader program are never merged.
@@ -78,6 +81,9 @@ public:
     // Gives the shared buffers back (with the device they were made on).
     void releasePoolBuffers();
 
+    // Room for a chunk's copy of its data, valid until the end of the next flush.
+    std::uint8_t* copySpace(std::size_t bytes);
+
     std::uint32_t getVertexCapacity() const { return vertexCapacity; }
     std::uint32_t getIndexCapacity() const { return indexCapacity; }
     Renderer* getRenderer() const { return renderer; }
@@ -110,6 +116,14 @@ private:
     std::int32_t chunkCount = 0;
     std::vector<std::unique_ptr<std::byte[]>> storage; // blocks of kChunksPerBlock chunks
     std::vector<DirectXGeometryChunk*> chunks;
+    // The frame's chunk copies: blocks in use up to copyBlock, copyUsed bytes of that one.
+    struct CopyBlock {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<CopyBlock> copyBlocks;
+    std::size_t copyBlock = 0;
+    std::size_t copyUsed = 0;
     bool flushing = false;
     bool mergeChunks = false;
     bool failureLogged = false;

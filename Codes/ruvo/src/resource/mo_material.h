@@ -12,8 +12,11 @@
 
 #include "resource/content.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,67 @@ struct MaterialStates {
 struct MaterialSlot {
     Texture* texture = nullptr;
     std::uint16_t id = 0;
+};
+
+// The single-node allocations of T come from one free list for the whole process: materials
+// made and dropped every frame (a chunk of the geometry pool sets a diffuse texture) then
+// allocate nothing once the list holds as many nodes as a frame takes.
+template <class T> class RecyclingAllocator {
+public:
+    using value_type = T;
+
+    RecyclingAllocator() = default;
+    template <class U> RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1)
+            if (void* node = freeList().take())
+                return static_cast<T*>(node);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* node, std::size_t n) noexcept {
+        if (n != 1 || !freeList().keep(node))
+            ::operator delete(node);
+    }
+    template <class U> bool operator==(const RecyclingAllocator<U>&) const noexcept {
+        return true;
+    }
+
+private:
+    static_assert(sizeof(T) >= sizeof(void*) && alignof(T) <= alignof(std::max_align_t));
+    // Materials are made on the preload thread as well: the list takes a lock.
+    struct FreeList {
+        static constexpr std::size_t kMaxNodes = 8192;
+        struct Node {
+            Node* next;
+        };
+        std::mutex mutex;
+        Node* head = nullptr;
+        std::size_t count = 0;
+
+        void* take() {
+            std::lock_guard<std::mutex> lock(mutex);
+            Node* node = head;
+            if (node) {
+                head = node->next;
+                --count;
+            }
+            return node;
+        }
+        bool keep(void* memory) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (count == kMaxNodes)
+                return false;
+            head = new (memory) Node{head};
+            ++count;
+            return true;
+        }
+    };
+    // Never destroyed: materials may outlive every other static object.
+    static FreeList& freeList() {
+        static FreeList* list = new FreeList;
+        return *list;
+    }
 };
 
 enum MaterialUniformKind : std::uint8_t {
@@ -97,7 +161,9 @@ public:
     const std::string& getMaterialName() const { return materialName; }
     ShaderDirectX* getProgram() const { return program; }
     std::int32_t getTextureCount() const { return textureCount; }
-    const std::map<std::uint32_t, MaterialSlot>& getSlots() const { return slots; }
+    using SlotMap = std::map<std::uint32_t, MaterialSlot, std::less<std::uint32_t>,
+                             RecyclingAllocator<std::pair<const std::uint32_t, MaterialSlot>>>;
+    const SlotMap& getSlots() const { return slots; }
     const std::map<std::string, MaterialUniform>& getUniforms() const { return uniforms; }
     std::size_t getStateDepth() const { return stateStack.size(); }
     float getTime() const { return time; }
@@ -113,7 +179,7 @@ private:
     void applyUniforms(Renderer& renderer);
 
     std::string materialName = "default";
-    std::map<std::uint32_t, MaterialSlot> slots;
+    SlotMap slots;
     std::int32_t textureCount = 0;
     ShaderDirectX* program = nullptr;
     std::map<std::string, MaterialUniform> uniforms;

@@ -714,7 +714,7 @@ void ContentManager::preloadStep() {
     if (type >= 0 && !leavesStore(file) && !findFile(file).empty())
         loaded = type == CONTENT_ANIMATION ? static_cast<IContent*>(LoadAnimation(name))
                                            : static_cast<IContent*>(LoadModel(name));
-    preloadQueue.erase(preloadQueue.begin());
+    preloadQueue.pop_front();
     if (loaded)
         preloaded[{type, stripExtension(file)}] = loaded;
 }

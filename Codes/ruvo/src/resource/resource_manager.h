@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -171,7 +172,7 @@ private:
     CriticalSection lock;
     // Keyed by table (models and animations apart) and K(P(name)).
     std::map<std::pair<std::int32_t, std::string>, IContent*> preloaded;
-    std::vector<std::string> preloadQueue;
+    std::deque<std::string> preloadQueue; // taken from the front, in the order asked
 
     TextureLoader* textureLoader = nullptr;
     ModelLoader* modelLoader = nullptr;

@@ -665,16 +665,24 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
     framesAtLastPaint = presentedFrames;
     if (framesCame)
         return;
-    IDirect3DTexture9* picture = nullptr;
-    if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1, extended ? D3DUSAGE_DYNAMIC : 0,
-                                     D3DFMT_A8R8G8B8, extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
-                                     &picture, nullptr)))
-        return;
-    D3DLOCKED_RECT locked{};
-    if (FAILED(picture->LockRect(0, &locked, nullptr, 0))) {
-        picture->Release();
-        return;
+    // One texture serves every paint of a picture of its size.
+    if (splashTexture && (splashWidth != width || splashHeight != height))
+        releaseAndForget(splashTexture);
+    if (!splashTexture) {
+        if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1,
+                                         extended ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+                                         extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
+                                         &splashTexture, nullptr))) {
+            splashTexture = nullptr;
+            return;
+        }
+        splashWidth = width;
+        splashHeight = height;
     }
+    IDirect3DTexture9* picture = splashTexture;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(picture->LockRect(0, &locked, nullptr, extended ? D3DLOCK_DISCARD : 0)))
+        return;
     // 0xAARRGGBB words are A8R8G8B8 texels.
     for (int row = 0; row < height; ++row)
         std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + std::size_t(row) * locked.Pitch,
@@ -754,7 +762,6 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
     setTransform(D3DTS_VIEW, view);
     setTransform(D3DTS_PROJECTION, projection);
     device->SetViewport(&viewport);
-    picture->Release();
 }
 
 } // namespace ruvo

@@ -5,6 +5,7 @@
 #include "graphics/renderer.h"
 #include "graphics/win32/directx9/directx9_geometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ruvo {
@@ -29,15 +30,14 @@ bool DirectXGeometryChunk::setVertexData(const void* vertices, std::uint32_t new
     stride = size ? newStride : 0;
     vertexCount = size ? count : 0;
     owner->requestedVertexBytes += size;
-    vertexCopy.reset();
     pendingVertices = nullptr;
     ownsVertexCopy = copy;
     if (size == 0)
         return vertices == nullptr && count == 0;
     if (copy) {
-        vertexCopy.reset(new std::uint8_t[size]);
-        std::memcpy(vertexCopy.get(), vertices, size);
-        pendingVertices = vertexCopy.get();
+        std::uint8_t* space = owner->copySpace(size);
+        std::memcpy(space, vertices, size);
+        pendingVertices = space;
     } else {
         pendingVertices = vertices;
     }
@@ -50,15 +50,14 @@ bool DirectXGeometryChunk::setIndexData(const void* indices, bool is32, int coun
     indexCount = size ? count : 0;
     // The shared buffer holds 16-bit indices whatever the chunk was given.
     owner->requestedIndexBytes += std::uint64_t(indexCount) * 2;
-    indexCopy.reset();
     pendingIndices = nullptr;
     ownsIndexCopy = copy;
     if (size == 0)
         return indices == nullptr && count == 0;
     if (copy) {
-        indexCopy.reset(new std::uint8_t[size]);
-        std::memcpy(indexCopy.get(), indices, size);
-        pendingIndices = indexCopy.get();
+        std::uint8_t* space = owner->copySpace(size);
+        std::memcpy(space, indices, size);
+        pendingIndices = space;
     } else {
         pendingIndices = indices;
     }
@@ -154,12 +153,17 @@ void DirectXGeometryChunk::upload() {
     if (indexSize && indexCount > 0 && vertexCount > 0) {
         firstIndex = pool.indicesWritten;
         auto* out = reinterpret_cast<std::uint16_t*>(pool.lockedIndexData + pool.indexBytesWritten);
-        if (indexSize == 2) {
-            std::memcpy(out, pendingIndices, std::size_t(indexCount) * 2);
-        } else {
-            const auto* in = static_cast<const std::uint8_t*>(pendingIndices);
-            for (int i = 0; i < indexCount && !skipped; ++i) {
-                std::uint32_t index;
+        // The narrowing pass also checks every index against the chunk's own vertices: the
+        // pool vouches for that to the device, which then checks only each draw's range.
+        const auto* in = static_cast<const std::uint8_t*>(pendingIndices);
+        std::uint32_t highest = 0;
+        for (int i = 0; i < indexCount && !skipped; ++i) {
+            std::uint32_t index;
+            if (indexSize == 2) {
+                std::uint16_t shortIndex;
+                std::memcpy(&shortIndex, in + std::size_t(i) * 2, 2);
+                index = shortIndex;
+            } else {
                 std::memcpy(&index, in + std::size_t(i) * 4, 4);
                 if (index > 0xFFFF) {
                     Logger::getInstance().error(
@@ -168,15 +172,21 @@ void DirectXGeometryChunk::upload() {
                         index);
                     skipped = true;
                 }
-                out[i] = std::uint16_t(index);
             }
+            highest = std::max(highest, index);
+            out[i] = std::uint16_t(index);
+        }
+        if (!skipped && highest >= std::uint32_t(vertexCount)) {
+            Logger::getInstance().error("DirectXGeometryChunk::upload() Index %u beyond the "
+                                        "chunk's %d vertices; chunk skipped\n",
+                                        highest, vertexCount);
+            skipped = true;
         }
         // Space stays reserved even for a skipped chunk, as the frame's sizes were counted.
         pool.indicesWritten += indexCount;
         pool.indexBytesWritten += std::uint32_t(indexCount) * 2;
     }
-    vertexCopy.reset();
-    indexCopy.reset();
+    // The copies' space is the pool's again once the flush is over.
     ownsVertexCopy = ownsIndexCopy = false;
     pendingVertices = pendingIndices = nullptr;
 }

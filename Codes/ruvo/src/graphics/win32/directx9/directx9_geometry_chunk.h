@@ -1,14 +1,13 @@
 // ruvo::DirectXGeometryChunk: one piece of pooled geometry. It records its vertices and
-// indices (its own copies, or the caller's memory until the flush) and the matrices current
-// when it was drawn, then at the flush copies them into the pool's shared buffers and draws
-// from there.
+// indices (its own copies in the pool's copy space, or the caller's memory until the flush) and
+// the matrices current when it was drawn, then at the flush copies them into the pool's shared
+// buffers and draws from there.
 #pragma once
 
 #include "core/matrix.h"
 #include "graphics/video_memory.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace ruvo {
 
@@ -49,8 +48,6 @@ private:
     int mergedIndices = 0;
     const void* pendingVertices = nullptr;
     const void* pendingIndices = nullptr;
-    std::unique_ptr<std::uint8_t[]> vertexCopy;
-    std::unique_ptr<std::uint8_t[]> indexCopy;
     Matrix4f world;
     Matrix4f view;
     Matrix4f projection;

@@ -296,6 +296,7 @@ void DirectX9SceneManager::releaseDevice() {
         device->SetIndices(nullptr);
     }
     releasePoolBuffers();
+    releaseAndForget(splashTexture);
     DirectXCylinder::releaseShared();
     DirectXSphere::releaseShared();
     releaseAndForget(device);
@@ -378,6 +379,7 @@ int DirectX9SceneManager::resetDevice() {
         return D3DERR_INVALIDCALL;
     Logger& log = Logger::getInstance();
     releaseAndForget(resolvedTarget);
+    releaseAndForget(splashTexture); // made again by the next paint
     ContentManager::getInstance().releaseFontTextures();
     for (DirectX9Texture* texture : DirectX9Texture::renderTargets)
         if (texture->kind == 4)

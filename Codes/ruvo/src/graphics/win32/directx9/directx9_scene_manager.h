@@ -135,6 +135,9 @@ private:
     bool inScene = false;
     std::uint64_t presentedFrames = 0;
     std::uint64_t framesAtLastPaint = 0; // presentedFrames at the previous paint
+    d3d9::IDirect3DTexture9* splashTexture = nullptr; // the painted picture, kept for the next
+    int splashWidth = 0;
+    int splashHeight = 0;
     d3d9::IDirect3D9Ex* direct3DEx = nullptr;
     d3d9::IDirect3D9* direct3D = nullptr; // the same object as direct3DEx when that exists
     d3d9::IDirect3DDevice9* device = nullptr;
