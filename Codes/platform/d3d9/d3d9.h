@@ -728,6 +728,20 @@ using Direct3DCreate9ExFunction = HRESULT (*)(UINT, IDirect3D9Ex**);
 // index. No call of the device: the recording device lists nothing for it.
 void vouchForIndexRanges(IDirect3DIndexBuffer9* buffer);
 
+// Holds the device's lock over a run of calls made by one thread (a pooled chunk's states and
+// its draw), so that each call of the run takes it again for next to nothing. Other threads'
+// calls wait for the run to end: keep runs short. No call of the device either.
+class DeviceHold {
+public:
+    explicit DeviceHold(IDirect3DDevice9* device);
+    ~DeviceHold();
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+
+private:
+    void* held; // the device's mutex, or null for no device
+};
+
 // Stand-in for loading "d3d9.dll" at run time and looking its creators up by name, so the
 // renderer keeps its load-and-look-up order (tests can take either away, recording.h).
 struct Library;

@@ -107,7 +107,7 @@ DeviceCore::DeviceCore(const Creation& creation)
 
 DeviceCore::~DeviceCore() {
     {
-        std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+        DeviceLock guard(deviceMutex);
         releaseBindings();
         dropImplicitSurfaces();
         for (Surface* surface : implicitSurfaces)
@@ -118,7 +118,7 @@ DeviceCore::~DeviceCore() {
 }
 
 HRESULT DeviceCore::initialise() {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = checkPresentParameters(creation.parameters); FAILED(hr))
         return hr;
     if (HRESULT hr =
@@ -191,12 +191,12 @@ void DeviceCore::dropImplicitSurfaces() {
 }
 
 void DeviceCore::registerImplicitSurface(Surface* surface) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     implicitSurfaces.push_back(surface);
 }
 
 void DeviceCore::forgetImplicitSurface(Surface* surface) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     std::erase(implicitSurfaces, surface);
 }
 
@@ -221,6 +221,8 @@ void DeviceCore::releaseBindings() {
     bind(current.indices, static_cast<IndexBuffer*>(nullptr));
     for (IDirect3DBaseTexture9*& texture : current.textures)
         bind(texture, static_cast<IDirect3DBaseTexture9*>(nullptr));
+    for (BaseTexture*& object : current.textureObjects)
+        object = nullptr;
     bind(current.renderTarget, static_cast<Surface*>(nullptr));
     bind(current.depthStencil, static_cast<Surface*>(nullptr));
     bind(current.vertexShader, static_cast<VertexShader*>(nullptr));
@@ -294,7 +296,7 @@ void DeviceCore::coverTarget() {
 }
 
 void DeviceCore::loseDevice(int lostPolls) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     cooperative = Cooperation::Lost;
     lostPollsLeft = std::max(0, lostPolls);
 }
@@ -302,7 +304,7 @@ void DeviceCore::loseDevice(int lostPolls) {
 // ---- Scenes, presenting, lost devices ----
 
 HRESULT DeviceCore::TestCooperativeLevel() {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("TestCooperativeLevel"); FAILED(hr))
         return hr;
     switch (cooperative) {
@@ -322,7 +324,7 @@ HRESULT DeviceCore::TestCooperativeLevel() {
 }
 
 HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("Reset", pPresentationParameters); FAILED(hr))
         return hr;
     if (!pPresentationParameters)
@@ -359,10 +361,22 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     return D3D_OK;
 }
 
+DeviceHold::DeviceHold(IDirect3DDevice9* device)
+    // Every device of this layer is a DeviceCore.
+    : held(device ? &static_cast<DeviceCore*>(device)->mutex() : nullptr) {
+    if (held)
+        static_cast<DeviceMutex*>(held)->lock();
+}
+
+DeviceHold::~DeviceHold() {
+    if (held)
+        static_cast<DeviceMutex*>(held)->unlock();
+}
+
 HRESULT DeviceCore::Present(const RECT* pSourceRect, const RECT* pDestRect,
                             HWND hDestWindowOverride, const RGNDATA* pDirtyRegion) {
     {
-        std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+        DeviceLock guard(deviceMutex);
         if (HRESULT hr = enter("Present", pSourceRect, pDestRect, hDestWindowOverride,
                                static_cast<const void*>(pDirtyRegion));
             FAILED(hr))
@@ -376,7 +390,7 @@ HRESULT DeviceCore::Present(const RECT* pSourceRect, const RECT* pDestRect,
 }
 
 HRESULT DeviceCore::BeginScene() {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("BeginScene"); FAILED(hr))
         return hr;
     if (sceneBegun)
@@ -386,7 +400,7 @@ HRESULT DeviceCore::BeginScene() {
 }
 
 HRESULT DeviceCore::EndScene() {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("EndScene"); FAILED(hr))
         return hr;
     if (!sceneBegun)
@@ -397,7 +411,7 @@ HRESULT DeviceCore::EndScene() {
 
 HRESULT DeviceCore::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
                           DWORD Stencil) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("Clear", Count, pRects, Flags, Color, Z, Stencil); FAILED(hr))
         return hr;
     const DWORD all = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
@@ -430,7 +444,7 @@ HRESULT DeviceCore::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
 // ---- States ----
 
 HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetRenderState", State, Value); FAILED(hr))
         return hr;
     if (State >= kRenderStateCount)
@@ -440,7 +454,7 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
 }
 
 HRESULT DeviceCore::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetRenderState", State); FAILED(hr))
         return hr;
     if (State >= kRenderStateCount || !pValue)
@@ -450,7 +464,7 @@ HRESULT DeviceCore::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 }
 
 HRESULT DeviceCore::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetTextureStageState", Stage, Type, Value); FAILED(hr))
         return hr;
     if (Stage >= kMaxTextureStages || Type >= kTextureStageStateCount)
@@ -461,7 +475,7 @@ HRESULT DeviceCore::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE T
 
 HRESULT DeviceCore::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
                                          DWORD* pValue) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetTextureStageState", Stage, Type); FAILED(hr))
         return hr;
     if (Stage >= kMaxTextureStages || Type >= kTextureStageStateCount || !pValue)
@@ -471,7 +485,7 @@ HRESULT DeviceCore::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE T
 }
 
 HRESULT DeviceCore::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetSamplerState", Sampler, Type, Value); FAILED(hr))
         return hr;
     if (Sampler >= kMaxSamplers || Type >= kSamplerStateCount)
@@ -481,7 +495,7 @@ HRESULT DeviceCore::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWO
 }
 
 HRESULT DeviceCore::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetSamplerState", Sampler, Type); FAILED(hr))
         return hr;
     if (Sampler >= kMaxSamplers || Type >= kSamplerStateCount || !pValue)
@@ -503,7 +517,7 @@ D3DMATRIX* DeviceCore::transform(D3DTRANSFORMSTATETYPE state) {
 }
 
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetTransform", State, pMatrix); FAILED(hr))
         return hr;
     D3DMATRIX* target = transform(State);
@@ -514,7 +528,7 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* p
 }
 
 HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetTransform", State); FAILED(hr))
         return hr;
     D3DMATRIX* source = transform(State);
@@ -525,7 +539,7 @@ HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix
 }
 
 HRESULT DeviceCore::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("MultiplyTransform", State, pMatrix); FAILED(hr))
         return hr;
     D3DMATRIX* target = transform(State);
@@ -536,7 +550,7 @@ HRESULT DeviceCore::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATR
 }
 
 HRESULT DeviceCore::SetMaterial(const D3DMATERIAL9* pMaterial) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetMaterial", pMaterial); FAILED(hr))
         return hr;
     if (!pMaterial)
@@ -546,7 +560,7 @@ HRESULT DeviceCore::SetMaterial(const D3DMATERIAL9* pMaterial) {
 }
 
 HRESULT DeviceCore::SetViewport(const D3DVIEWPORT9* pViewport) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetViewport", pViewport); FAILED(hr))
         return hr;
     if (!pViewport)
@@ -562,7 +576,7 @@ HRESULT DeviceCore::SetViewport(const D3DVIEWPORT9* pViewport) {
 }
 
 HRESULT DeviceCore::GetViewport(D3DVIEWPORT9* pViewport) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetViewport"); FAILED(hr))
         return hr;
     if (!pViewport)
@@ -572,7 +586,7 @@ HRESULT DeviceCore::GetViewport(D3DVIEWPORT9* pViewport) {
 }
 
 HRESULT DeviceCore::SetScissorRect(const RECT* pRect) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetScissorRect", pRect); FAILED(hr))
         return hr;
     if (!pRect)
@@ -584,7 +598,7 @@ HRESULT DeviceCore::SetScissorRect(const RECT* pRect) {
 // ---- Vertex input ----
 
 HRESULT DeviceCore::SetFVF(DWORD FVF) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetFVF", FVF); FAILED(hr))
         return hr;
     bind(current.declaration, static_cast<VertexDeclaration*>(nullptr));
@@ -593,7 +607,7 @@ HRESULT DeviceCore::SetFVF(DWORD FVF) {
 }
 
 HRESULT DeviceCore::GetFVF(DWORD* pFVF) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetFVF"); FAILED(hr))
         return hr;
     if (!pFVF)
@@ -604,7 +618,7 @@ HRESULT DeviceCore::GetFVF(DWORD* pFVF) {
 
 HRESULT DeviceCore::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                             IDirect3DVertexDeclaration9** ppDecl) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateVertexDeclaration", static_cast<const void*>(pVertexElements));
         FAILED(hr))
         return hr;
@@ -630,7 +644,7 @@ HRESULT DeviceCore::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElem
 }
 
 HRESULT DeviceCore::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetVertexDeclaration", pDecl); FAILED(hr))
         return hr;
     VertexDeclaration* declaration = ours<VertexDeclaration>(pDecl, this);
@@ -651,7 +665,7 @@ HRESULT DeviceCore::checkPool(D3DPOOL pool, DWORD usage) const {
 HRESULT DeviceCore::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                        IDirect3DVertexBuffer9** ppVertexBuffer,
                                        HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateVertexBuffer", Length, Usage, FVF, Pool); FAILED(hr))
         return hr;
     if (!ppVertexBuffer || pSharedHandle || Length == 0 || (FVF && Length < fvfStride(FVF)))
@@ -667,7 +681,7 @@ HRESULT DeviceCore::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DP
 HRESULT DeviceCore::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DIndexBuffer9** ppIndexBuffer,
                                       HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateIndexBuffer", Length, Usage, Format, Pool); FAILED(hr))
         return hr;
     if (!ppIndexBuffer || pSharedHandle || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) ||
@@ -683,7 +697,7 @@ HRESULT DeviceCore::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format
 
 HRESULT DeviceCore::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
                                     UINT OffsetInBytes, UINT Stride) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetStreamSource", StreamNumber, pStreamData, OffsetInBytes, Stride);
         FAILED(hr))
         return hr;
@@ -698,7 +712,7 @@ HRESULT DeviceCore::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* p
 }
 
 HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetIndices", pIndexData); FAILED(hr))
         return hr;
     IndexBuffer* buffer = ours<IndexBuffer>(pIndexData, this);
@@ -734,7 +748,7 @@ HRESULT DeviceCore::checkDraw(const DrawCall& draw, std::uint64_t count) const {
 
 HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                                   UINT PrimitiveCount) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("DrawPrimitive", PrimitiveType, StartVertex, PrimitiveCount); FAILED(hr))
         return hr;
     if (PrimitiveCount == 0)
@@ -751,7 +765,7 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVert
 HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex,
                                          UINT MinVertexIndex, UINT NumVertices, UINT startIndex,
                                          UINT primCount) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("DrawIndexedPrimitive", PrimitiveType, BaseVertexIndex, MinVertexIndex,
                            NumVertices, startIndex, primCount);
         FAILED(hr))
@@ -770,7 +784,7 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT Bas
 HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData,
                                     UINT VertexStreamZeroStride) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("DrawPrimitiveUP", PrimitiveType, PrimitiveCount, pVertexStreamZeroData,
                            VertexStreamZeroStride);
         FAILED(hr))
@@ -824,7 +838,7 @@ HRESULT DeviceCore::checkTextureCreation(UINT width, UINT height, UINT depth, UI
 HRESULT DeviceCore::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
                                   D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9** ppTexture,
                                   HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateTexture", Width, Height, Levels, Usage, Format, Pool); FAILED(hr))
         return hr;
     if (!ppTexture || pSharedHandle)
@@ -841,7 +855,7 @@ HRESULT DeviceCore::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UIN
                                         DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                         IDirect3DVolumeTexture9** ppVolumeTexture,
                                         HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr =
             enter("CreateVolumeTexture", Width, Height, Depth, Levels, Usage, Format, Pool);
         FAILED(hr))
@@ -862,7 +876,7 @@ HRESULT DeviceCore::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UIN
 HRESULT DeviceCore::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format,
                                       D3DPOOL Pool, IDirect3DCubeTexture9** ppCubeTexture,
                                       HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateCubeTexture", EdgeLength, Levels, Usage, Format, Pool);
         FAILED(hr))
         return hr;
@@ -894,7 +908,7 @@ HRESULT DeviceCore::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format
                                        D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
                                        BOOL Lockable, IDirect3DSurface9** ppSurface,
                                        HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateRenderTarget", Width, Height, Format, MultiSample,
                            MultisampleQuality, Lockable);
         FAILED(hr))
@@ -921,7 +935,7 @@ HRESULT DeviceCore::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
                                               DWORD MultisampleQuality, BOOL Discard,
                                               IDirect3DSurface9** ppSurface,
                                               HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateDepthStencilSurface", Width, Height, Format, MultiSample,
                            MultisampleQuality, Discard);
         FAILED(hr))
@@ -945,7 +959,7 @@ HRESULT DeviceCore::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
 HRESULT DeviceCore::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                                 D3DPOOL Pool, IDirect3DSurface9** ppSurface,
                                                 HANDLE* pSharedHandle) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateOffscreenPlainSurface", Width, Height, Format, Pool); FAILED(hr))
         return hr;
     if (!ppSurface || pSharedHandle || !isColorFormat(Format) ||
@@ -957,7 +971,7 @@ HRESULT DeviceCore::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORM
 }
 
 HRESULT DeviceCore::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetRenderTarget", RenderTargetIndex); FAILED(hr))
         return hr;
     if (RenderTargetIndex != 0 || !ppRenderTarget)
@@ -968,7 +982,7 @@ HRESULT DeviceCore::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9**
 }
 
 HRESULT DeviceCore::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetRenderTarget", RenderTargetIndex, pRenderTarget); FAILED(hr))
         return hr;
     Surface* surface = ours<Surface>(pRenderTarget, this);
@@ -980,7 +994,7 @@ HRESULT DeviceCore::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* 
 }
 
 HRESULT DeviceCore::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetDepthStencilSurface"); FAILED(hr))
         return hr;
     if (!ppZStencilSurface)
@@ -993,7 +1007,7 @@ HRESULT DeviceCore::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface
 }
 
 HRESULT DeviceCore::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetDepthStencilSurface", pNewZStencil); FAILED(hr))
         return hr;
     Surface* surface = ours<Surface>(pNewZStencil, this);
@@ -1006,7 +1020,7 @@ HRESULT DeviceCore::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
 HRESULT DeviceCore::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                                 IDirect3DSurface9* pDestSurface, const RECT* pDestRect,
                                 D3DTEXTUREFILTERTYPE Filter) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr =
             enter("StretchRect", pSourceSurface, pSourceRect, pDestSurface, pDestRect, Filter);
         FAILED(hr))
@@ -1029,7 +1043,7 @@ HRESULT DeviceCore::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* p
 
 HRESULT DeviceCore::GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
                                         IDirect3DSurface9* pDestSurface) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("GetRenderTargetData", pRenderTarget, pDestSurface); FAILED(hr))
         return hr;
     Surface* source = ours<Surface>(pRenderTarget, this);
@@ -1048,13 +1062,16 @@ HRESULT DeviceCore::GetRenderTargetData(IDirect3DSurface9* pRenderTarget,
 }
 
 HRESULT DeviceCore::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetTexture", Stage, pTexture); FAILED(hr))
         return hr;
+    if (Stage < kMaxSamplers && pTexture == current.textures[Stage])
+        return D3D_OK; // bound already (and checked when it was)
     BaseTexture* texture = textureOf(pTexture);
     if (Stage >= kMaxSamplers || (pTexture && (!texture || &texture->device() != this)))
         return D3DERR_INVALIDCALL;
     bind(current.textures[Stage], pTexture);
+    current.textureObjects[Stage] = texture;
     return D3D_OK;
 }
 
@@ -1062,7 +1079,7 @@ HRESULT DeviceCore::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
 
 HRESULT DeviceCore::CreateVertexShader(const void* pFunction, UINT FunctionSize,
                                        IDirect3DVertexShader9** ppShader) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreateVertexShader", pFunction, FunctionSize); FAILED(hr))
         return hr;
     if (!ppShader || !pFunction || FunctionSize == 0)
@@ -1071,7 +1088,7 @@ HRESULT DeviceCore::CreateVertexShader(const void* pFunction, UINT FunctionSize,
 }
 
 HRESULT DeviceCore::SetVertexShader(IDirect3DVertexShader9* pShader) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetVertexShader", pShader); FAILED(hr))
         return hr;
     VertexShader* shader = ours<VertexShader>(pShader, this);
@@ -1083,7 +1100,7 @@ HRESULT DeviceCore::SetVertexShader(IDirect3DVertexShader9* pShader) {
 
 HRESULT DeviceCore::CreatePixelShader(const void* pFunction, UINT FunctionSize,
                                       IDirect3DPixelShader9** ppShader) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("CreatePixelShader", pFunction, FunctionSize); FAILED(hr))
         return hr;
     if (!ppShader || !pFunction || FunctionSize == 0)
@@ -1092,7 +1109,7 @@ HRESULT DeviceCore::CreatePixelShader(const void* pFunction, UINT FunctionSize,
 }
 
 HRESULT DeviceCore::SetPixelShader(IDirect3DPixelShader9* pShader) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter("SetPixelShader", pShader); FAILED(hr))
         return hr;
     PixelShader* shader = ours<PixelShader>(pShader, this);
@@ -1106,7 +1123,7 @@ HRESULT DeviceCore::SetPixelShader(IDirect3DPixelShader9* pShader) {
 template <class T, std::size_t N>
 HRESULT DeviceCore::setRegisters(const char* call, T (&registers)[N][4], UINT start, const T* data,
                                  UINT count) {
-    std::lock_guard<std::recursive_mutex> guard(deviceMutex);
+    DeviceLock guard(deviceMutex);
     if (HRESULT hr = enter(call, start, data, count); FAILED(hr))
         return hr;
     if (!data || std::uint64_t(start) + count > N)

@@ -9,11 +9,42 @@
 
 #include "d3d9/resources.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace d3d9 {
 
 class Direct3D;
+
+// The device's mutex: recursive, as a call may make others, and nearly free for the thread
+// that already holds it (one comparison), so a run of calls under a DeviceHold pays for one
+// lock.
+class DeviceMutex {
+public:
+    void lock() {
+        const std::thread::id me = std::this_thread::get_id();
+        if (owner.load(std::memory_order_relaxed) == me) {
+            ++depth;
+            return;
+        }
+        inner.lock();
+        owner.store(me, std::memory_order_relaxed);
+        depth = 1;
+    }
+    void unlock() {
+        if (--depth != 0)
+            return;
+        owner.store(std::thread::id(), std::memory_order_relaxed);
+        inner.unlock();
+    }
+
+private:
+    std::mutex inner;
+    std::atomic<std::thread::id> owner{};
+    unsigned depth = 0; // only its owner reads or writes it
+};
+using DeviceLock = std::lock_guard<DeviceMutex>;
 
 struct StreamSource {
     VertexBuffer* buffer = nullptr;
@@ -35,6 +66,7 @@ struct DeviceState {
     StreamSource stream;            // stream 0, the only one
     IndexBuffer* indices;
     IDirect3DBaseTexture9* textures[kMaxSamplers];
+    BaseTexture* textureObjects[kMaxSamplers]; // the layer's objects behind textures
     Surface* renderTarget;
     Surface* depthStencil;
     VertexShader* vertexShader;
@@ -181,7 +213,7 @@ public:
     Surface* autoDepthStencil() const { return implicitDepthStencil; }
     int defaultPoolResources() const { return defaultPoolCount.load(); }
     CallSink* sink() const { return callSink; }
-    std::recursive_mutex& mutex() const { return deviceMutex; }
+    DeviceMutex& mutex() const { return deviceMutex; }
 
     // Bookkeeping of resources and implicit surfaces (resources.cpp).
     void countDefaultPoolResource(int delta) { defaultPoolCount += delta; }
@@ -243,7 +275,7 @@ private:
     Creation creation;
     D3DCAPS9 deviceCaps;
     CallSink* callSink;
-    mutable std::recursive_mutex deviceMutex;
+    mutable DeviceMutex deviceMutex;
     DeviceState current{};
     Surface* implicitBackBuffer = nullptr;
     Surface* implicitDepthStencil = nullptr;

@@ -60,8 +60,10 @@ void Graveyard::bury(std::vector<GLuint> Graveyard::*list, GLuint name) {
     if (name == 0)
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    if (open)
+    if (open) {
         (this->*list).push_back(name);
+        occupied.store(true, std::memory_order_release);
+    }
 }
 
 BufferStorage::~BufferStorage() {
@@ -82,8 +84,10 @@ SurfaceStorage::~SurfaceStorage() {
 ShaderStorage::~ShaderStorage() {
     graveyard->bury(&Graveyard::shaders, name);
     std::lock_guard<std::mutex> lock(graveyard->mutex);
-    if (graveyard->open)
+    if (graveyard->open) {
         graveyard->deadShaders.push_back(serial);
+        graveyard->occupied.store(true, std::memory_order_release);
+    }
 }
 
 void Shadow::forgetBindings() {
@@ -244,7 +248,7 @@ bool GlDevice::windowAlive() const {
 }
 
 GlStatistics GlDevice::statistics() const {
-    std::lock_guard<std::recursive_mutex> guard(mutex());
+    DeviceLock guard(mutex());
     GlStatistics result = counts;
     result.glCalls = gl.calls;
     return result;
@@ -264,8 +268,11 @@ bool GlDevice::begin() {
         noteOnce(std::string("the GL context cannot be made current: ") + SDL_GetError());
         return false;
     }
+    if (!graveyard->occupied.load(std::memory_order_acquire))
+        return true;
     std::lock_guard<std::mutex> lock(graveyard->mutex);
     gl::Graveyard& g = *graveyard;
+    g.occupied.store(false, std::memory_order_relaxed); // emptied below, under the lock
     if (!g.deadShaders.empty()) {
         forgetDeadPrograms(g.deadShaders);
         g.deadShaders.clear();

@@ -435,7 +435,7 @@ void GlDevice::applyStages() {
     for (UINT stage = 0; stage < kMaxTextureStages; ++stage) {
         const DWORD* tss = s.textureStageStates[stage];
         bool active = cascade && tss[D3DTSS_COLOROP] != D3DTOP_DISABLE;
-        BaseTexture* texture = active ? textureOf(s.textures[stage]) : nullptr;
+        BaseTexture* texture = active ? s.textureObjects[stage] : nullptr;
         // As the reference rasteriser: a first colour argument from a missing texture turns
         // the stage, and all after it, off.
         if (active && !texture && (tss[D3DTSS_COLORARG1] & kTaSelectMask) == D3DTA_TEXTURE)

@@ -147,7 +147,7 @@ static HRESULT createShader(GlDevice& device, Interface** out, Create create, GL
 
 HRESULT GlDevice::CreateVertexShader(const void* pFunction, UINT FunctionSize,
                                      IDirect3DVertexShader9** ppShader) {
-    std::lock_guard<std::recursive_mutex> guard(mutex());
+    DeviceLock guard(mutex());
     return createShader<VertexShader>(
         *this, ppShader,
         [&] { return DeviceCore::CreateVertexShader(pFunction, FunctionSize, ppShader); },
@@ -156,7 +156,7 @@ HRESULT GlDevice::CreateVertexShader(const void* pFunction, UINT FunctionSize,
 
 HRESULT GlDevice::CreatePixelShader(const void* pFunction, UINT FunctionSize,
                                     IDirect3DPixelShader9** ppShader) {
-    std::lock_guard<std::recursive_mutex> guard(mutex());
+    DeviceLock guard(mutex());
     return createShader<PixelShader>(
         *this, ppShader,
         [&] { return DeviceCore::CreatePixelShader(pFunction, FunctionSize, ppShader); },
@@ -232,7 +232,7 @@ bool GlDevice::applyProgram() {
 void GlDevice::applyShaderTextures() {
     const DeviceState& s = state();
     for (UINT unit = 0; unit < std::min(textureUnits, kShaderSamplers); ++unit) {
-        BaseTexture* texture = textureOf(s.textures[unit]);
+        BaseTexture* texture = s.textureObjects[unit];
         if (gl::TextureStorage* storage = texture ? prepareTexture(*texture, unit) : nullptr)
             applySampler(unit, *storage, s.samplerStates[unit]);
     }

@@ -7,6 +7,7 @@
 #include "d3d9/resources.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,8 @@ template <class T> bool differs(T& shadow, const T& wanted) {
 struct Graveyard {
     std::mutex mutex;
     bool open = true;
+    // Something waits in the lists: the render thread looks under the lock only then.
+    std::atomic<bool> occupied{false};
     std::vector<GLuint> textures, buffers, renderbuffers, shaders;
     std::vector<std::uint32_t> deadShaders; // serials, for the programs linked from them
     void bury(std::vector<GLuint> Graveyard::*list, GLuint name);

@@ -104,7 +104,7 @@ template <class Interface>
 HRESULT BufferObject<Interface>::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
                                       DWORD Flags) {
     DeviceCore& device = link.device();
-    std::lock_guard<std::recursive_mutex> guard(device.mutex());
+    DeviceLock guard(device.mutex());
     if (HRESULT hr = enterCall(device.sink(), "Lock", this, OffsetToLock, SizeToLock, Flags);
         FAILED(hr))
         return hr;
@@ -141,7 +141,7 @@ template <class Interface> void BufferObject<Interface>::markTaken() {
 
 template <class Interface> HRESULT BufferObject<Interface>::Unlock() {
     DeviceCore& device = link.device();
-    std::lock_guard<std::recursive_mutex> guard(device.mutex());
+    DeviceLock guard(device.mutex());
     if (HRESULT hr = enterCall(device.sink(), "Unlock", this); FAILED(hr))
         return hr;
     if (locks == 0)
@@ -210,7 +210,7 @@ ULONG Surface::refCount() const {
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
     if (!owner)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(owner->mutex());
+    DeviceLock guard(owner->mutex());
     if (HRESULT hr = enterCall(owner->sink(), "GetDesc", this); FAILED(hr))
         return hr;
     if (!pDesc)
@@ -222,7 +222,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
 HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
     if (!owner)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(owner->mutex());
+    DeviceLock guard(owner->mutex());
     if (HRESULT hr = enterCall(owner->sink(), "LockRect", this, pRect, Flags); FAILED(hr))
         return hr;
     if ((description.Usage & D3DUSAGE_RENDERTARGET) && image.isLockable() && !image.locked())
@@ -233,7 +233,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD 
 HRESULT Surface::UnlockRect() {
     if (!owner)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> guard(owner->mutex());
+    DeviceLock guard(owner->mutex());
     if (HRESULT hr = enterCall(owner->sink(), "UnlockRect", this); FAILED(hr))
         return hr;
     return image.unlock();
@@ -268,7 +268,7 @@ HRESULT BaseTexture::unlockLevel(UINT face, UINT level) {
 
 void BaseTexture::generateMipSubLevels(IUnknown* self) {
     DeviceCore& owner = device();
-    std::lock_guard<std::recursive_mutex> guard(owner.mutex());
+    DeviceLock guard(owner.mutex());
     if (FAILED(enterCall(owner.sink(), "GenerateMipSubLevels", self)))
         return;
     owner.generateMipSubLevels(*this);
@@ -298,7 +298,7 @@ Texture::Texture(DeviceCore& device, UINT width, UINT height, UINT levels, DWORD
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "GetSurfaceLevel", this, Level); FAILED(hr))
         return hr;
     if (!ppSurfaceLevel || Level >= levelCount)
@@ -309,14 +309,14 @@ HRESULT Texture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel)
 }
 
 HRESULT Texture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "LockRect", this, Level, pRect, Flags); FAILED(hr))
         return hr;
     return lockLevel(0, Level, pRect, Flags, pLockedRect);
 }
 
 HRESULT Texture::UnlockRect(UINT Level) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "UnlockRect", this, Level); FAILED(hr))
         return hr;
     return unlockLevel(0, Level);
@@ -338,7 +338,7 @@ CubeTexture::CubeTexture(DeviceCore& device, UINT edgeLength, UINT levels, DWORD
 
 HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect,
                               const RECT* pRect, DWORD Flags) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "LockRect", this, FaceType, Level, pRect, Flags);
         FAILED(hr))
         return hr;
@@ -346,7 +346,7 @@ HRESULT CubeTexture::LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_R
 }
 
 HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "UnlockRect", this, FaceType, Level); FAILED(hr))
         return hr;
     return unlockLevel(FaceType, Level);
@@ -368,7 +368,7 @@ VolumeTexture::VolumeTexture(DeviceCore& device, UINT width, UINT height, UINT d
 
 HRESULT VolumeTexture::LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, const D3DBOX* pBox,
                                DWORD Flags) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "LockBox", this, Level, pBox, Flags); FAILED(hr))
         return hr;
     if (Level >= levelCount)
@@ -377,7 +377,7 @@ HRESULT VolumeTexture::LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, const D
 }
 
 HRESULT VolumeTexture::UnlockBox(UINT Level) {
-    std::lock_guard<std::recursive_mutex> guard(device().mutex());
+    DeviceLock guard(device().mutex());
     if (HRESULT hr = enterCall(device().sink(), "UnlockBox", this, Level); FAILED(hr))
         return hr;
     return unlockLevel(0, Level);

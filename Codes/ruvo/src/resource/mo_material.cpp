@@ -72,6 +72,12 @@ std::uint32_t MOMaterial::slotKey(const char* slotName) {
     return murmurHash(slotName ? slotName : "", kSlotSeed);
 }
 
+std::uint32_t MOMaterial::diffuseKey() {
+    // Asked for at every draw of every material.
+    static const std::uint32_t key = slotKey("diffuse");
+    return key;
+}
+
 void MOMaterial::setDefaults() {
     Renderer* renderer = getRenderer();
     materialName = "default";
@@ -296,7 +302,7 @@ void MOMaterial::loadUniform(const void* node) {
 Texture* MOMaterial::getFixedDiffuse() const {
     if (texturing != 1 || textureCount == 0)
         return nullptr;
-    auto found = slots.find(slotKey("diffuse"));
+    auto found = slots.find(diffuseKey());
     return found == slots.end() ? nullptr : found->second.texture;
 }
 
@@ -330,7 +336,7 @@ void MOMaterial::apply() {
     }
     r.setRenderState(STATE_ADDED_COLOR, std::uint32_t(int(highlight)) * 0x22222222u);
     if (texturing == 1 && textureCount != 0) {
-        auto found = slots.find(slotKey("diffuse"));
+        auto found = slots.find(diffuseKey());
         if (found != slots.end() && found->second.texture) {
             found->second.id = 0;
             found->second.texture->bind(0);
@@ -386,7 +392,7 @@ void MOMaterial::unbindProgram() {
 // ---- Slots and states -----------------------------------------------------------------------
 
 void MOMaterial::setDiffuseTexture(Texture* texture) {
-    const std::uint32_t key = slotKey("diffuse");
+    const std::uint32_t key = diffuseKey();
     if (!texture) {
         slots.erase(key);
         return;

@@ -171,6 +171,7 @@ public:
     Renderer* getRenderer() const;
 
     static std::uint32_t slotKey(const char* slotName);
+    static std::uint32_t diffuseKey(); // slotKey("diffuse")
 
 private:
     bool loadTexture(ContentManager& content, const void* element);

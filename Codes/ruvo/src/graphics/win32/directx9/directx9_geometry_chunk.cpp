@@ -69,6 +69,8 @@ void DirectXGeometryChunk::draw(int type) {
     if (vertexCount == 0)
         return;
     Renderer* renderer = owner->getRenderer();
+    // One hold of the device's lock for the chunk's run of calls instead of one per call.
+    const DeviceHold hold(renderer->getDevice());
     if (!owner->isFlushing()) {
         renderer->getMatrix(MATRIX_WORLD, world.m);
         renderer->getMatrix(MATRIX_PROJECTION, projection.m);
