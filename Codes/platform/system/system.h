@@ -90,4 +90,12 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 void setProcessorCount(std::optional<DWORD> count);
 
+// The physical memory, as GlobalMemoryStatusEx reports it (false when the system cannot tell);
+// tests choose the total with setPhysicalMemory (an empty value restores the machine's own).
+struct MEMORYSTATUSEX {
+    std::uint64_t ullTotalPhys = 0;
+};
+bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+void setPhysicalMemory(std::optional<std::uint64_t> bytes);
+
 } // namespace win

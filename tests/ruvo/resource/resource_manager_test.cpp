@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <zip.h>
@@ -225,7 +226,7 @@ void writeZip(const std::string& path,
 class ContentManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testsupport::makeTempFolder("grv-content");
+        folder = temp.emplace("grv-content").path();
         previous = fs::current_path();
         fs::current_path(folder);
         selectLanguage("English");
@@ -261,6 +262,7 @@ protected:
         return resource->isValid() ? resource->getName() : "";
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     fs::path previous;
     Loaders loaders;
