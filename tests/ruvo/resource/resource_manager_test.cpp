@@ -4,6 +4,7 @@
 // objects come from fake loaders that record what they were made from.
 #include <gtest/gtest.h>
 
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -53,6 +54,12 @@ struct Fake : IContent {
     std::vector<IContent*> materials;
     std::vector<IContent*> animations;
     std::vector<IContent*> textures;
+};
+
+// The skin loader makes skin containers; this one only records that it lives.
+struct FakeSkin : ruvo::GUI::SkinContainer {
+    FakeSkin() { liveObjects().insert(this); }
+    ~FakeSkin() override { liveObjects().erase(this); }
 };
 
 Fake* fake(IContent* object) {
@@ -123,7 +130,10 @@ struct Loaders : ruvo::TextureLoader,
         delete sound;
     }
 
-    IContent* loadSkin(ResourceData& resource) override { return make("skin", resource); }
+    IContent* loadSkin(ResourceData& resource) override {
+        reads.push_back(resource.isValid() ? resource.getName() : "(invalid)");
+        return new FakeSkin;
+    }
 
     IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
         Fake* font = make("font", resource);

@@ -30,6 +30,9 @@ class IContent;
 class ResourceData;
 class Script;
 class Sound;
+namespace GUI {
+class SkinContainer;
+}
 
 // The table index of each kind of content.
 enum ContentType : std::int32_t {
@@ -91,7 +94,7 @@ public:
     IContent* LoadMaterial(const std::string& name);
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
-    IContent* LoadSkin(const std::string& name);
+    GUI::SkinContainer* LoadSkin(const std::string& name);
     IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
     // kind 1 goes to the 2-D table, any other kind to the other textures' table.
     IContent* CreateTexture(const std::string& name, std::int32_t kind);
