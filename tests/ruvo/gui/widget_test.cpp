@@ -140,7 +140,7 @@ TEST_F(WidgetTest, StretchAndTileCoordinates) {
     widget->mode = WIDGET_STRETCH;
     widget->Draw();
     EXPECT_EQ(atlas->address, static_cast<std::int32_t>(ruvo::TextureAddress::Clamp));
-    EXPECT_EQ(lastChunk()->getMaterial().getDiffuseTexture(), atlas.get());
+    EXPECT_EQ(lastChunk()->getMaterial().getTexture("diffuse"), atlas.get());
     part.element.states[0].texture = nullptr;
 }
 
@@ -171,7 +171,7 @@ TEST_F(WidgetTest, DrawnChunkCarriesTheOpacityAndTheScreenMaterial) {
     widget->Draw();
     ASSERT_EQ(renderer->getChunkCount(), before + 1);
     ruvo::DirectXGeometryChunk* chunk = lastChunk();
-    const ruvo::PoolMaterial& m = chunk->getMaterial();
+    const ruvo::MOMaterial& m = chunk->getMaterial();
     EXPECT_EQ(m.colour, 0x7FFFFFFFu);
     EXPECT_EQ(m.blend, 1);
     EXPECT_EQ(m.depthTest, 0);
@@ -186,7 +186,7 @@ TEST_F(WidgetTest, DrawnChunkCarriesTheOpacityAndTheScreenMaterial) {
     EXPECT_EQ(kWidgetIndices[53], 11);
 
     widget->DrawColored(0x00336699);
-    const ruvo::PoolMaterial& colored = lastChunk()->getMaterial();
+    const ruvo::MOMaterial& colored = lastChunk()->getMaterial();
     EXPECT_EQ(colored.colour, 0xFF336699u);
     EXPECT_EQ(colored.texturing, 0);
     EXPECT_EQ(colored.blend, 0);

@@ -1,4 +1,4 @@
-// The GUI chunks' material, over the pool's chunk material.
+// The GUI chunks' material: the chunk's MOMaterial state block.
 #include "gui/gui_material.h"
 
 #include "d3d9/d3d9.h"
@@ -9,7 +9,7 @@ namespace ruvo::GUI {
 const std::uint32_t kScreenVertexFvf = d3d9::D3DFVF_XYZ | d3d9::D3DFVF_TEX1;
 
 void applyScreenMaterial(Geometry& chunk, const ScreenMaterial& material) {
-    PoolMaterial& m = chunk.getMaterial();
+    MOMaterial& m = chunk.getMaterial();
     m.blend = material.blend ? 1 : 0;
     m.depthTest = 0;
     m.depthWrite = 0;

@@ -316,7 +316,7 @@ namespace {
 
 class GuiSkinLoader : public SkinLoader {
 public:
-    IContent* loadSkin(ResourceData& resource) override {
+    SkinContainer* loadSkin(ResourceData& resource) override {
         auto* skin = new SkinContainer;
         skin->LoadFromFile(resource);
         return skin;
