@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -84,6 +85,7 @@ using FakeModel = FakeOf<ruvo::MOModel>;
 struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
     using FakeOf::FakeOf;
 };
+using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -158,7 +160,9 @@ struct Loaders : ruvo::TextureLoader,
         delete sound;
     }
 
-    IContent* loadSkin(ResourceData& resource) override { return make("skin", resource); }
+    ruvo::GUI::SkinContainer* loadSkin(ResourceData& resource) override {
+        return make<FakeSkin>("skin", resource);
+    }
 
     IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
         Fake* font = make("font", resource);
