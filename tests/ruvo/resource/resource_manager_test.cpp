@@ -9,6 +9,7 @@
 #include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "resource/mo_material.h"
+#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "script/script.h"
 #include "sound/sound.h"
@@ -77,6 +78,11 @@ struct FakeTexture : FakeOf<ruvo::Texture> {
     d3d9::IDirect3DBaseTexture9* getHandle() override { return nullptr; }
 };
 using FakeMaterial = FakeOf<ruvo::MOMaterial>;
+using FakeModel = FakeOf<ruvo::MOModel>;
+// A fake animation loads nothing; the manager only keeps it.
+struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
+    using FakeOf::FakeOf;
+};
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -120,16 +126,18 @@ struct Loaders : ruvo::TextureLoader,
     }
     ruvo::Texture* createTexture(std::int32_t) override { return new FakeTexture("created", ""); }
 
-    IContent* loadModel(ResourceData& resource) override { return make("model", resource); }
+    ruvo::MOModel* loadModel(ResourceData& resource) override {
+        return make<FakeModel>("model", resource);
+    }
     bool isInstance(IContent* model) override { return fake(model)->instance; }
     std::vector<IContent*> getMaterials(IContent* model) override { return fake(model)->materials; }
     std::vector<IContent*> getAnimations(IContent* model) override {
         return fake(model)->animations;
     }
 
-    IContent* loadAnimation(ResourceData& resource, bool& loaded) override {
+    ruvo::MOAnimation* loadAnimation(ResourceData& resource, bool& loaded) override {
         loaded = animationsLoad;
-        return make("animation", resource);
+        return make<FakeAnimation>("animation", resource);
     }
 
     ruvo::MOMaterial* loadMaterial(ResourceData& resource) override {
@@ -510,8 +518,8 @@ TEST_F(ContentManagerTest, ScopesDeleteOnlyTheirOwnObjects) {
     FakeTexture* borrowed = new FakeTexture("texture", "");
     borrowed->ownedByManager = false;
     ASSERT_TRUE(manager->setObject("borrowed", ruvo::CONTENT_TEXTURE_2D, borrowed));
-    Fake* instance = new Fake("model", "");
-    instance->instance = true;
+    FakeModel* instance = new FakeModel("model", "");
+    instance->FakeData::instance = true;
     ASSERT_TRUE(manager->setObject("instance", ruvo::CONTENT_MODEL, instance));
     manager->pushScope("level");
     IContent* levelTexture = manager->LoadTexture2D("store/textures/c");
