@@ -6,6 +6,7 @@
 #include "core/feature_table.h"
 #include "frontend/user_menu_manager.h"
 #include "profile/profile_manager.h"
+#include "resource/resource_manager.h"
 
 #include <sched.h>
 
@@ -82,6 +83,7 @@ class Benchmark : public RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
+        ruvo::ContentManager::getInstance().pushScope("benchmark-test");
         scripted = new ScriptedRenderer(&owner());
         renderer = scripted;
         owner().setRenderer(scripted);
@@ -97,6 +99,7 @@ protected:
         g_frontEnd = frontEnd.get();
     }
     void TearDown() override {
+        ruvo::ContentManager::getInstance().popScope(); // the GPU test's model
         grv::ProfileManager& profile = grv::ProfileManager::getInstance();
         profile.setLaunchCount(0);
         const std::int32_t none[7] = {-1, -1, -1, -1, -1, -1, -1};

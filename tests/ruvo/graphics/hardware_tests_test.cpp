@@ -6,6 +6,7 @@
 #include "core/feature_table.h"
 #include "graphics/camera.h"
 #include "graphics/perf_timer.h"
+#include "resource/resource_manager.h"
 #include "support/test_support.h"
 
 #include <sched.h>
@@ -132,9 +133,16 @@ TEST(PerfTimers, TheThreadIsPinnedAndRaisedOnlyWhileATimerRuns) {
     EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
+// The GPU test's model and animation stay with the content manager: a scope of the test's own
+// gives them back before the device is checked for leftovers.
 class HardwareTests : public RendererTest {
 protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        ruvo::ContentManager::getInstance().pushScope("hardware-test");
+    }
     void TearDown() override {
+        ruvo::ContentManager::getInstance().popScope();
         win::srand(1);
         RendererTest::TearDown();
     }
