@@ -1,6 +1,6 @@
 // The Direct3D 9 renderer's device: the Direct3D object, the capability log and the device's
 // creation, the window restyle, lost-device recovery, reset and release, the buffer factories,
-// the splash painting, the emitter counts and the parts that wait for the hardware tests.
+// the splash painting and the emitter counts.
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 
 #include "core/device_manager.h"
@@ -476,7 +476,7 @@ VertexBatch* DirectX9SceneManager::newVertexBatch() {
     return new D3DXVertexBatch(device);
 }
 
-// --- Particles and hardware tests -------------------------------------------------------------
+// --- Particles --------------------------------------------------------------------------------
 
 int DirectX9SceneManager::getEmitterCount() {
     return MP_Manager::instance().getEmitterCount();
@@ -493,20 +493,6 @@ int DirectX9SceneManager::getActiveEmitterCount() {
             ++active;
     }
     return active;
-}
-
-// The timing tests need the performance timers and the test model; until they exist every
-// test measures nothing.
-float DirectX9SceneManager::gpuTest(PerFrameFunction) {
-    return 0.0f;
-}
-
-float DirectX9SceneManager::cpuTest() {
-    return 0.0f;
-}
-
-float DirectX9SceneManager::ramTest() {
-    return 0.0f;
 }
 
 } // namespace ruvo
