@@ -1,0 +1,81 @@
+// Names and the frozen set of the game-status codes.
+#include "gameplay/game_status.h"
+
+namespace grv {
+
+const char* getGameStatusName(std::int32_t code) {
+    static const char* const names[GAME_STATUS_COUNT] = {
+        "GAME_STATUS_NONE",
+        "GAME_STATUS_TO_OPEN",
+        "GAME_STATUS_TO_BEGIN",
+        "GAME_STATUS_TO_PLAY",
+        "GAME_STATUS_TO_FINISH",
+        "GAME_STATUS_TO_EXIT",
+        "GAME_STATUS_TO_RESTART",
+        "GAME_STATUS_PLAY",
+        "GAME_STATUS_TO_PAUSE",
+        "GAME_STATUS_PAUSE",
+        "GAME_STATUS_UNPAUSE",
+        "GAME_STATUS_OPTIONS",
+        "GAME_STATUS_TO_HELP_ANIMALS",
+        "GAME_STATUS_TO_HELP_ACHIEVE",
+        "GAME_STATUS_HELP",
+        "GAME_STATUS_HELP_ANIMALS",
+        "GAME_STATUS_HELP_ACHIEVE",
+        "GAME_STATUS_RESULTS_SCREEN",
+        "GAME_STATUS_ACHIEVES_SCREEN",
+        "GAME_STATUS_COLLECTIONS_SCREEN_OPEN",
+        "GAME_STATUS_COLLECTIONS_SCREEN",
+        "GAME_STATUS_COLLECTIONS_SCREEN_APPLY",
+        "GAME_STATUS_GOALS_SCREEN",
+        "GAME_STATUS_GOALS_PAUSE",
+        "GAME_STATUS_GOALS_SCREEN_CONTINUE",
+        "GAME_STATUS_SHOP_STORAGE",
+        "GAME_STATUS_SHOP_SELL",
+        "GAME_STATUS_SHOP_BUY",
+        "GAME_STATUS_SHOP_SELL_CLOSE",
+        "GAME_STATUS_SHOP_BUY_CLOSE",
+        "GAME_STATUS_EXIT",
+        "GAME_STATUS_RESTART",
+        "GAME_STATUS_IN_RESTART",
+        "GAME_STATUS_CONFIRM_GOALS_EXIT",
+        "GAME_STATUS_CONFIRM_EXIT",
+        "GAME_STATUS_CONFIRM_RESTART",
+        "GAME_STATUS_CONFIRM_TUTORIAL_RESTART",
+        "GAME_STATUS_START_GAME_AFTER_CUT_SCENE",
+        "GAME_STATUS_TUTORIAL_DIALOG",
+        "GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ",
+    };
+    if (code < 0 || code >= GAME_STATUS_COUNT)
+        return nullptr;
+    return names[code];
+}
+
+bool isWorldFrozen(std::int32_t code) {
+    switch (code) {
+    case GAME_STATUS_PAUSE:
+    case GAME_STATUS_OPTIONS:
+    case GAME_STATUS_HELP:
+    case GAME_STATUS_HELP_ANIMALS:
+    case GAME_STATUS_HELP_ACHIEVE:
+    case GAME_STATUS_RESULTS_SCREEN:
+    case GAME_STATUS_ACHIEVES_SCREEN:
+    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
+    case GAME_STATUS_COLLECTIONS_SCREEN:
+    case GAME_STATUS_GOALS_SCREEN:
+    case GAME_STATUS_GOALS_PAUSE:
+    case GAME_STATUS_GOALS_SCREEN_CONTINUE:
+    case GAME_STATUS_SHOP_STORAGE:
+    case GAME_STATUS_SHOP_SELL:
+    case GAME_STATUS_SHOP_BUY:
+    case GAME_STATUS_CONFIRM_GOALS_EXIT:
+    case GAME_STATUS_CONFIRM_EXIT:
+    case GAME_STATUS_CONFIRM_RESTART:
+    case GAME_STATUS_TUTORIAL_DIALOG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace grv
