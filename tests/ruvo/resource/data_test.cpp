@@ -361,6 +361,38 @@ Resource entryOf(const std::string& folder, const std::string& image) {
 
 } // namespace
 
+// TinyXML steps over a UTF-8 character by its first byte alone, without looking at the bytes it
+// steps over: content ending in the first byte of a long character made it read past the
+// buffer (found by fuzzing; what it then read decided whether it went on). The content is
+// followed by enough NUL bytes that such a step lands on one, whatever made the buffer.
+TEST(ResourceData, WholeContentEndsInEnoughNulBytesForAStepOverACharacter) {
+    auto expectTerminated = [](ResourceData& r, const std::string& content) {
+        const char* whole = r.data();
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(std::string(whole, content.size()), content);
+        EXPECT_EQ(std::string(whole + content.size(), 8), std::string(8, '\0'));
+    };
+    const std::string text = "<?xml ?><a x=\"&\xF0";
+    Resource inMemory = memory(text, "cut.xml");
+    expectTerminated(*inMemory, text);
+    Resource slice(inMemory->subResource(2, -1, 0));
+    expectTerminated(*slice, text.substr(2));
+
+    testsupport::TempFolder folder("grv-data");
+    testsupport::writeFile(folder.path() + "/cut.xml", text);
+    Resource file = openFile(folder.path() + "/cut.xml");
+    expectTerminated(*file, text);
+
+    for (const std::string& cut : {std::string("<?xml version=\"1.\xEC"), text,
+                                   std::string("<a>&#x\xE1"), std::string("<a>text\xC3")}) {
+        SCOPED_TRACE(cut);
+        testsupport::LogCapture log;
+        Resource r = memory(cut, "cut.xml");
+        EXPECT_EQ(r->getXmlRoot(), nullptr);
+        EXPECT_LE(log.count("cut.xml:"), 1) << log.text();
+    }
+}
+
 TEST(ResourceData, PackageEntry) {
     testsupport::TempFolder folder("grv-data");
     std::string path = folder.path() + "/pack.zip";
@@ -387,6 +419,7 @@ TEST(ResourceData, PackageEntry) {
         // so a cached entry can be rewound like a file turned into memory.
         ASSERT_NE(r->data(), nullptr);
         EXPECT_STREQ(r->data(), kTen.c_str());
+        EXPECT_EQ(std::string(r->data() + 10, 8), std::string(8, '\0'));
         EXPECT_EQ(r->getKind(), ResourceData::KIND_PACKAGE);
         EXPECT_EQ(r->Tell(), 0);
         EXPECT_EQ(r->Read(d, 3), 3);

@@ -25,6 +25,19 @@ namespace {
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 // Deflate cannot expand one byte into more than about 1032.
 constexpr std::uint64_t kMaxInflation = 1032;
+// The NUL bytes after the whole content. Text parsers step over a multi-byte character without
+// looking at its bytes (TinyXML steps up to four), so a file ending inside one must leave them
+// standing on a terminator, not past the buffer.
+constexpr std::size_t kTerminator = 8;
+
+bool terminated(const char* buffer, std::int64_t length, std::int32_t size) {
+    if (length < size + std::int64_t(kTerminator))
+        return false;
+    for (std::size_t i = 0; i < kTerminator; ++i)
+        if (buffer[size + i] != 0)
+            return false;
+    return true;
+}
 
 std::int32_t clampSize(std::int64_t value) {
     if (value < 0)
@@ -329,7 +342,7 @@ std::int32_t ResourceData::Tell() {
 }
 
 char* ResourceData::allocateContent() {
-    char* content = new (std::nothrow) char[size + std::size_t(1)]();
+    char* content = new (std::nothrow) char[size + kTerminator]();
     if (!content)
         Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
     return content;
@@ -340,7 +353,7 @@ char* ResourceData::data() {
     case KIND_MEMORY: {
         if (!buffer)
             return nullptr;
-        if (bufferLength > size && buffer[size] == 0)
+        if (terminated(buffer, bufferLength, size))
             return buffer;
         char* longer = allocateContent();
         if (!longer)
@@ -348,7 +361,7 @@ char* ResourceData::data() {
         std::memcpy(longer, buffer, static_cast<size_t>(size));
         delete[] buffer;
         buffer = longer;
-        bufferLength = size + std::int64_t(1);
+        bufferLength = size + std::int64_t(kTerminator);
         return buffer;
     }
     case KIND_FILE: {
@@ -365,7 +378,7 @@ char* ResourceData::data() {
         ::close(file);
         file = -1;
         buffer = whole;
-        bufferLength = size + std::int64_t(1);
+        bufferLength = size + std::int64_t(kTerminator);
         kind = KIND_MEMORY;
         position = clampSize(at);
         return buffer;
@@ -381,7 +394,7 @@ char* ResourceData::inflateEntry() {
     if (!package || entryDamaged)
         return nullptr;
     // One buffer of the checked size; the entry must fill it exactly and pass its CRC.
-    char* whole = new (std::nothrow) char[size + std::size_t(1)];
+    char* whole = new (std::nothrow) char[size + kTerminator];
     if (!whole) {
         Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
         return nullptr;
@@ -415,9 +428,9 @@ char* ResourceData::inflateEntry() {
         entryDamaged = true;
         return nullptr;
     }
-    whole[size] = 0;
+    std::memset(whole + size, 0, kTerminator);
     buffer = whole;
-    bufferLength = size + std::int64_t(1);
+    bufferLength = size + std::int64_t(kTerminator);
     position = 0;
     // Everything is in memory now; an archive of the resource's own is not needed any more.
     if (ownsArchive)
@@ -467,13 +480,12 @@ ResourceData* ResourceData::subResource(std::int32_t offset, std::int32_t length
     if (!whole)
         return new ResourceData(name);
     std::int32_t count = static_cast<std::int32_t>(end - offset);
-    char* slice = new (std::nothrow) char[count + std::size_t(1)];
+    char* slice = new (std::nothrow) char[count + kTerminator]();
     if (!slice)
         return new ResourceData(name);
     std::memcpy(slice, whole + offset, static_cast<size_t>(count));
-    slice[count] = 0;
     ResourceData* part = new ResourceData(name, slice, count, type);
-    part->bufferLength = count + std::int64_t(1);
+    part->bufferLength = count + std::int64_t(kTerminator);
     return part;
 }
 

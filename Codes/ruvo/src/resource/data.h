@@ -92,7 +92,8 @@ public:
     std::int32_t Seek(std::int32_t offset, std::int32_t whence);
     std::int32_t Tell();
 
-    // The whole content followed by a NUL byte; null when there is none. A file becomes a
+    // The whole content followed by NUL bytes (several, so that a text parser stepping over a
+    // character cut off at the end still lands on one); null when there is none. A file becomes a
     // memory resource that keeps its read position. A package entry is inflated once into a
     // buffer of its stated size (null, logged, when its bytes differ from that) and from then
     // on reads, seeks and tells on that buffer from position 0.
@@ -124,7 +125,7 @@ private:
     // Bytes between the read position and the end; 0 when that is not known.
     std::int64_t remaining();
     bool parseDocument();
-    // size + 1 zeroed bytes for data(); null (logged) when memory runs out.
+    // size zeroed bytes and the terminator for data(); null (logged) when memory runs out.
     char* allocateContent();
     // The content of a memory resource, or of a package entry once data() has loaded it.
     bool readsBuffer() const { return kind == KIND_MEMORY || (kind == KIND_PACKAGE && buffer); }
