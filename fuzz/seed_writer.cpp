@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,6 +230,20 @@ void cursorSeeds() {
     }
 }
 
+void resourceSeeds() {
+    write("resource", "layout.ui",
+          std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"0.1\">\n"
+                      "  <window name=\"menu\" x=\"10\"><button name=\"play\" "
+                      "text=\"$play &amp; more\"/></window>\n</ui>\n"));
+    // Length-prefixed strings and numbers, as binary model files hold them.
+    std::string binary;
+    for (const char* name : {"root", "tag_head", ""}) {
+        binary += le32(std::uint32_t(std::strlen(name))) + name;
+        binary += le32(0x3F800000);
+    }
+    write("resource", "strings.bin", binary);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +260,6 @@ int main(int argc, char** argv) {
     soundSeeds();
     bitmapSeeds();
     cursorSeeds();
+    resourceSeeds();
     return failed ? 1 : 0;
 }
