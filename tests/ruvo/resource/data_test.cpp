@@ -178,7 +178,8 @@ TEST(ResourceData, LengthPrefixedStrings) {
 }
 
 TEST(ResourceData, FileTurnsIntoMemoryAndKeepsItsPosition) {
-    std::string folder = testsupport::makeTempFolder("grv-data");
+    const testsupport::TempFolder temp("grv-data");
+    const std::string& folder = temp.path();
     std::string path = folder + "/twenty.bin";
     testsupport::writeFile(path, "abcdefghijklmnopqrst");
     Resource r = openFile(path);
@@ -213,7 +214,8 @@ TEST(ResourceData, FileTurnsIntoMemoryAndKeepsItsPosition) {
 }
 
 TEST(ResourceData, DescriptorZeroIsARealFile) {
-    std::string folder = testsupport::makeTempFolder("grv-data");
+    const testsupport::TempFolder temp("grv-data");
+    const std::string& folder = temp.path();
     std::string path = folder + "/zero.txt";
     testsupport::writeFile(path, "zero");
     int saved = ::dup(0);

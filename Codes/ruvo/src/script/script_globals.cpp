@@ -53,7 +53,7 @@ bool flagApplies(char flag, char conversion) {
     }
 }
 
-// One directive whose value fits it, formatted by the C formatter from a specification rebuilt
+// One directive whose value fits it, formatted by the C formatter from a directive rebuilt
 // from checked parts only.
 std::string formatDirective(const std::string& flags, int width, int precision, char conversion,
                             const FormatValue& value) {
