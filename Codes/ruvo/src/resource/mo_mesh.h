@@ -459,6 +459,10 @@ public:
     std::uint8_t sharedData = 0;
 
 private:
+    // The time moved on; true when a play-once reached its end (its last frame, stopped).
+    bool stepForward(float step, const MOAnimation& animation);
+    // The time moved back; a play-once stops at frame 0.
+    void stepBackward(float step, const MOAnimation& animation);
     void placeTagsOnJoints();
 };
 

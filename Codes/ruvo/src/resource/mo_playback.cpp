@@ -78,6 +78,23 @@ Vector3f lerp3(const Vector3f& a, const Vector3f& b, float x) {
     return a + (b - a) * x;
 }
 
+// Joint by joint from a towards b; interpolation also takes a's parent, a blend keeps the
+// pose's.
+void blendJoints(const MOSkeleton& a, const MOSkeleton& b, float x, MOSkeleton& pose,
+                 bool takeParent) {
+    const std::size_t joints = std::min({pose.joints.size(), a.joints.size(), b.joints.size(),
+                                         std::size_t(std::max(pose.jointCount, 0))});
+    for (std::size_t i = 0; i < joints; ++i) {
+        const MOJoint& p = a.joints[i];
+        const MOJoint& q = b.joints[i];
+        MOJoint& out = pose.joints[i];
+        if (takeParent)
+            out.parent = p.parent;
+        out.position = lerp3(p.position, q.position, x);
+        out.orientation = Quaternionf::slerp(p.orientation, q.orientation, x);
+    }
+}
+
 } // namespace
 
 // ---- Tags ------------------------------------------------------------------------------------
@@ -117,18 +134,8 @@ void MOSkeletalAnimation::interpolate(std::int32_t a, std::int32_t b, float x,
                                       MOSkeleton& pose) const {
     const MOSkeleton* from = getFrame(a);
     const MOSkeleton* to = getFrame(b);
-    if (!from || !to)
-        return;
-    const std::size_t joints =
-        std::min({pose.joints.size(), from->joints.size(), to->joints.size()});
-    for (std::size_t i = 0; i < joints && std::int32_t(i) < pose.jointCount; ++i) {
-        const MOJoint& p = from->joints[i];
-        const MOJoint& q = to->joints[i];
-        MOJoint& out = pose.joints[i];
-        out.parent = p.parent;
-        out.position = lerp3(p.position, q.position, x);
-        out.orientation = Quaternionf::slerp(p.orientation, q.orientation, x);
-    }
+    if (from && to)
+        blendJoints(*from, *to, x, pose, true);
 }
 
 bool MOPervertexAnimation::Transform(void* output, MOMesh* mesh, std::int32_t a, std::int32_t b,
@@ -317,46 +324,23 @@ void MOModel::update(double dt) {
             lastFrame = std::min(lastFrame, from->frameCount - 1);
             const MOSkeleton* source = from->getFrame(lastFrame);
             const MOSkeleton* target = skeletal->getFrame(frameA);
-            if (source && target) {
-                const std::size_t joints = std::min(
-                    {poseSkeleton->joints.size(), source->joints.size(), target->joints.size()});
-                for (std::size_t i = 0; i < joints; ++i) {
-                    const MOJoint& p = source->joints[i];
-                    const MOJoint& q = target->joints[i];
-                    MOJoint& out = poseSkeleton->joints[i];
-                    out.position = lerp3(p.position, q.position, w);
-                    out.orientation = Quaternionf::slerp(p.orientation, q.orientation, w);
-                }
-            }
+            if (source && target)
+                blendJoints(*source, *target, w, *poseSkeleton, false);
             if (w >= 1.0f) {
                 previousAnimation = nullptr;
                 blend = 1.0f;
             }
         } else if (reverse == 0) {
-            time += step;
-            if (looping == 0 && time >= animation->totalTime - animation->frameTime) {
-                frameA = frameB = lastIndex;
-                time = animation->totalTime - animation->frameTime;
-                playing = 0;
-            } else {
-                wrapTime(time, animation->totalTime);
-                if (playing == 1) {
-                    const Cursor c = cursorAt(*animation, time, false);
-                    frameA = c.a;
-                    lastFrame = frameA;
-                    frameB = c.b;
-                    skeletal->interpolate(frameA, frameB, c.x, *poseSkeleton);
-                }
+            // Reaching the end of a play-once leaves the pose as it was.
+            if (!stepForward(step, *animation) && playing == 1) {
+                const Cursor c = cursorAt(*animation, time, false);
+                frameA = c.a;
+                lastFrame = frameA;
+                frameB = c.b;
+                skeletal->interpolate(frameA, frameB, c.x, *poseSkeleton);
             }
         } else {
-            time -= step;
-            if (looping == 0 && time <= 0.0f) {
-                time = 0.0f;
-                frameA = frameB = 0;
-                playing = 0;
-            } else if (looping != 0) {
-                wrapTime(time, animation->totalTime);
-            }
+            stepBackward(step, *animation);
             const Cursor c = cursorAt(*animation, time, true);
             frameA = c.a;
             lastFrame = frameA;
@@ -396,14 +380,9 @@ void MOModel::update(double dt) {
     }
     Cursor c;
     if (reverse != 1) {
-        time += step;
-        if (looping == 0 && time >= animation->totalTime - animation->frameTime) {
-            frameA = frameB = lastIndex;
-            time = animation->totalTime - animation->frameTime;
-            playing = 0;
+        if (stepForward(step, *animation)) {
             c = Cursor{lastIndex, lastIndex, 0.0f};
         } else {
-            wrapTime(time, animation->totalTime);
             c = cursorAt(*animation, time, false);
             if (c.b == 0 && c.a == lastIndex)
                 c.x = 1.0f; // the seam of a loop shows frame 0 without blending towards it
@@ -411,14 +390,7 @@ void MOModel::update(double dt) {
             frameB = c.b;
         }
     } else {
-        time -= step;
-        if (looping == 0 && time <= 0.0f) {
-            time = 0.0f;
-            frameA = frameB = 0;
-            playing = 0;
-        } else if (looping != 0) {
-            wrapTime(time, animation->totalTime);
-        }
+        stepBackward(step, *animation);
         c = cursorAt(*animation, time, true);
         frameA = c.a;
         lastFrame = frameA;
@@ -429,6 +401,29 @@ void MOModel::update(double dt) {
         pervertex->transformTag(tag, frameA, frameB, c.x);
     if (reverse == 1 && playing == 0)
         currentAnimation = nullptr;
+}
+
+bool MOModel::stepForward(float step, const MOAnimation& animation) {
+    time += step;
+    if (looping == 0 && time >= animation.totalTime - animation.frameTime) {
+        frameA = frameB = animation.frameCount - 1;
+        time = animation.totalTime - animation.frameTime;
+        playing = 0;
+        return true;
+    }
+    wrapTime(time, animation.totalTime);
+    return false;
+}
+
+void MOModel::stepBackward(float step, const MOAnimation& animation) {
+    time -= step;
+    if (looping == 0 && time <= 0.0f) {
+        time = 0.0f;
+        frameA = frameB = 0;
+        playing = 0;
+    } else if (looping != 0) {
+        wrapTime(time, animation.totalTime);
+    }
 }
 
 void MOModel::placeTagsOnJoints() {
