@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <zip.h>
@@ -83,6 +85,7 @@ using FakeModel = FakeOf<ruvo::MOModel>;
 struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
     using FakeOf::FakeOf;
 };
+using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -157,7 +160,9 @@ struct Loaders : ruvo::TextureLoader,
         delete sound;
     }
 
-    IContent* loadSkin(ResourceData& resource) override { return make("skin", resource); }
+    ruvo::GUI::SkinContainer* loadSkin(ResourceData& resource) override {
+        return make<FakeSkin>("skin", resource);
+    }
 
     IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
         Fake* font = make("font", resource);
@@ -225,7 +230,7 @@ void writeZip(const std::string& path,
 class ContentManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testsupport::makeTempFolder("grv-content");
+        folder = temp.emplace("grv-content").path();
         previous = fs::current_path();
         fs::current_path(folder);
         selectLanguage("English");
@@ -261,6 +266,7 @@ protected:
         return resource->isValid() ? resource->getName() : "";
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     fs::path previous;
     Loaders loaders;

@@ -18,6 +18,9 @@ class MOModel;
 class ResourceData;
 class Sound;
 class Texture;
+namespace GUI {
+class SkinContainer;
+}
 
 // What a loaded texture is.
 enum TextureShape : std::int32_t {
@@ -92,7 +95,7 @@ class SkinLoader {
 public:
     virtual ~SkinLoader() = default;
     // A new skin container loaded from resource, returned even when the load fails.
-    virtual IContent* loadSkin(ResourceData& resource) = 0;
+    virtual GUI::SkinContainer* loadSkin(ResourceData& resource) = 0;
 };
 
 // Registered by the GUI: fonts are glyph atlases at one pixel size.

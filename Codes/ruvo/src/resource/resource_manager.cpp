@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/file_search.h"
@@ -488,10 +489,12 @@ Sound* ContentManager::LoadBankSound(const std::string& name) {
     return loadSound(CONTENT_BANK_SOUND, name, true);
 }
 
-IContent* ContentManager::LoadSkin(const std::string& name) {
+GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
     ScopedLock guard(lock);
-    return loadShared(CONTENT_SKIN, name, stripPrefix(name), false,
-                      viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin));
+    // The skin loader makes nothing but skin containers.
+    return static_cast<GUI::SkinContainer*>(
+        loadShared(CONTENT_SKIN, name, stripPrefix(name), false,
+                   viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin)));
 }
 
 IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {

@@ -34,6 +34,9 @@ class ResourceData;
 class Script;
 class Sound;
 class Texture;
+namespace GUI {
+class SkinContainer;
+}
 
 // The table index of each kind of content.
 enum ContentType : std::int32_t {
@@ -94,7 +97,7 @@ public:
     MOMaterial* LoadMaterial(const std::string& name);
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
-    IContent* LoadSkin(const std::string& name);
+    GUI::SkinContainer* LoadSkin(const std::string& name);
     IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
     // kind 1 goes to the 2-D table, any other kind to the other textures' table.
     Texture* CreateTexture(const std::string& name, std::int32_t kind);
