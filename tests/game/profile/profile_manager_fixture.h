@@ -1,0 +1,70 @@
+// A profile manager of its own for each test: a small store in a temporary current folder, the
+// per-user folder in another temporary folder, and a content manager without its thread.
+#pragma once
+
+#include "profile/profile_manager.h"
+#include "resource/resource_manager.h"
+#include "support/test_support.h"
+#include "system/system.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace profiletest {
+
+// Lids 1 to 3 in reverse name order: the first requires nothing, each the one before.
+inline const char* const kSmallLevelList = R"(<levels>
+  <level lid="1" name="c_one" scene="scene_grand_farm" giver="granddad" time="5.30"
+         localizedName="$one"/>
+  <level lid="2" name="b_two" scene="scene_town" giver="mayor" time="2.00">
+    <require><level lid="1"/></require>
+  </level>
+  <level lid="3" name="a_three" scene="scene_village" giver="chef" time="3.15">
+    <require><level lid="2"/></require>
+  </level>
+</levels>
+)";
+
+class ProfileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = win::GetCurrentDirectory();
+        const char* appdata = std::getenv("APPDATA");
+        savedAppdata = appdata ? appdata : "";
+        setenv("APPDATA", user.path().c_str(), 1);
+        ASSERT_TRUE(win::SetCurrentDirectory(store.path()));
+        std::filesystem::create_directories("store/scripts");
+        testsupport::writeFile("store/levels.xml", kSmallLevelList);
+    }
+
+    void TearDown() override {
+        manager.reset();
+        content.reset();
+        win::SetCurrentDirectory(home);
+        setenv("APPDATA", savedAppdata.c_str(), 1);
+    }
+
+    // A manager constructed now over the store as the test left it.
+    grv::ProfileManager& make() {
+        manager.reset();
+        content = std::make_unique<ruvo::ContentManager>(false);
+        manager = std::make_unique<grv::ProfileManager>(*content);
+        return *manager;
+    }
+
+    std::string userFolder() const { return user.path() + "/NorvaneEntertainment/DRB/Grovia"; }
+
+    testsupport::TempFolder store{"grv-store"};
+    testsupport::TempFolder user{"grv-appdata"};
+    std::unique_ptr<ruvo::ContentManager> content;
+    std::unique_ptr<grv::ProfileManager> manager;
+
+private:
+    std::string home;
+    std::string savedAppdata;
+};
+
+} // namespace profiletest
