@@ -2,6 +2,7 @@
 #include "ui/game_controls.h"
 
 #include "gui/control.h"
+#include "gui/window.h"
 
 #include <new>
 
@@ -10,7 +11,7 @@ namespace grv {
 using ruvo::GUI::Control;
 
 Control* createPopup(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) Control(ruvo::GUI::CONTROL_WINDOW, name, parent);
+    return new (std::nothrow) ruvo::GUI::Window(name, parent);
 }
 
 Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {

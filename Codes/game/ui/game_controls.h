@@ -1,6 +1,6 @@
 // The create functions of the game's own GUI control classes, registered with the control
-// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer". Until the HUD controls
-// exist they make plain controls of the kinds the HUD's are (a window, a panel, a progress bar).
+// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer". The popup is a window;
+// until the HUD's panel and bar exist the other two make plain controls of those kinds.
 #pragma once
 
 namespace ruvo::GUI {

@@ -260,7 +260,7 @@ TEST(StartupControls, GameControlTypesAreRegisteredOnceEach) {
         std::unique_ptr<ruvo::GUI::Control> control(factory.create(c.className, "hud", nullptr));
         ASSERT_NE(control, nullptr) << c.className;
         EXPECT_EQ(control->GetType(), c.type) << c.className;
-        EXPECT_EQ(control->GetName(), "hud");
+        EXPECT_STREQ(control->GetName(), "hud");
     }
     // A second registration keeps the first create function.
     factory.registerType("GRVPopup", [](const char*, ruvo::GUI::ParentControl*) {

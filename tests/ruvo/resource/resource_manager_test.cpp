@@ -4,9 +4,11 @@
 // objects come from fake loaders that record what they were made from.
 #include <gtest/gtest.h>
 
+#include "graphics/texture.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
+#include "resource/mo_material.h"
 #include "resource/resource_manager.h"
 #include "script/script.h"
 #include "sound/sound.h"
@@ -38,12 +40,8 @@ bool alive(const IContent* object) {
     return liveObjects().count(object) > 0;
 }
 
-struct Fake : IContent {
-    Fake(std::string kind, std::string source) : kind(std::move(kind)), source(std::move(source)) {
-        liveObjects().insert(this);
-    }
-    ~Fake() override { liveObjects().erase(this); }
-
+// What every fake records, whatever content base it has.
+struct FakeData {
     std::string kind;
     std::string source; // the resource it was made from
     std::string bytes;
@@ -55,12 +53,38 @@ struct Fake : IContent {
     std::vector<IContent*> textures;
 };
 
-Fake* fake(IContent* object) {
-    return static_cast<Fake*>(object);
+template <class Base> struct FakeOf : Base, FakeData {
+    FakeOf(std::string kindText, std::string sourceText) {
+        kind = std::move(kindText);
+        source = std::move(sourceText);
+        liveObjects().insert(this);
+    }
+    ~FakeOf() override { liveObjects().erase(this); }
+};
+
+// The manager hands textures and materials out by their own types.
+struct FakeTexture : FakeOf<ruvo::Texture> {
+    using FakeOf::FakeOf;
+    bool GenTexture(std::uint32_t, std::uint32_t, std::int32_t) override { return false; }
+    bool LoadTexture2D(ResourceData&) override { return false; }
+    bool LoadTexture3D(ResourceData&) override { return false; }
+    bool LoadCubeMap(ResourceData&) override { return false; }
+    bool LoadTexture2D(std::uint32_t, std::uint32_t, std::int32_t, const std::uint8_t*,
+                       bool) override {
+        return false;
+    }
+    void bind(std::uint32_t) override {}
+    d3d9::IDirect3DBaseTexture9* getHandle() override { return nullptr; }
+};
+using FakeMaterial = FakeOf<ruvo::MOMaterial>;
+using Fake = FakeOf<IContent>;
+
+FakeData* fake(IContent* object) {
+    return dynamic_cast<FakeData*>(object);
 }
 
-const Fake* fake(const IContent* object) {
-    return static_cast<const Fake*>(object);
+const FakeData* fake(const IContent* object) {
+    return dynamic_cast<const FakeData*>(object);
 }
 
 // One object per load, recording the resources read.
@@ -79,22 +103,22 @@ struct Loaders : ruvo::TextureLoader,
     int releasedFonts = 0;
     int restoredFonts = 0;
 
-    Fake* make(const char* kind, ResourceData& resource) {
+    template <class Made = Fake> Made* make(const char* kind, ResourceData& resource) {
         std::string name = resource.isValid() ? resource.getName() : "(invalid)";
         reads.push_back(name);
-        Fake* object = new Fake(kind, name);
+        Made* object = new Made(kind, name);
         if (const char* text = resource.data())
             object->bytes = text;
         return object;
     }
 
     std::int32_t getRendererType() override { return rendererType; }
-    IContent* loadTexture(ResourceData& resource, ruvo::TextureShape, bool mipmaps) override {
-        Fake* texture = make("texture", resource);
-        texture->mipmaps = mipmaps;
+    ruvo::Texture* loadTexture(ResourceData& resource, ruvo::TextureShape, bool mipmaps) override {
+        FakeTexture* texture = make<FakeTexture>("texture", resource);
+        texture->FakeData::mipmaps = mipmaps;
         return texture;
     }
-    IContent* createTexture(std::int32_t) override { return new Fake("created", ""); }
+    ruvo::Texture* createTexture(std::int32_t) override { return new FakeTexture("created", ""); }
 
     IContent* loadModel(ResourceData& resource) override { return make("model", resource); }
     bool isInstance(IContent* model) override { return fake(model)->instance; }
@@ -108,7 +132,9 @@ struct Loaders : ruvo::TextureLoader,
         return make("animation", resource);
     }
 
-    IContent* loadMaterial(ResourceData& resource) override { return make("material", resource); }
+    ruvo::MOMaterial* loadMaterial(ResourceData& resource) override {
+        return make<FakeMaterial>("material", resource);
+    }
     std::vector<IContent*> getTextures(IContent* material) override {
         return fake(material)->textures;
     }
@@ -392,8 +418,8 @@ TEST_F(ContentManagerTest, DamagedPackageEntryIsRefused) {
 }
 
 TEST_F(ContentManagerTest, SetObjectRefusesATakenKey) {
-    Fake* first = new Fake("texture", "");
-    Fake* second = new Fake("texture", "");
+    FakeTexture* first = new FakeTexture("texture", "");
+    FakeTexture* second = new FakeTexture("texture", "");
     EXPECT_TRUE(manager->setObject("store/a.", ruvo::CONTENT_TEXTURE_2D, first));
     testsupport::LogCapture log;
     EXPECT_FALSE(manager->setObject("store/a.", ruvo::CONTENT_TEXTURE_2D, second));
@@ -481,7 +507,7 @@ TEST_F(ContentManagerTest, ScopesDeleteOnlyTheirOwnObjects) {
     IContent* hubTexture = manager->LoadTexture2D("store/textures/b");
     IContent* skin = manager->LoadSkin("store/gui/game.moss");
     ruvo::Sound* sound = manager->LoadSound("store/sounds/click");
-    Fake* borrowed = new Fake("texture", "");
+    FakeTexture* borrowed = new FakeTexture("texture", "");
     borrowed->ownedByManager = false;
     ASSERT_TRUE(manager->setObject("borrowed", ruvo::CONTENT_TEXTURE_2D, borrowed));
     Fake* instance = new Fake("model", "");

@@ -47,7 +47,7 @@ Texture* Renderer::createTexture() {
 }
 
 ShaderDirectX* Renderer::createShaderProgram() {
-    auto* program = new ShaderDirectX();
+    auto* program = new ShaderDirectX(this);
     std::lock_guard<std::mutex> lock(shaderProgramsMutex);
     shaderPrograms.push_back(program);
     return program;

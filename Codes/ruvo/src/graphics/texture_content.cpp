@@ -16,7 +16,7 @@ public:
 
     std::int32_t getRendererType() override { return renderer->getRenderType(); }
 
-    IContent* loadTexture(ResourceData& resource, TextureShape shape, bool mipmaps) override {
+    Texture* loadTexture(ResourceData& resource, TextureShape shape, bool mipmaps) override {
         Texture* texture = renderer->createTexture();
         if (!texture)
             return nullptr;
@@ -35,7 +35,7 @@ public:
         return texture;
     }
 
-    IContent* createTexture(std::int32_t) override {
+    Texture* createTexture(std::int32_t) override {
         Texture* texture = renderer->createTexture();
         if (texture)
             texture->mipmaps = true;

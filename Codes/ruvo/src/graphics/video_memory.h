@@ -10,10 +10,10 @@
 //
 // With chunk merging on (off by default), consecutive triangle-list chunks that share their
 // vertex format, material, texture and matrices are drawn by one call, their indices rebased
-// onto the first chunk's vertices.
+// onto the first chunk's vertices. Chunks whose material has a shader program are never merged.
 #pragma once
 
-#include "graphics/pool_material.h"
+#include "resource/mo_material.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +44,15 @@ public:
     virtual void upload() = 0;                                                           // 3
     virtual ~Geometry() = default;                                                       // 4
 
-    PoolMaterial& getMaterial() { return material; }
+    // Built with the material defaults for the pool's renderer; the caller sets its states and
+    // diffuse texture before draw.
+    MOMaterial& getMaterial() { return material; }
     std::int32_t getPrimitiveType() const { return primitiveType; }
 
 protected:
     std::int32_t primitiveType = 2;
     VideoMemory* owner;
-    PoolMaterial material;
+    MOMaterial material;
 };
 
 class VideoMemory {

@@ -12,8 +12,10 @@
 namespace ruvo {
 
 class IContent;
+class MOMaterial;
 class ResourceData;
 class Sound;
+class Texture;
 
 // What a loaded texture is.
 enum TextureShape : std::int32_t {
@@ -31,9 +33,9 @@ public:
     // A new renderer texture with the mip-map flag given, loaded from resource (which may be
     // invalid) as the shape says. Its own load's result does not matter: the texture is
     // returned either way. Null only when no texture could be made.
-    virtual IContent* loadTexture(ResourceData& resource, TextureShape shape, bool mipmaps) = 0;
+    virtual Texture* loadTexture(ResourceData& resource, TextureShape shape, bool mipmaps) = 0;
     // A new, empty texture of kind (1 a 2-D texture) with mip-maps on; the caller fills it.
-    virtual IContent* createTexture(std::int32_t kind) = 0;
+    virtual Texture* createTexture(std::int32_t kind) = 0;
 };
 
 // Registered with the model classes.
@@ -65,7 +67,7 @@ class MaterialLoader {
 public:
     virtual ~MaterialLoader() = default;
     // A new material loaded from resource, returned even when the load fails.
-    virtual IContent* loadMaterial(ResourceData& resource) = 0;
+    virtual MOMaterial* loadMaterial(ResourceData& resource) = 0;
     // The material's "diffuse", "normal" and "specular" textures, in that order (null where
     // it has none).
     virtual std::vector<IContent*> getTextures(IContent* material) = 0;

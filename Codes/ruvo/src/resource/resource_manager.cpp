@@ -3,10 +3,12 @@
 #include "resource/resource_manager.h"
 
 #include "core/logger.h"
+#include "graphics/texture.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/file_search.h"
 #include "resource/locale_manager.h"
+#include "resource/mo_material.h"
 #include "script/script.h"
 #include "sound/sound.h"
 
@@ -32,14 +34,19 @@ Logger& logger() {
     return Logger::getInstance();
 }
 
+// Only the texture loader fills the texture tables.
+Texture* asTexture(IContent* object) {
+    return static_cast<Texture*>(object);
+}
+
 void missingLoader(const char* operation) {
     logger().error("ContentManager::%s() No loader registered for this content\n", operation);
 }
 
 // A maker that builds through the loader's operation, or logs that no loader is registered.
-template <class Loader>
+template <class Loader, class Made>
 std::function<IContent*(ResourceData&)> viaLoader(Loader* loader, const char* operation,
-                                                  IContent* (Loader::*build)(ResourceData&)) {
+                                                  Made* (Loader::*build)(ResourceData&)) {
     return [=](ResourceData& resource) -> IContent* {
         if (!loader) {
             missingLoader(operation);
@@ -137,7 +144,11 @@ std::string ensureExtensionDot(const std::string& name) {
 }
 
 ContentManager& ContentManager::getInstance() {
-    static ContentManager* instance = new ContentManager(true);
+    static ContentManager* instance = [] {
+        auto* manager = new ContentManager(true);
+        registerMaterialContent(*manager);
+        return manager;
+    }();
     return *instance;
 }
 
@@ -362,16 +373,19 @@ IContent* ContentManager::loadTexture(const char* operation, std::int32_t type,
     });
 }
 
-IContent* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps) {
-    return loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps);
+Texture* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps) {
+    return asTexture(
+        loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps));
 }
 
-IContent* ContentManager::LoadTexture3D(const std::string& name, bool mipmaps) {
-    return loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps);
+Texture* ContentManager::LoadTexture3D(const std::string& name, bool mipmaps) {
+    return asTexture(
+        loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps));
 }
 
-IContent* ContentManager::LoadTextureCubemap(const std::string& name) {
-    return loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false);
+Texture* ContentManager::LoadTextureCubemap(const std::string& name) {
+    return asTexture(
+        loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false));
 }
 
 IContent* ContentManager::takePreloaded(std::int32_t type, const std::string& name) {
@@ -444,10 +458,11 @@ IContent* ContentManager::LoadAnimation(const std::string& name) {
     return animation;
 }
 
-IContent* ContentManager::LoadMaterial(const std::string& name) {
+MOMaterial* ContentManager::LoadMaterial(const std::string& name) {
     ScopedLock guard(lock);
-    return loadShared(CONTENT_MATERIAL, name, stripPrefix(name), false,
-                      viaLoader(materialLoader, "LoadMaterial", &MaterialLoader::loadMaterial));
+    return static_cast<MOMaterial*>(
+        loadShared(CONTENT_MATERIAL, name, stripPrefix(name), false,
+                   viaLoader(materialLoader, "LoadMaterial", &MaterialLoader::loadMaterial)));
 }
 
 Sound* ContentManager::loadSound(std::int32_t type, const std::string& name, bool keyByFile) {
@@ -498,11 +513,11 @@ IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSi
     return font;
 }
 
-IContent* ContentManager::CreateTexture(const std::string& name, std::int32_t kind) {
+Texture* ContentManager::CreateTexture(const std::string& name, std::int32_t kind) {
     ScopedLock guard(lock);
     std::int32_t type = kind == 1 ? CONTENT_TEXTURE_2D : CONTENT_TEXTURE_OTHER;
     if (IContent* found = getObject(type, name))
-        return found;
+        return asTexture(found);
     if (!textureLoader)
         return nullptr;
     if (textureLoader->getRendererType() != kDirect3D9) {
@@ -514,7 +529,7 @@ IContent* ContentManager::CreateTexture(const std::string& name, std::int32_t ki
     if (!texture)
         return nullptr;
     texture->setName(stripExtension(name).c_str());
-    return keep(name, type, texture);
+    return asTexture(keep(name, type, texture));
 }
 
 IContent* ContentManager::LoadShader() {

@@ -27,9 +27,11 @@
 namespace ruvo {
 
 class IContent;
+class MOMaterial;
 class ResourceData;
 class Script;
 class Sound;
+class Texture;
 
 // The table index of each kind of content.
 enum ContentType : std::int32_t {
@@ -81,20 +83,19 @@ public:
     // Registers object under key with the current scope; a taken key is refused (logged).
     bool setObject(const std::string& key, std::int32_t type, IContent* object);
 
-    // Shared objects, owned by the manager until their scope is popped; null on failure. The
-    // results are what the loaders made, through their content base.
-    IContent* LoadTexture2D(const std::string& name, bool mipmaps = true);
-    IContent* LoadTexture3D(const std::string& name, bool mipmaps = true);
-    IContent* LoadTextureCubemap(const std::string& name);
+    // Shared objects, owned by the manager until their scope is popped; null on failure.
+    Texture* LoadTexture2D(const std::string& name, bool mipmaps = true);
+    Texture* LoadTexture3D(const std::string& name, bool mipmaps = true);
+    Texture* LoadTextureCubemap(const std::string& name);
     IContent* LoadModel(const std::string& name);
     IContent* LoadAnimation(const std::string& name);
-    IContent* LoadMaterial(const std::string& name);
+    MOMaterial* LoadMaterial(const std::string& name);
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
     IContent* LoadSkin(const std::string& name);
     IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
     // kind 1 goes to the 2-D table, any other kind to the other textures' table.
-    IContent* CreateTexture(const std::string& name, std::int32_t kind);
+    Texture* CreateTexture(const std::string& name, std::int32_t kind);
     IContent* LoadShader();
 
     // A new object on every call, owned by the caller, made from bytes read once.

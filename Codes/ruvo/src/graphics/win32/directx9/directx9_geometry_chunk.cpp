@@ -87,6 +87,9 @@ void DirectXGeometryChunk::draw(int type) {
     if (current != fvf)
         device->SetFVF(fvf);
     material.apply();
+    // On the fixed path a chunk without a diffuse texture must not draw with the last one.
+    if (!material.getProgram() && !material.getFixedDiffuse())
+        device->SetTexture(0, nullptr);
     drawFromSharedBuffers();
     material.unbindProgram();
 }
@@ -110,12 +113,12 @@ void DirectXGeometryChunk::drawFromSharedBuffers() {
 bool DirectXGeometryChunk::mergeable() const {
     // Whole triangles only, so that joined lists keep every triangle as it was.
     return primitiveType == PRIMITIVE_TRIANGLE_LIST && vertexCount > 0 && !skipped && !absorbed &&
-           (indexCount > 0 ? indexCount % 3 == 0 : vertexCount % 3 == 0);
+           !material.getProgram() && (indexCount > 0 ? indexCount % 3 == 0 : vertexCount % 3 == 0);
 }
 
 bool DirectXGeometryChunk::absorb(DirectXGeometryChunk& next) {
     if (!mergeable() || !next.mergeable() || (indexCount > 0) != (next.indexCount > 0) ||
-        fvf != next.fvf || stride != next.stride || !material.sameAs(next.material) ||
+        fvf != next.fvf || stride != next.stride || !material.drawsLike(next.material) ||
         std::memcmp(world.m, next.world.m, sizeof world.m) != 0 ||
         std::memcmp(view.m, next.view.m, sizeof view.m) != 0 ||
         std::memcmp(projection.m, next.projection.m, sizeof projection.m) != 0)

@@ -1,0 +1,57 @@
+# The lit program: the diffuse texture under the first light of the scene (ambient plus
+# diffuse plus a little specular), times the material's highlight.
+constant vertex float mWorld 0 4
+constant vertex float mView 4 4
+constant vertex float mProjection 8 4
+constant vertex float lightsPosition 12 1
+constant vertex float viewDirection 13 1
+constant pixel float lightsDiffuse 0 1
+constant pixel float lightsSpecular 1 1
+constant pixel float highlight 2 1
+constant pixel sampler diffuseMap 0 1
+
+@vertex
+#version 110
+// Matrices arrive transposed: each register is a column of the row-vector matrix.
+uniform vec4 vc[256];
+attribute vec3 a_position;
+attribute vec3 a_normal;
+attribute vec2 a_texcoord0;
+varying vec2 v_uv;
+varying vec3 v_normal;
+varying vec3 v_toLight;
+varying vec3 v_toEye;
+
+vec4 rowTimes(vec4 p, int first) {
+    return vec4(dot(p, vc[first]), dot(p, vc[first + 1]), dot(p, vc[first + 2]),
+                dot(p, vc[first + 3]));
+}
+
+void main() {
+    vec4 world = rowTimes(vec4(a_position, 1.0), 0);
+    gl_Position = rowTimes(rowTimes(world, 4), 8);
+    v_normal = vec3(dot(a_normal, vc[0].xyz), dot(a_normal, vc[1].xyz), dot(a_normal, vc[2].xyz));
+    v_toLight = vc[12].xyz - world.xyz;
+    v_toEye = -vc[13].xyz;
+    v_uv = a_texcoord0;
+}
+
+@pixel
+#version 110
+uniform vec4 pc[32];
+uniform sampler2D s0;
+varying vec2 v_uv;
+varying vec3 v_normal;
+varying vec3 v_toLight;
+varying vec3 v_toEye;
+
+void main() {
+    vec4 texel = texture2D(s0, v_uv);
+    vec3 n = normalize(v_normal);
+    vec3 l = normalize(v_toLight);
+    float diffuse = max(dot(n, l), 0.0);
+    vec3 eye = length(v_toEye) > 0.0 ? normalize(v_toEye) : vec3(0.0, 0.0, 1.0);
+    float specular = diffuse > 0.0 ? pow(max(dot(reflect(-l, n), eye), 0.0), 16.0) : 0.0;
+    vec3 lit = texel.rgb * (vec3(0.35) + 0.65 * diffuse * pc[0].rgb) + 0.25 * specular * pc[1].rgb;
+    gl_FragColor = vec4(min(lit * pc[2].x, vec3(1.0)), texel.a);
+}

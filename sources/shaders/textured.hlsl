@@ -1,0 +1,35 @@
+# The textured program: the diffuse texture as it is, times the material's highlight.
+constant vertex float mWorld 0 4
+constant vertex float mView 4 4
+constant vertex float mProjection 8 4
+constant pixel float highlight 2 1
+constant pixel sampler diffuseMap 0 1
+
+@vertex
+#version 110
+// Matrices arrive transposed: each register is a column of the row-vector matrix.
+uniform vec4 vc[256];
+attribute vec3 a_position;
+attribute vec2 a_texcoord0;
+varying vec2 v_uv;
+
+vec4 rowTimes(vec4 p, int first) {
+    return vec4(dot(p, vc[first]), dot(p, vc[first + 1]), dot(p, vc[first + 2]),
+                dot(p, vc[first + 3]));
+}
+
+void main() {
+    gl_Position = rowTimes(rowTimes(rowTimes(vec4(a_position, 1.0), 0), 4), 8);
+    v_uv = a_texcoord0;
+}
+
+@pixel
+#version 110
+uniform vec4 pc[32];
+uniform sampler2D s0;
+varying vec2 v_uv;
+
+void main() {
+    vec4 texel = texture2D(s0, v_uv);
+    gl_FragColor = vec4(min(texel.rgb * pc[2].x, vec3(1.0)), texel.a);
+}

@@ -1,0 +1,28 @@
+// shader_writer SOURCE BASE: writes BASE.psb, BASE.vsb and BASE.hlsl from a program source.
+#include "shader_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SOURCE BASE\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: can't read %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    tools::ShaderSource source;
+    std::string error;
+    if (!tools::parseShaderSource(text.str(), source, error) ||
+        !tools::writeShaderProgram(source, text.str(), argv[2], error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
+        return 1;
+    }
+    return 0;
+}
