@@ -61,7 +61,8 @@ public:
 
     LuaVariable operator[](const std::string& globalName) const;
 
-    lua_State* getState() const { return state; }
+    // Named apart from the content objects' getState, which a script also has.
+    lua_State* getLuaState() const { return state; }
 
 private:
     lua_State* state;

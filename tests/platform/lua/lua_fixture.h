@@ -10,7 +10,7 @@ namespace luatest {
 
 class LuaTest : public ::testing::Test {
 protected:
-    lua_State* state() const { return lua.getState(); }
+    lua_State* state() const { return lua.getLuaState(); }
 
     // The text of the error the chunk raises; "" when it runs.
     std::string errorOf(const std::string& code) {

@@ -108,7 +108,7 @@ TEST_F(LuaValueTest, FunctionsKeepTheirPointerOrTheirByteCode) {
     Diluculum::LuaState other;
     other["f"] = script;
     other.doString("ok = pcall(f, 2)");
-    EXPECT_EQ(lua_gettop(other.getState()), 0);
+    EXPECT_EQ(lua_gettop(other.getLuaState()), 0);
     EXPECT_EQ(other["ok"].value(), LuaValue(false));
     other["g"] = valueOf("return function(a) return a + 1 end");
     other.doString("y = g(41)");

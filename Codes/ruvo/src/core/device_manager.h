@@ -14,6 +14,7 @@
 // full-screen switch and the adapter record are at the end of the class.
 #pragma once
 
+#include "core/device_config.h"
 #include "core/vector.h"
 #include "window/window.h"
 
@@ -231,6 +232,9 @@ public:
     // Without Init: the frame-rate extremes are kept only once initialised.
     void setInitialised(bool value) { initialised = value; }
 
+    // The device record; nothing in the engine reads or writes it beyond its construction.
+    DeviceConfig& getDeviceConfig() { return deviceConfig; }
+
 private:
     template <class Call> void dispatch(std::int32_t event, Call call);
     std::int32_t addEntry(DeviceCallback entry, bool front);
@@ -263,6 +267,7 @@ private:
     std::vector<DisplayMode> displayModes;
     std::vector<DisplayMode> preferredSizes;
     GpuInfo gpu;
+    DeviceConfig deviceConfig;
     std::int32_t windowX = 0;
     std::int32_t windowY = 0;
     std::int32_t width = 0;

@@ -2,6 +2,8 @@
 // precision in the order written, so results are the same wherever they are computed.
 #pragma once
 
+#include "core/script_types.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -94,6 +96,18 @@ struct Vector3f {
             return b;
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     }
+
+    // The script class "Vector3f" (script/vector_script.cpp): each method takes the arguments
+    // after the object and gives its results. distance measures between its two arguments.
+    Diluculum::LuaValueList luaGetX(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetY(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetZ(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetX(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetY(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetZ(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaDistance(const Diluculum::LuaValueList& params);
+    // Installs the class in the variable's state and assigns the class table to it.
+    static void registerLuaClass(const Diluculum::LuaVariable& variable);
 };
 
 struct Vector2i {

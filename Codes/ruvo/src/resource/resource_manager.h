@@ -100,6 +100,8 @@ public:
 
     // A new object on every call, owned by the caller, made from bytes read once.
     IContent* CreateModel(const std::string& name);
+    // A new script with its own Lua state, text stored and not run; null (logged) when no state
+    // can be made. The file's bytes are kept for later loads; the script is never kept.
     Script* LoadScript(const std::string& name);
 
     void pushScope(const std::string& name);
