@@ -1,7 +1,6 @@
 #include "support/test_support.h"
 
 #include "core/logger.h"
-#include "core/user_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +41,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string logPath() {
-    return ruvo::getUserFolderPath() + "/game.html";
+    // The file the log opened, wherever the per-user folder points now.
+    return ruvo::Logger::getInstance().getPath();
 }
 
 LogCapture::LogCapture() {

@@ -3,22 +3,26 @@
 #include "profile/profile_manager.h"
 
 #include "core/device_manager.h"
+#include "core/logger.h"
 #include "core/timer.h"
 #include "gameplay/game_handler.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "resource/resource_manager.h"
+#include "script/script.h"
 #include "sound/sound_manager.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace grv {
 
 namespace {
 
 constexpr const char* kLevelListName = "store/levels.xml";
+constexpr const char* kPriceScriptName = "store/scripts/prices.lua";
 
 bool isUid(std::int32_t uid) {
     return uid >= 0 && uid < ProfileManager::kUidCount;
@@ -65,6 +69,7 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     mergeLevelList();
     currentLevel = -1;
     listener = nullptr;
+    readPriceTable();
     // A fresh manager never keeps the reserved block of the profile it loaded.
     reserved.fill(0);
     setDefaultSizes();
@@ -79,6 +84,38 @@ void ProfileManager::mergeLevelList() {
     ruvo::ResourceData* resource = content.FindResource(kLevelListName);
     updateData(*resource);
     ruvo::deleteResourceData(resource);
+}
+
+void ProfileManager::readPriceTable() {
+    ruvo::Logger& log = ruvo::Logger::getInstance();
+    std::unique_ptr<ruvo::Script> script(content.LoadScript(kPriceScriptName));
+    if (!script)
+        return; // no state could be made (logged)
+    if (!script->executed)
+        script->Execute();
+    if (!script->executed)
+        return; // the failed run is logged
+    // Nothing of a broken table may end the start-up: what cannot be read stays 0.
+    try {
+        const Diluculum::LuaValue table = (*script)["prices"].value();
+        if (table.type() != LUA_TTABLE) {
+            // A script without text is a missing file, which the content manager has logged.
+            if (!script->getText().empty())
+                log.warning(
+                    "ProfileManager::ProfileManager() The price table 'prices' is missing\n");
+            return;
+        }
+        for (std::int32_t uid = 1; uid <= kPricedUids; ++uid) {
+            const Diluculum::LuaValue& price = table[Diluculum::LuaValue(uid)];
+            if (price.type() == LUA_TNUMBER)
+                prices[uid] = price.asInteger();
+            else
+                log.warning("ProfileManager::ProfileManager() Price %d is not a number\n", uid);
+        }
+    } catch (const std::exception& error) {
+        log.warning("ProfileManager::ProfileManager() The price table could not be read: %s\n",
+                    error.what());
+    }
 }
 
 void ProfileManager::setDefaultSizes() {

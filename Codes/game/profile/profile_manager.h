@@ -19,6 +19,11 @@ namespace ruvo {
 class ContentManager;
 }
 
+namespace Diluculum {
+class LuaValue;
+using LuaValueList = std::vector<LuaValue>;
+} // namespace Diluculum
+
 namespace grv {
 
 class IGameHandler;
@@ -184,6 +189,21 @@ public:
     // goods are paid, the plane's cargo comes onto the field.
     float updateTransport(std::int32_t t);
 
+    // The level scripts' methods: the arguments after self in, no results out. A wrong count
+    // raises Diluculum::LuaError with the method's text, a non-number the kit's type mismatch
+    // naming "number" (the count first, then each argument in order); numbers are truncated
+    // by the kit's int32 rule. Nothing is changed when they raise.
+    // (money): the money becomes it; nobody is told.
+    Diluculum::LuaValueList luaSetMoneyCount(const Diluculum::LuaValueList& params);
+    // (uid, count): setItemCountPaid; its result is dropped.
+    Diluculum::LuaValueList luaSetItemCount(const Diluculum::LuaValueList& params);
+    // (uid): unlockEntity.
+    Diluculum::LuaValueList luaUnlockBuy(const Diluculum::LuaValueList& params);
+    // (uid, target): addGoal.
+    Diluculum::LuaValueList luaAddGoal(const Diluculum::LuaValueList& params);
+    // (type 0 to 2, level): the transport's level, kept as its low byte.
+    Diluculum::LuaValueList luaSetTransportLevel(const Diluculum::LuaValueList& params);
+
     float getDisplayedWater() const { return displayedWater; }
     void setDisplayedWater(float value) { displayedWater = value; }
     std::int32_t getDisplayedMoney() const { return displayedMoney; }
@@ -232,6 +252,10 @@ private:
 
     // Construction's "store/levels.xml" merge.
     void mergeLevelList();
+    // "store/scripts/prices.lua": element i of its table "prices" is the price of uid i (1 to
+    // 327). A missing script or table, a failed run or an entry that is not a number is logged
+    // and leaves those prices 0.
+    void readPriceTable();
     void setDefaultSizes();
 
     ruvo::ContentManager& content;

@@ -2,6 +2,7 @@
 // per-user folder in another temporary folder, and a content manager without its thread.
 #pragma once
 
+#include "core/logger.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"
@@ -28,9 +29,19 @@ inline const char* const kSmallLevelList = R"(<levels>
 </levels>
 )";
 
+// Every uid costs its own number, but for two that show the truncation towards zero.
+inline const char* const kSmallPrices = R"(
+prices = {}
+for uid = 1, 327 do prices[uid] = uid end
+prices[303] = 10.9
+prices[304] = -7.9
+)";
+
 class ProfileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The log stays where the test process opened it.
+        ruvo::Logger::getInstance();
         home = win::GetCurrentDirectory();
         const char* appdata = std::getenv("APPDATA");
         savedAppdata = appdata ? appdata : "";
@@ -38,6 +49,7 @@ protected:
         ASSERT_TRUE(win::SetCurrentDirectory(store.path()));
         std::filesystem::create_directories("store/scripts");
         testsupport::writeFile("store/levels.xml", kSmallLevelList);
+        testsupport::writeFile("store/scripts/prices.lua", kSmallPrices);
     }
 
     void TearDown() override {

@@ -65,6 +65,57 @@ TEST_F(ProfileManagerTest, ConstructionReadsTheLevelListAndSetsTheDefaults) {
     EXPECT_EQ(total, expected);
 }
 
+TEST_F(ProfileManagerTest, ThePriceTableGivesUidsOneTo327) {
+    testsupport::LogCapture log;
+    ProfileManager& pm = make();
+    for (std::int32_t uid = 1; uid <= 327; ++uid) {
+        if (uid != 303 && uid != 304) {
+            ASSERT_EQ(pm.getPrice(uid), uid);
+        }
+    }
+    EXPECT_EQ(pm.getPrice(303), 10); // truncated towards zero
+    EXPECT_EQ(pm.getPrice(304), -7);
+    EXPECT_EQ(pm.getPrice(0), 0);
+    EXPECT_EQ(pm.getPrice(328), 0);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(ProfileManagerTest, ABrokenPriceTableLeavesPricesZeroAndNeverThrows) {
+    struct Case {
+        const char* script; // null: no file
+        const char* logged; // the one entry expected
+        std::int32_t price7;
+        std::int32_t price8;
+    };
+    const Case cases[] = {
+        {"prices = {}\nfor i = 1, 327 do prices[i] = 5 end\nprices[8] = 'eight'",
+         "ProfileManager::ProfileManager() Price 8 is not a number", 5, 0},
+        {"cost = {1, 2, 3}", "ProfileManager::ProfileManager() The price table 'prices' is missing",
+         0, 0},
+        {"prices = 12", "ProfileManager::ProfileManager() The price table 'prices' is missing", 0,
+         0},
+        {"prices = {}\nfor i = 1, 327 do prices[i] = 3 end\nerror('broken')",
+         "Script::Execute() Script throw exception:", 0, 0},
+        {"prices = {1, 2, 3, 4, 5, 6, 7, 8 +", "Script::Execute() Script throw exception:", 0, 0},
+        {"prices = {}\nfor i = 1, 327 do prices[i] = 1 end\nprices.self = prices",
+         "ProfileManager::ProfileManager() The price table could not be read:", 0, 0},
+        {nullptr, "Can't locate resource 'store/scripts/prices.'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("store/scripts/prices.lua");
+        if (c.script)
+            testsupport::writeFile("store/scripts/prices.lua", c.script);
+        testsupport::LogCapture log;
+        ProfileManager& pm = make();
+        const std::string what = c.script ? c.script : "(no file)";
+        EXPECT_EQ(log.count(c.logged), 1) << what << "\n" << log.text();
+        EXPECT_EQ(log.count("<li"), 1) << what << "\n" << log.text();
+        EXPECT_EQ(pm.getPrice(7), c.price7) << what;
+        EXPECT_EQ(pm.getPrice(8), c.price8) << what;
+        EXPECT_EQ(pm.getLevels().size(), 3u) << what; // the rest of the construction ran
+    }
+}
+
 TEST_F(ProfileManagerTest, AMissingLevelListIsLoggedAndLeavesTheListEmpty) {
     std::filesystem::remove("store/levels.xml");
     testsupport::LogCapture log;

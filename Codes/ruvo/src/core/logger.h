@@ -38,6 +38,8 @@ public:
     void writeError(const char* text) { write(FATAL_ERROR, text); }
 
     bool hasFile() const { return file >= 0; }
+    // Where the log is (or would be, while held) written.
+    const std::string& getPath() const { return path; }
 
     // A held file is opened now, as the constructor would have, and the entries kept so far
     // are written to it in order. Nothing happens when the file is not held.
