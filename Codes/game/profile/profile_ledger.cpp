@@ -13,20 +13,9 @@ namespace grv {
 
 namespace {
 
-constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-
-bool isUid(std::int32_t uid) {
-    return uid >= 0 && uid < ProfileManager::kUidCount;
-}
-
 // The ledger books a grass tuft as water.
 std::int32_t bookedUid(std::int32_t uid) {
     return uid == ProfileManager::kGrassUid ? ProfileManager::kWaterUid : uid;
-}
-
-std::int32_t clampToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp(value, kInt32Min, kInt32Max));
 }
 
 } // namespace
@@ -47,11 +36,11 @@ bool ProfileManager::roomFits(std::int64_t room) const {
 }
 
 void ProfileManager::addStorageUsed(std::int64_t room) {
-    storageUsed = clampToInt32(storageUsed + room);
+    storageUsed = saturate(storageUsed + room);
 }
 
 std::int32_t ProfileManager::getFreeStorage() const {
-    return clampToInt32(std::int64_t(storageRoom) + storageBonus - storageUsed);
+    return saturate(std::int64_t(storageRoom) + storageBonus - storageUsed);
 }
 
 bool ProfileManager::addMoney(std::int32_t amount, std::int32_t actionKind, std::int32_t target) {
@@ -60,7 +49,7 @@ bool ProfileManager::addMoney(std::int32_t amount, std::int32_t actionKind, std:
     const std::uint32_t held = static_cast<std::uint32_t>(counts[kMoneyUid]);
     if (amount < 0 && held < 0u - static_cast<std::uint32_t>(amount))
         return false;
-    counts[kMoneyUid] = clampToInt32(std::int64_t(counts[kMoneyUid]) + amount);
+    counts[kMoneyUid] = saturate(std::int64_t(counts[kMoneyUid]) + amount);
     recomputeGoals();
     if (listener)
         listener->onMoneyChanged(counts[kMoneyUid]);
@@ -83,10 +72,10 @@ bool ProfileManager::setItemCountPaid(std::int32_t uid, std::int32_t count) {
 
 bool ProfileManager::addItem(std::int32_t uid) {
     uid = bookedUid(uid);
-    if (!isUid(uid) || counts[uid] == kInt32Max || !roomFits(roomOf(uid)))
+    if (!isUid(uid) || counts[uid] == INT32_MAX || !roomFits(roomOf(uid)))
         return false;
     ++counts[uid];
-    collected[uid] = clampToInt32(std::int64_t(collected[uid]) + 1);
+    collected[uid] = saturate(std::int64_t(collected[uid]) + 1);
     tellCount(uid);
     recomputeGoals();
     addStorageUsed(roomOf(uid));
@@ -108,8 +97,8 @@ bool ProfileManager::addPaidItem402(std::int32_t n) {
     const std::int64_t room = std::int64_t(n) * roomOf(kWaterUid);
     if (!roomFits(room))
         return false;
-    counts[kWaterUid] = clampToInt32(std::int64_t(counts[kWaterUid]) + n);
-    collected[kWaterUid] = clampToInt32(std::int64_t(collected[kWaterUid]) + n);
+    counts[kWaterUid] = saturate(std::int64_t(counts[kWaterUid]) + n);
+    collected[kWaterUid] = saturate(std::int64_t(collected[kWaterUid]) + n);
     tellCount(kWaterUid);
     recomputeGoals();
     addStorageUsed(room);
@@ -121,7 +110,7 @@ std::int32_t ProfileManager::getProductsValue() const {
     for (std::int32_t uid = 301; uid <= 327; ++uid)
         if (uid != 306 && uid != 327)
             value += std::int64_t(counts[uid]) * prices[uid];
-    return clampToInt32(value);
+    return saturate(value);
 }
 
 bool ProfileManager::unlockEntity(std::int32_t uid) {

@@ -24,10 +24,6 @@ namespace {
 constexpr const char* kLevelListName = "store/levels.xml";
 constexpr const char* kPriceScriptName = "store/scripts/prices.lua";
 
-bool isUid(std::int32_t uid) {
-    return uid >= 0 && uid < ProfileManager::kUidCount;
-}
-
 bool isSlot(std::int32_t slot) {
     return slot >= 1 && slot <= ProfileManager::kSlotCount;
 }

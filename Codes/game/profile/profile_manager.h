@@ -67,6 +67,15 @@ public:
     static constexpr std::int32_t kHelpCount = 42;
     static constexpr std::int32_t kStatisticsCount = 23;
 
+    // A uid that indexes the per-uid tables.
+    static constexpr bool isUid(std::int32_t uid) { return uid >= 0 && uid < kUidCount; }
+    // Sums are kept in 64 bits and saturate into the int32 fields.
+    static constexpr std::int32_t saturate(std::int64_t value) {
+        return value > INT32_MAX   ? INT32_MAX
+               : value < INT32_MIN ? INT32_MIN
+                                   : static_cast<std::int32_t>(value);
+    }
+
     // Made on the first call, over the content singleton.
     static ProfileManager& getInstance();
 
@@ -234,6 +243,25 @@ public:
     std::int32_t getAvatar() const { return avatar; }
     bool isFemaleAvatar() const { return avatar >= 3 && avatar <= 5; }
     bool isCollectionEffectActive(std::int32_t effect) const;
+
+    // Collections: 17 of five items each; item k (1 to 85) belongs to collection ceil(k / 5).
+    // Counts stay within 0 to 255; an item or collection outside the block reads 0 and
+    // changes nothing.
+    std::int32_t getCollectionItemCount(std::int32_t item) const;
+    void decrementCollectionItem(std::int32_t item);
+    // Each of the collection's five items held at least once.
+    bool isCollectionComplete(std::int32_t collection) const;
+    // Effects chosen for the next level, slots 0 to 2; an effect is named by the collection
+    // that buys it.
+    void setChosenEffect(std::int32_t slot, std::int32_t effect);
+    void clearChosenEffect(std::int32_t slot);
+    std::int32_t getChosenEffect(std::int32_t slot) const;
+    std::int32_t getActiveEffect(std::int32_t slot) const;
+    // The chosen effects become the active ones, and each uses up one of every item of its
+    // collection (an effect outside 1 to 17 uses up nothing).
+    void applyCollectionEffects();
+    // Clears the first active slot that holds effect 11 (a building was bought).
+    void consumeCollectionEffect();
 
     bool isTutorialRunning() const { return tutorialRunning; }
     void setTutorialRunning(bool value) { tutorialRunning = value; }

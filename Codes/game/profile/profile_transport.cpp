@@ -43,15 +43,6 @@ bool isTransport(std::int32_t t) {
     return t == kCar || t == kPlane;
 }
 
-bool isUid(std::int32_t uid) {
-    return uid >= 0 && uid < ProfileManager::kUidCount;
-}
-
-std::int32_t clampToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 const std::vector<CargoEntry> kNoCargo;
 
 } // namespace
@@ -114,7 +105,7 @@ std::int32_t ProfileManager::getCargoLoad(std::int32_t t) const {
     std::int64_t load = 0;
     for (const CargoEntry& entry : getCargo(t))
         load += entry.load;
-    return clampToInt32(load);
+    return saturate(load);
 }
 
 bool ProfileManager::isCargoFull(std::int32_t t) const {
@@ -135,14 +126,14 @@ std::int32_t ProfileManager::getCargoCount(std::int32_t t, std::int32_t uid) con
     for (const CargoEntry& entry : getCargo(t))
         if (entry.uid == uid)
             units += entry.units;
-    return clampToInt32(units);
+    return saturate(units);
 }
 
 std::int32_t ProfileManager::getCargoValue(std::int32_t t) const {
     std::int64_t value = 0;
     for (const CargoEntry& entry : getCargo(t))
         value += std::int64_t(getPrice(entry.uid)) * entry.units;
-    return clampToInt32(value);
+    return saturate(value);
 }
 
 bool ProfileManager::canAddCargo(std::int32_t t, std::int32_t uid) const {
@@ -243,7 +234,7 @@ bool ProfileManager::dispatchTransport(std::int32_t t) {
                 continue;
             if (isStoredKind(entry.uid)) {
                 addStorageUsed(-std::int64_t(sizes[entry.uid]) * entry.units);
-                counts[entry.uid] = clampToInt32(std::int64_t(counts[entry.uid]) - entry.units);
+                counts[entry.uid] = saturate(std::int64_t(counts[entry.uid]) - entry.units);
             } else if (isAnimalUid(entry.uid) && listener) {
                 // The animal leaves the field; a bear goes from the storage instead.
                 for (std::int32_t unit = 0; unit < entry.units; ++unit)
@@ -254,7 +245,7 @@ bool ProfileManager::dispatchTransport(std::int32_t t) {
             return false;
     } else {
         const std::int32_t cost = getCargoValue(t);
-        if (!addMoney(clampToInt32(-std::int64_t(cost)), IGameHandler::ACTION_GOODS_BOUGHT, 0))
+        if (!addMoney(saturate(-std::int64_t(cost)), IGameHandler::ACTION_GOODS_BOUGHT, 0))
             return false;
         playSound("store/sounds/sfx_buy");
     }
@@ -280,7 +271,7 @@ float ProfileManager::updateTransport(std::int32_t t) {
     const std::vector<CargoEntry> entries = cargo[t];
     if (t == kCar) {
         for (const CargoEntry& entry : entries)
-            addMoney(clampToInt32(std::int64_t(getPrice(entry.uid)) * entry.units),
+            addMoney(saturate(std::int64_t(getPrice(entry.uid)) * entry.units),
                      IGameHandler::ACTION_GOODS_SOLD, 0);
         playSound("store/sounds/sfx_cash");
         cargo[t].clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "core/timer.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"
@@ -77,6 +78,30 @@ protected:
 private:
     std::string home;
     std::string savedAppdata;
+};
+
+// The clocks run on the injected tick: application time from 0, game time from 100000 ms.
+class ClockedProfileManagerTest : public ProfileManagerTest {
+protected:
+    void SetUp() override {
+        ProfileManagerTest::SetUp();
+        win::setTickSource([this] { return tick; });
+        ruvo::Timer& timer = ruvo::Timer::getInstance();
+        timer.channels[ruvo::Timer::APPLICATION_TIME].time = 0;
+        timer.channels[ruvo::Timer::GAME_TIME].time = 100000;
+        timer.start(ruvo::Timer::APPLICATION_TIME);
+        timer.start(ruvo::Timer::GAME_TIME);
+    }
+    void TearDown() override {
+        win::setTickSource({});
+        ProfileManagerTest::TearDown();
+    }
+    void advance(win::DWORD ms) {
+        tick += ms;
+        ruvo::Timer::getInstance().update();
+    }
+
+    win::DWORD tick = 700000;
 };
 
 } // namespace profiletest

@@ -209,27 +209,7 @@ TEST_F(ProfileManagerTest, AvatarsChooseTheGenderOfTexts) {
     pm.setAvatar(2);
 }
 
-// Drives the application clock through the injected tick.
-class ProfileManagerUpdateTest : public ProfileManagerTest {
-protected:
-    void SetUp() override {
-        ProfileManagerTest::SetUp();
-        win::setTickSource([this] { return tick; });
-        ruvo::Timer& timer = ruvo::Timer::getInstance();
-        timer.channels[ruvo::Timer::APPLICATION_TIME].time = 0;
-        timer.start(ruvo::Timer::APPLICATION_TIME);
-    }
-    void TearDown() override {
-        win::setTickSource({});
-        ProfileManagerTest::TearDown();
-    }
-    void advance(win::DWORD ms) {
-        tick += ms;
-        ruvo::Timer::getInstance().update();
-    }
-
-    win::DWORD tick = 700000;
-};
+using ProfileManagerUpdateTest = profiletest::ClockedProfileManagerTest;
 
 TEST_F(ProfileManagerUpdateTest, TheWaterDisplayEasesInStepsOfATenth) {
     ProfileManager& pm = make();
@@ -273,6 +253,19 @@ TEST_F(ProfileManagerUpdateTest, TheMoneyFigureStepsEveryFiftyMilliseconds) {
     advance(1);
     pm.update();
     EXPECT_EQ(pm.getDisplayedMoney(), 12245);
+
+    // The step at each boundary of the distance.
+    const std::pair<std::int32_t, std::int32_t> steps[] = {
+        {10000, 10000}, {9999, 1000}, {1000, 1000}, {999, 100}, {101, 100},
+        {100, 10},      {11, 10},     {10, 1},      {1, 1},     {-101, -100},
+    };
+    for (auto [distance, step] : steps) {
+        pm.setDisplayedMoney(0);
+        pm.setItemCountPaid(ProfileManager::kMoneyUid, distance);
+        advance(50);
+        pm.update();
+        EXPECT_EQ(pm.getDisplayedMoney(), step) << distance;
+    }
 }
 
 } // namespace
