@@ -117,7 +117,9 @@ public:
 
     bool getFullscreen() const { return fullscreen; }
     void setFullscreen(bool on) { fullscreen = on; }
+    // How often the current profile was loaded; the front end's benchmark runs on every fifth.
     std::int32_t getLaunchCount() const { return launchCount; }
+    void setLaunchCount(std::int32_t count) { launchCount = count; }
     bool isProfileLoaded() const { return profileLoaded; }
     bool getFrontEndNotice() const { return frontEndNotice; }
     void setFrontEndNotice(bool value) { frontEndNotice = value; }

@@ -9,7 +9,6 @@
 #include "support/test_support.h"
 #include "system/system.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,9 +43,7 @@ protected:
         // The log stays where the test process opened it.
         ruvo::Logger::getInstance();
         home = win::GetCurrentDirectory();
-        const char* appdata = std::getenv("APPDATA");
-        savedAppdata = appdata ? appdata : "";
-        setenv("APPDATA", user.path().c_str(), 1);
+        appdata = std::make_unique<testsupport::ScopedEnvironment>("APPDATA", user.path());
         ASSERT_TRUE(win::SetCurrentDirectory(store.path()));
         std::filesystem::create_directories("store/scripts");
         testsupport::writeFile("store/levels.xml", kSmallLevelList);
@@ -57,7 +54,7 @@ protected:
         manager.reset();
         content.reset();
         win::SetCurrentDirectory(home);
-        setenv("APPDATA", savedAppdata.c_str(), 1);
+        appdata.reset();
     }
 
     // A manager constructed now over the store as the test left it.
@@ -77,7 +74,7 @@ protected:
 
 private:
     std::string home;
-    std::string savedAppdata;
+    std::unique_ptr<testsupport::ScopedEnvironment> appdata;
 };
 
 // The clocks run on the injected tick: application time from 0, game time from 100000 ms.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace win;
 using windowtest::keyMessage;
@@ -242,7 +243,8 @@ TEST_F(WindowLayer, MessageBoxesWithoutDisplayAreLogged) {
 }
 
 TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
-    std::string folder = testsupport::makeTempFolder("bitmap");
+    const testsupport::TempFolder temp("bitmap");
+    const std::string& folder = temp.path();
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(SDL_SaveBMP(picture, (folder + "/picture.bmp").c_str()), 0);
@@ -284,7 +286,8 @@ TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
 }
 
 TEST_F(WindowLayer, CursorsFromFilesAndTheSystem) {
-    std::string folder = testsupport::makeTempFolder("cursor");
+    const testsupport::TempFolder temp("cursor");
+    const std::string& folder = temp.path();
     CursorImage image;
     image.width = image.height = 2;
     image.pixels = {0xFF000000u, 0, 0, 0xFFFFFFFFu};
@@ -318,9 +321,60 @@ TEST_F(WindowLayer, CursorsFromFilesAndTheSystem) {
     EXPECT_EQ(ShowCursor(false), count - 1);
 }
 
-TEST_F(WindowLayer, MessageNamesCoverTheLayersCodes) {
-    EXPECT_STREQ(getMessageName(WM_SIZE), "WM_SIZE");
-    EXPECT_STREQ(getMessageName(WM_MOUSEWHEEL), "WM_MOUSEWHEEL");
-    EXPECT_STREQ(getMessageName(WM_WTSSESSION_CHANGE), "WM_WTSSESSION_CHANGE");
+TEST_F(WindowLayer, MessageNamesCoverTheStandardMessages) {
+    // Every message this layer defines has its own name.
+    const std::pair<UINT, const char*> layer[] = {{WM_NULL, "WM_NULL"},
+                                                  {WM_CREATE, "WM_CREATE"},
+                                                  {WM_DESTROY, "WM_DESTROY"},
+                                                  {WM_MOVE, "WM_MOVE"},
+                                                  {WM_SIZE, "WM_SIZE"},
+                                                  {WM_ACTIVATE, "WM_ACTIVATE"},
+                                                  {WM_SETFOCUS, "WM_SETFOCUS"},
+                                                  {WM_KILLFOCUS, "WM_KILLFOCUS"},
+                                                  {WM_SETTEXT, "WM_SETTEXT"},
+                                                  {WM_PAINT, "WM_PAINT"},
+                                                  {WM_CLOSE, "WM_CLOSE"},
+                                                  {WM_QUIT, "WM_QUIT"},
+                                                  {WM_ERASEBKGND, "WM_ERASEBKGND"},
+                                                  {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+                                                  {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+                                                  {WM_SETCURSOR, "WM_SETCURSOR"},
+                                                  {WM_INPUTLANGCHANGE, "WM_INPUTLANGCHANGE"},
+                                                  {WM_SETICON, "WM_SETICON"},
+                                                  {WM_KEYDOWN, "WM_KEYDOWN"},
+                                                  {WM_KEYUP, "WM_KEYUP"},
+                                                  {WM_CHAR, "WM_CHAR"},
+                                                  {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+                                                  {WM_SYSKEYUP, "WM_SYSKEYUP"},
+                                                  {WM_SYSCHAR, "WM_SYSCHAR"},
+                                                  {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+                                                  {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+                                                  {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+                                                  {WM_LBUTTONUP, "WM_LBUTTONUP"},
+                                                  {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+                                                  {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+                                                  {WM_RBUTTONUP, "WM_RBUTTONUP"},
+                                                  {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
+                                                  {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+                                                  {WM_MBUTTONUP, "WM_MBUTTONUP"},
+                                                  {WM_MBUTTONDBLCLK, "WM_MBUTTONDBLCLK"},
+                                                  {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+                                                  {WM_SIZING, "WM_SIZING"},
+                                                  {WM_POWERBROADCAST, "WM_POWERBROADCAST"},
+                                                  {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
+                                                  {WM_WTSSESSION_CHANGE, "WM_WTSSESSION_CHANGE"},
+                                                  {WM_USER, "WM_USER"}};
+    for (auto [message, name] : layer)
+        EXPECT_STREQ(getMessageName(message), name) << message;
+    // The standard numbers beyond the layer's, and nothing else: 203 names.
+    EXPECT_STREQ(getMessageName(0x0111), "WM_COMMAND");
+    EXPECT_STREQ(getMessageName(0x0113), "WM_TIMER");
+    EXPECT_STREQ(getMessageName(0x0302), "WM_PASTE");
+    EXPECT_STREQ(getMessageName(0x8000), "WM_APP");
+    int named = 0;
+    for (UINT message = 0; message <= 0xFFFF; ++message)
+        named += getMessageName(message) != nullptr;
+    EXPECT_EQ(named, 203);
+    EXPECT_EQ(getMessageName(0x0004), nullptr);
     EXPECT_EQ(getMessageName(0x7FFF), nullptr);
 }

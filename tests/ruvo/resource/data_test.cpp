@@ -177,7 +177,8 @@ TEST(ResourceData, LengthPrefixedStrings) {
 }
 
 TEST(ResourceData, FileTurnsIntoMemoryAndKeepsItsPosition) {
-    std::string folder = testsupport::makeTempFolder("grv-data");
+    const testsupport::TempFolder temp("grv-data");
+    const std::string& folder = temp.path();
     std::string path = folder + "/twenty.bin";
     testsupport::writeFile(path, "abcdefghijklmnopqrst");
     Resource r = openFile(path);
@@ -212,7 +213,8 @@ TEST(ResourceData, FileTurnsIntoMemoryAndKeepsItsPosition) {
 }
 
 TEST(ResourceData, DescriptorZeroIsARealFile) {
-    std::string folder = testsupport::makeTempFolder("grv-data");
+    const testsupport::TempFolder temp("grv-data");
+    const std::string& folder = temp.path();
     std::string path = folder + "/zero.txt";
     testsupport::writeFile(path, "zero");
     int saved = ::dup(0);
@@ -307,7 +309,8 @@ TEST(ResourceData, MalformedXmlLogsOneLine) {
 }
 
 TEST(ResourceData, PackageEntry) {
-    std::string folder = testsupport::makeTempFolder("grv-data");
+    const testsupport::TempFolder temp("grv-data");
+    const std::string& folder = temp.path();
     std::string path = folder + "/pack.zip";
     zipFile zip = zipOpen(path.c_str(), 0);
     ASSERT_NE(zip, nullptr);

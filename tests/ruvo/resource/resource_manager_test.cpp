@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "resource/mo_material.h"
+#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "script/script.h"
 #include "sound/sound.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <zip.h>
@@ -77,6 +80,12 @@ struct FakeTexture : FakeOf<ruvo::Texture> {
     d3d9::IDirect3DBaseTexture9* getHandle() override { return nullptr; }
 };
 using FakeMaterial = FakeOf<ruvo::MOMaterial>;
+using FakeModel = FakeOf<ruvo::MOModel>;
+// A fake animation loads nothing; the manager only keeps it.
+struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
+    using FakeOf::FakeOf;
+};
+using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -120,16 +129,18 @@ struct Loaders : ruvo::TextureLoader,
     }
     ruvo::Texture* createTexture(std::int32_t) override { return new FakeTexture("created", ""); }
 
-    IContent* loadModel(ResourceData& resource) override { return make("model", resource); }
+    ruvo::MOModel* loadModel(ResourceData& resource) override {
+        return make<FakeModel>("model", resource);
+    }
     bool isInstance(IContent* model) override { return fake(model)->instance; }
     std::vector<IContent*> getMaterials(IContent* model) override { return fake(model)->materials; }
     std::vector<IContent*> getAnimations(IContent* model) override {
         return fake(model)->animations;
     }
 
-    IContent* loadAnimation(ResourceData& resource, bool& loaded) override {
+    ruvo::MOAnimation* loadAnimation(ResourceData& resource, bool& loaded) override {
         loaded = animationsLoad;
-        return make("animation", resource);
+        return make<FakeAnimation>("animation", resource);
     }
 
     ruvo::MOMaterial* loadMaterial(ResourceData& resource) override {
@@ -149,7 +160,9 @@ struct Loaders : ruvo::TextureLoader,
         delete sound;
     }
 
-    IContent* loadSkin(ResourceData& resource) override { return make("skin", resource); }
+    ruvo::GUI::SkinContainer* loadSkin(ResourceData& resource) override {
+        return make<FakeSkin>("skin", resource);
+    }
 
     IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
         Fake* font = make("font", resource);
@@ -217,7 +230,7 @@ void writeZip(const std::string& path,
 class ContentManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testsupport::makeTempFolder("grv-content");
+        folder = temp.emplace("grv-content").path();
         previous = fs::current_path();
         fs::current_path(folder);
         selectLanguage("English");
@@ -253,6 +266,7 @@ protected:
         return resource->isValid() ? resource->getName() : "";
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     fs::path previous;
     Loaders loaders;
@@ -510,8 +524,8 @@ TEST_F(ContentManagerTest, ScopesDeleteOnlyTheirOwnObjects) {
     FakeTexture* borrowed = new FakeTexture("texture", "");
     borrowed->ownedByManager = false;
     ASSERT_TRUE(manager->setObject("borrowed", ruvo::CONTENT_TEXTURE_2D, borrowed));
-    Fake* instance = new Fake("model", "");
-    instance->instance = true;
+    FakeModel* instance = new FakeModel("model", "");
+    instance->FakeData::instance = true;
     ASSERT_TRUE(manager->setObject("instance", ruvo::CONTENT_MODEL, instance));
     manager->pushScope("level");
     IContent* levelTexture = manager->LoadTexture2D("store/textures/c");

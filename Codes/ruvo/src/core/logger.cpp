@@ -108,6 +108,11 @@ void Logger::openHeldFile() {
     heldEntries.shrink_to_fit();
 }
 
+bool Logger::isHeld() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held;
+}
+
 void Logger::dropHeldFile() {
     std::lock_guard<std::mutex> lock(mutex);
     held = false;

@@ -40,6 +40,8 @@ public:
     bool hasFile() const { return file >= 0; }
     // Where the log is (or would be, while held) written.
     const std::string& getPath() const { return path; }
+    // The file is held back and not yet decided on.
+    bool isHeld();
 
     // A held file is opened now, as the constructor would have, and the entries kept so far
     // are written to it in order. Nothing happens when the file is not held.

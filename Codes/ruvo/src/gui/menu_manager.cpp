@@ -8,6 +8,7 @@
 #include "graphics/renderer.h"
 #include "gui/container.h"
 #include "gui/menu_handler.h"
+#include "gui/skin.h"
 #include "gui/window.h"
 #include "resource/data.h"
 #include "resource/resource_manager.h"
@@ -48,12 +49,12 @@ void Layer::SetSize(std::int32_t width, std::int32_t height) {
 }
 
 MenuManager::MenuManager(DeviceManager* device, std::int32_t width, std::int32_t height)
-    : deviceManager(device) {
+    : MenuManager(device) {
     Layer::SetSize(width, height);
-    developer = fileExists(developerMarkerPath());
 }
 
 MenuManager::MenuManager(DeviceManager* device) : deviceManager(device) {
+    registerSkinContent();
     developer = fileExists(developerMarkerPath());
 }
 
@@ -224,7 +225,9 @@ void MenuManager::onPointerDown(std::int32_t x, std::int32_t y, std::int32_t but
     routePointer(POINTER_DOWN, x, y, button);
 }
 
-void MenuManager::onApplicationInit() {}
+void MenuManager::onApplicationInit() {
+    skin = ContentManager::getInstance().LoadSkin(skinPath);
+}
 
 Rect MenuManager::GetAreaRect() {
     Layer::SetSize(deviceRef().getWidth(), deviceRef().getHeight());

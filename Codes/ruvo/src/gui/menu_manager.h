@@ -53,6 +53,7 @@ protected:
 
 class MenuManager : public IListener, public ParentControl, public Scheme, public Layer {
 public:
+    // Also makes the GUI the content manager's skin loader.
     MenuManager(DeviceManager* device, std::int32_t width, std::int32_t height);
     // The layer size stays 0 until the first GetAreaRect or render.
     explicit MenuManager(DeviceManager* device);

@@ -12,10 +12,15 @@
 namespace ruvo {
 
 class IContent;
+class MOAnimation;
 class MOMaterial;
+class MOModel;
 class ResourceData;
 class Sound;
 class Texture;
+namespace GUI {
+class SkinContainer;
+}
 
 // What a loaded texture is.
 enum TextureShape : std::int32_t {
@@ -44,7 +49,7 @@ public:
     virtual ~ModelLoader() = default;
     // A new model loaded from resource, with the identity transform and scale 1 on all axes;
     // returned even when the load fails (an empty model). Null only when it cannot be made.
-    virtual IContent* loadModel(ResourceData& resource) = 0;
+    virtual MOModel* loadModel(ResourceData& resource) = 0;
     // True for a model made as an instance of another model.
     virtual bool isInstance(IContent* model) = 0;
     // The material of each mesh, in mesh order (null for a mesh without one).
@@ -59,7 +64,7 @@ public:
     virtual ~AnimationLoader() = default;
     // A skeletal animation for resource types 10 and 11, a per-vertex one for 12 to 14, loaded
     // from resource; loaded tells whether the load succeeded. Null only when none was made.
-    virtual IContent* loadAnimation(ResourceData& resource, bool& loaded) = 0;
+    virtual MOAnimation* loadAnimation(ResourceData& resource, bool& loaded) = 0;
 };
 
 // Registered with the material class.
@@ -90,7 +95,7 @@ class SkinLoader {
 public:
     virtual ~SkinLoader() = default;
     // A new skin container loaded from resource, returned even when the load fails.
-    virtual IContent* loadSkin(ResourceData& resource) = 0;
+    virtual GUI::SkinContainer* loadSkin(ResourceData& resource) = 0;
 };
 
 // Registered by the GUI: fonts are glyph atlases at one pixel size.

@@ -4,11 +4,13 @@
 
 #include "core/logger.h"
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
 #include "resource/file_search.h"
 #include "resource/locale_manager.h"
 #include "resource/mo_material.h"
+#include "resource/mo_mesh.h"
 #include "script/script.h"
 #include "sound/sound.h"
 
@@ -147,6 +149,7 @@ ContentManager& ContentManager::getInstance() {
     static ContentManager* instance = [] {
         auto* manager = new ContentManager(true);
         registerMaterialContent(*manager);
+        registerModelContent(*manager);
         return manager;
     }();
     return *instance;
@@ -406,21 +409,22 @@ void ContentManager::forgetPreloaded(IContent* object) {
         it = it->second == object ? preloaded.erase(it) : std::next(it);
 }
 
-IContent* ContentManager::LoadModel(const std::string& name) {
+MOModel* ContentManager::LoadModel(const std::string& name) {
     ScopedLock guard(lock);
     if (IContent* parked = takePreloaded(CONTENT_MODEL, name))
-        return parked;
-    return loadShared(CONTENT_MODEL, name, stripPrefix(ensureExtensionDot(name)), false,
-                      viaLoader(modelLoader, "LoadModel", &ModelLoader::loadModel));
+        return static_cast<MOModel*>(parked);
+    return static_cast<MOModel*>(
+        loadShared(CONTENT_MODEL, name, stripPrefix(ensureExtensionDot(name)), false,
+                   viaLoader(modelLoader, "LoadModel", &ModelLoader::loadModel)));
 }
 
-IContent* ContentManager::LoadAnimation(const std::string& name) {
+MOAnimation* ContentManager::LoadAnimation(const std::string& name) {
     ScopedLock guard(lock);
     if (IContent* parked = takePreloaded(CONTENT_ANIMATION, name))
-        return parked;
+        return static_cast<MOAnimation*>(parked);
     std::string key = stripExtension(name);
     if (IContent* found = getObject(CONTENT_ANIMATION, key))
-        return found;
+        return static_cast<MOAnimation*>(found);
 
     ResourceData* resource = FindResource(stripPrefix(ensureExtensionDot(name)));
     if (!resource->isValid()) {
@@ -431,7 +435,7 @@ IContent* ContentManager::LoadAnimation(const std::string& name) {
         }
     }
     const char* resourceName = resource->getName() ? resource->getName() : "";
-    IContent* animation = nullptr;
+    MOAnimation* animation = nullptr;
     if (!resource->isValid() || !resource->isAnimation()) {
         logger().error("ContentManager::LoadAnimation() Can't load animation from resource '%s'\n",
                        resourceName);
@@ -451,7 +455,7 @@ IContent* ContentManager::LoadAnimation(const std::string& name) {
         }
         if (animation) {
             animation->setName(key.c_str());
-            animation = keep(key, CONTENT_ANIMATION, animation);
+            animation = static_cast<MOAnimation*>(keep(key, CONTENT_ANIMATION, animation));
         }
     }
     deleteResourceData(resource);
@@ -485,10 +489,12 @@ Sound* ContentManager::LoadBankSound(const std::string& name) {
     return loadSound(CONTENT_BANK_SOUND, name, true);
 }
 
-IContent* ContentManager::LoadSkin(const std::string& name) {
+GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
     ScopedLock guard(lock);
-    return loadShared(CONTENT_SKIN, name, stripPrefix(name), false,
-                      viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin));
+    // The skin loader makes nothing but skin containers.
+    return static_cast<GUI::SkinContainer*>(
+        loadShared(CONTENT_SKIN, name, stripPrefix(name), false,
+                   viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin)));
 }
 
 IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
@@ -552,7 +558,7 @@ ResourceData* ContentManager::cachedResource(const std::string& key) {
     return resource;
 }
 
-IContent* ContentManager::CreateModel(const std::string& name) {
+MOModel* ContentManager::CreateModel(const std::string& name) {
     ScopedLock guard(lock);
     ResourceData* resource = cachedResource(stripExtension(stripPrefix(name)));
     if (!modelLoader) {
@@ -709,7 +715,8 @@ void ContentManager::preloadStep() {
                                              : -1;
     IContent* loaded = nullptr;
     if (type >= 0 && !leavesStore(file) && !findFile(file).empty())
-        loaded = type == CONTENT_ANIMATION ? LoadAnimation(name) : LoadModel(name);
+        loaded = type == CONTENT_ANIMATION ? static_cast<IContent*>(LoadAnimation(name))
+                                           : static_cast<IContent*>(LoadModel(name));
     preloadQueue.erase(preloadQueue.begin());
     if (loaded)
         preloaded[{type, stripExtension(file)}] = loaded;

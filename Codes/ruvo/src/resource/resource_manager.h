@@ -27,11 +27,16 @@
 namespace ruvo {
 
 class IContent;
+class MOAnimation;
 class MOMaterial;
+class MOModel;
 class ResourceData;
 class Script;
 class Sound;
 class Texture;
+namespace GUI {
+class SkinContainer;
+}
 
 // The table index of each kind of content.
 enum ContentType : std::int32_t {
@@ -87,19 +92,19 @@ public:
     Texture* LoadTexture2D(const std::string& name, bool mipmaps = true);
     Texture* LoadTexture3D(const std::string& name, bool mipmaps = true);
     Texture* LoadTextureCubemap(const std::string& name);
-    IContent* LoadModel(const std::string& name);
-    IContent* LoadAnimation(const std::string& name);
+    MOModel* LoadModel(const std::string& name);
+    MOAnimation* LoadAnimation(const std::string& name);
     MOMaterial* LoadMaterial(const std::string& name);
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
-    IContent* LoadSkin(const std::string& name);
+    GUI::SkinContainer* LoadSkin(const std::string& name);
     IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
     // kind 1 goes to the 2-D table, any other kind to the other textures' table.
     Texture* CreateTexture(const std::string& name, std::int32_t kind);
     IContent* LoadShader();
 
     // A new object on every call, owned by the caller, made from bytes read once.
-    IContent* CreateModel(const std::string& name);
+    MOModel* CreateModel(const std::string& name);
     // A new script with its own Lua state, text stored and not run; null (logged) when no state
     // can be made. The file's bytes are kept for later loads; the script is never kept.
     Script* LoadScript(const std::string& name);

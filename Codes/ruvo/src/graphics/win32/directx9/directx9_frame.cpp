@@ -101,6 +101,7 @@ void DirectX9SceneManager::renderFrame() {
         device->EndScene();
         inScene = false;
     }
+    ++presentedFrames;
     recoverLostDevice(device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
@@ -658,6 +659,12 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
                                        int height, int x, int y) {
     if (!device || !pixels || width <= 0 || height <= 0 || pitch < width * 4)
         return;
+    // As a paint under an exclusive full-screen device: while frames are presented they are what
+    // the screen shows, and the picture appears only once they stop (a long load).
+    const bool framesCame = presentedFrames != framesAtLastPaint;
+    framesAtLastPaint = presentedFrames;
+    if (framesCame)
+        return;
     IDirect3DTexture9* picture = nullptr;
     if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1, extended ? D3DUSAGE_DYNAMIC : 0,
                                      D3DFMT_A8R8G8B8, extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
@@ -728,10 +735,12 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
                                      {right, bottom, 0.0f, 1.0f, 1.0f}};
     drawStrip(strip, kTexturedFvf, sizeof(TexturedVertex));
     device->SetTexture(0, nullptr);
-    if (ownScene) {
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    // Shown now, also in the middle of a frame that waits for a load; that frame goes on in a
+    // new scene.
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (!ownScene)
+        device->BeginScene();
 
     for (std::size_t i = 0; i < std::size(kStates); ++i)
         device->SetRenderState(kStates[i], states[i]);

@@ -1,6 +1,6 @@
 // The Direct3D 9 renderer's device: the Direct3D object, the capability log and the device's
 // creation, the window restyle, lost-device recovery, reset and release, the buffer factories,
-// the splash painting and the parts that wait for the particle kit and the hardware tests.
+// the splash painting and the parts that wait for the particle kit.
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 
 #include "core/device_manager.h"
@@ -475,7 +475,7 @@ VertexBatch* DirectX9SceneManager::newVertexBatch() {
     return new D3DXVertexBatch(device);
 }
 
-// --- Particles and hardware tests -------------------------------------------------------------
+// --- Particles --------------------------------------------------------------------------------
 
 // The particle manager is not there yet: no emitters.
 int DirectX9SceneManager::getEmitterCount() {
@@ -484,20 +484,6 @@ int DirectX9SceneManager::getEmitterCount() {
 
 int DirectX9SceneManager::getActiveEmitterCount() {
     return 0;
-}
-
-// The timing tests need the performance timers and the test model; until they exist every
-// test measures nothing.
-float DirectX9SceneManager::gpuTest(PerFrameFunction) {
-    return 0.0f;
-}
-
-float DirectX9SceneManager::cpuTest() {
-    return 0.0f;
-}
-
-float DirectX9SceneManager::ramTest() {
-    return 0.0f;
 }
 
 } // namespace ruvo
