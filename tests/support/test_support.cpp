@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "core/logger.h"
+#include "core/user_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,8 +82,11 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string logPath() {
-    // The file the log opened, wherever the per-user folder points now.
-    return ruvo::Logger::getInstance().getPath();
+    // The file this process's log opened, wherever the per-user folder points now; before it
+    // opened one (a child's log read by its parent), the per-user folder's, without making it.
+    if (const ruvo::Logger* log = ruvo::Logger::findInstance())
+        return log->getPath();
+    return ruvo::getUserFolderPath() + "/game.html";
 }
 
 LogCapture::LogCapture() {

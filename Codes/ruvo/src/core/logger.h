@@ -17,6 +17,8 @@ public:
     enum Level { INFO, WARNING, FATAL_ERROR };
 
     static Logger& getInstance();
+    // The singleton when it has been made, else null (made by nothing here).
+    static Logger* findInstance();
 
     // Before the first getInstance: the singleton is then made with its file held back.
     static void holdFile();
