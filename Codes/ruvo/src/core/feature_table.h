@@ -16,6 +16,11 @@ public:
     // The level of the row "TEXTURE_QUALITY" (a higher level is a lower quality); -1 when the
     // table has no such row.
     std::int32_t getTextureQuality() const;
+    // The quality figure the developer overlay shows; 0 until the table is read.
+    std::int32_t getQuality() const { return quality; }
+
+private:
+    std::int32_t quality = 0;
 };
 
 } // namespace ruvo
