@@ -1,25 +1,21 @@
 // Fuzz target of the glyph-atlas builder (ruvo::GUI::Glyphs over FreeType): any bytes give an
 // atlas, with glyphs or none, whose tables agree with each other and whose texts measure and lay
 // out without reaching outside them.
+#include "fuzz_support.h"
 #include "gui/font.h"
-#include "resource/data.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 22))
         return 0;
-    char* buffer = new char[size + 1];
-    if (size)
-        std::memcpy(buffer, data, size);
-    buffer[size] = 0;
-    ruvo::ResourceData resource("store/fonts/fuzz.ttf", buffer, std::int32_t(size), 0);
+    fuzzsupport::quietEngine();
+    fuzzsupport::Resource resource =
+        fuzzsupport::memoryResource(data, size, "store/fonts/fuzz.ttf");
     // The pixel size from the first byte, so sizes vary too.
     const std::int32_t pixelSize = size ? 4 + data[0] % 60 : 16;
-    ruvo::GUI::Glyphs glyphs(resource, pixelSize);
+    ruvo::GUI::Glyphs glyphs(*resource, pixelSize);
     if (glyphs.getGlyphCount() == 0) {
         if (glyphs.getLargestCode() != 0 || glyphs.GetTextWidth(1.0f, u"abc") != 0.0f)
             std::abort();

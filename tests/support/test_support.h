@@ -1,18 +1,28 @@
-// Helpers shared by the test executables: temporary folders, whole-file reads and a view of
-// what the engine's log received during a test.
+// Helpers shared by the test executables: temporary folders, scoped environment variables,
+// whole-file reads and a view of what the engine's log received during a test.
 #pragma once
 
+#include "window/display.h"
+
+#include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
-// A fresh folder under the system's temporary folder.
-std::string makeTempFolder(const std::string& prefix);
+// A fresh folder under base, else under the run folder (below), else under the system's
+// temporary folder ($TMPDIR, else /tmp). Nothing removes it but the run folder's end: prefer
+// TempFolder.
+std::string makeTempFolder(const std::string& prefix, const std::string& base = "");
 
-// A fresh temporary folder that is removed, with everything in it, when the object ends.
+// A fresh temporary folder (where makeTempFolder puts it) that is removed, with everything in
+// it, when the object ends. Only the process that made it removes it, so a forked child ending
+// never takes it away; what a child that ended abruptly made goes with the run folder.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "grv-test");
+    explicit TempFolder(const std::string& prefix = "grv-test", const std::string& base = "");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -20,7 +30,33 @@ public:
 
 private:
     std::string folder;
+    pid_t owner;
 };
+
+// The folder that every process of one test shares: the test process and the children it
+// starts of itself (death tests), whose own per-user folders live inside it. The outermost test
+// process removes it, with what a child that ended abruptly left there, when it ends. Empty
+// when the test main made none (GRV_KEEP_APPDATA).
+std::string runFolder();
+// The environment variable that hands the run folder to the children.
+inline constexpr const char* kRunFolderVariable = "GRV_TEST_RUN_FOLDER";
+
+// Sets an environment variable (or removes it, for no value) and puts the old one back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
+};
+// Displays standing in for the system's: one primary device with the modes given, on a desktop
+// of the size given.
+win::DisplaySetup displayOf(int width, int height, std::vector<std::pair<int, int>> modes);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "frontend/user_menu_manager.h"
 #include "graphics/particle_manager.h"
+#include "particles/particles.h"
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "profile/profile_manager.h"
@@ -150,6 +151,19 @@ bool isAnotherCopyRunning(const std::u16string& windowTitle) {
     return true;
 }
 
+void writeHeldLog() {
+    ruvo::Logger& log = ruvo::Logger::getInstance();
+    if (!log.isHeld())
+        return;
+    // Asked without waiting: this process is ending.
+    win::HANDLE mutex = win::CreateMutexA(nullptr, false, kInstanceMutex);
+    if (win::WaitForSingleObject(mutex, 0) == win::WAIT_TIMEOUT)
+        log.dropHeldFile();
+    else
+        log.openHeldFile();
+    win::CloseHandle(mutex);
+}
+
 void registerControlTypes() {
     ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
     factory.registerType("GRVPopup", grv::createPopup);
@@ -184,8 +198,10 @@ using namespace grv::startup;
 int WinMain(win::HINSTANCE, win::HINSTANCE, char*, int) {
     computeBuildWeek();
     // A second copy must not empty the running copy's log: the file waits for the
-    // single-instance test, before anything is logged.
+    // single-instance test, before anything is logged. A process that ends before the test
+    // still leaves its log when it is the only copy.
     ruvo::Logger::holdFile();
+    std::atexit(writeHeldLog);
     g_executablePath = win::GetModuleFileName();
     const size_t slash = g_executablePath.find_last_of('/');
     if (slash != std::string::npos)
@@ -231,11 +247,12 @@ void runApplication() {
     device.setMenuManager(gui);
     device.setWidth(g_requestedWidth);
     device.setHeight(g_requestedHeight);
-    device.Init();
-    std::exit(0);
+    // A start that fails must be seen as one by whoever started the game.
+    std::exit(device.Init() ? 0 : 1);
 }
 
 win::LONG crashFilter(win::EXCEPTION_POINTERS*) {
+    writeHeldLog();
     win::MessageBoxA(g_device ? g_device->getWindow() : nullptr, "Error", "", win::MB_ICONERROR);
     return win::EXCEPTION_EXECUTE_HANDLER;
 }
@@ -253,7 +270,7 @@ void onInitCallback() {
     particles.loadFile(bytes, bytes ? effects->getSize() : 0);
     particles.refreshAtlases();
     particles.refreshAtlases();
-    // The kit closes its open effect files here once it is in place.
+    ptc::closeAllFiles();
     particles.stopAll();
     ruvo::deleteResourceData(effects);
 

@@ -15,7 +15,8 @@
 
 // Returns only when another copy was running; otherwise the process ends inside runApplication.
 int WinMain(win::HINSTANCE instance, win::HINSTANCE previous, char* commandLine, int showMode);
-// Ends the process with exit(0) once the device's main loop is over.
+// Ends the process once the device's main loop is over (exit code 0), or at once with exit code
+// 1 when the device could not start.
 void runApplication();
 // The unhandled-exception filter: the "Error" box over the game window, then 1 (the process
 // ends).
@@ -68,6 +69,10 @@ void selectLanguage();
 bool isAnotherCopyRunning(const std::u16string& windowTitle);
 // The mutex this copy holds; null until the test found no other copy.
 win::HANDLE getInstanceMutex();
+// For a process that ends before the single-instance test (no display mode fits, a crash): the
+// log entries held back so far go to the log file when no other copy holds the mutex, and are
+// dropped otherwise. Nothing happens once the test has decided.
+void writeHeldLog();
 // "GRVPopup", "GRVGoals" and "GRVCombometer" in the control factory.
 void registerControlTypes();
 

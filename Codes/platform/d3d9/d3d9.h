@@ -459,16 +459,16 @@ struct D3DCAPS9 {
 };
 
 // The one capability set the layer reports for every adapter, as the GL device offers it
-// through OpenGL 2.1: shader model 2.0, power-of-two and conditional non-power-of-two textures,
-// mipmaps and their automatic generation, both depth biases, textures up to 4096 texels, 8
-// lights. Creation refuses sizes beyond the maxima.
+// through OpenGL 2.1: shader model 2.0, textures of any size without restrictions (neither the
+// power-of-two nor the conditional non-power-of-two flag, as on current hardware), mipmaps and
+// their automatic generation, both depth biases, textures up to 4096 texels, 8 lights. Creation
+// refuses sizes beyond the maxima.
 constexpr D3DCAPS9 kDeviceCaps = {
     .DeviceType = D3DDEVTYPE_HAL,
     .AdapterOrdinal = 0,
     .Caps2 = D3DCAPS2_CANAUTOGENMIPMAP,
     .RasterCaps = D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS,
-    .TextureCaps =
-        D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL | D3DPTEXTURECAPS_MIPMAP,
+    .TextureCaps = D3DPTEXTURECAPS_MIPMAP,
     .MaxTextureWidth = 4096,
     .MaxTextureHeight = 4096,
     .MaxVolumeExtent = 256,

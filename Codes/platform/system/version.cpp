@@ -1,4 +1,5 @@
-// The Windows version and the processor count, each with a value tests can put in its place.
+// The Windows version, the processor count and the memory status, each with a value tests can
+// put in its place.
 #include "system/system.h"
 
 #include <thread>
@@ -11,6 +12,7 @@ namespace {
 std::mutex g_mutex;
 std::optional<OSVERSIONINFOA> g_version;
 std::optional<DWORD> g_processors;
+std::optional<std::uint64_t> g_physicalBytes;
 
 OSVERSIONINFOA defaultVersion() {
     OSVERSIONINFOA info;
@@ -54,6 +56,27 @@ void GetSystemInfo(SYSTEM_INFO* info) {
 void setProcessorCount(std::optional<DWORD> count) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_processors = count;
+}
+
+bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
+    if (!status)
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_physicalBytes) {
+        status->ullTotalPhys = *g_physicalBytes;
+        return true;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return false;
+    status->ullTotalPhys = std::uint64_t(pages) * std::uint64_t(pageSize);
+    return true;
+}
+
+void setPhysicalMemory(std::optional<std::uint64_t> bytes) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_physicalBytes = bytes;
 }
 
 } // namespace win

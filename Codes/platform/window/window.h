@@ -343,7 +343,7 @@ bool isHeadless();
 // Where the layer's own notes go (message boxes that cannot be shown, unreadable files); the
 // default writes them to the standard error.
 void setLogHook(std::function<void(const char* line)> hook);
-// The name of a message this layer defines ("WM_SIZE"), or null.
+// The name of a standard window message ("WM_SIZE"), or null for a number the table lacks.
 const char* getMessageName(UINT message);
 // The SDL window behind a window (the graphics layer makes its context on it); null for none.
 SDL_Window* getSDLWindow(HWND window);

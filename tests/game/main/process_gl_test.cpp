@@ -53,10 +53,11 @@ size_t countOf(const std::string& text, const std::string& needle) {
 
 // The folders that copies of one test share: the per-user folder (the log) and the temporary
 // folder (the single-instance lock and the window finder).
+// Both are removed when the machine ends, after its copies.
 struct Machine {
     Machine()
-        : userFolder(testsupport::makeTempFolder("grovia-user")),
-          tempFolder(testsupport::makeTempFolder("grovia-tmp")) {}
+        : user("grovia-user"), temp("grovia-tmp"), userFolder(user.path()),
+          tempFolder(temp.path()) {}
 
     std::string logPath() const {
         return userFolder + "/NorvaneEntertainment/DRB/Grovia/game.html";
@@ -76,8 +77,10 @@ struct Machine {
         return found;
     }
 
-    std::string userFolder;
-    std::string tempFolder;
+    testsupport::TempFolder user;
+    testsupport::TempFolder temp;
+    const std::string& userFolder;
+    const std::string& tempFolder;
 };
 
 class Copy {
@@ -150,12 +153,13 @@ private:
 
 TEST(GameProcessGl, SecondCopyBringsTheFirstForwardAndLeavesItsLogAlone) {
     Machine machine;
-    Copy first(machine, "first", {"--resolution", "1024x768"});
+    // A size that no display-mode choice gives: the option must win over the choice.
+    Copy first(machine, "first", {"--resolution", "640x480"});
     ASSERT_TRUE(first.started);
     ASSERT_TRUE(waitUntil([&] { return machine.hasGameWindow() || first.hasEnded(); }));
     ASSERT_FALSE(first.hasEnded()) << first.err();
 
-    Copy second(machine, "second", {"--resolution", "640x480"});
+    Copy second(machine, "second", {"--resolution", "800x600"});
     ASSERT_TRUE(second.started);
     ASSERT_TRUE(second.waitForEnd());
     ASSERT_TRUE(WIFEXITED(second.status)) << second.err();
@@ -177,13 +181,27 @@ TEST(GameProcessGl, SecondCopyBringsTheFirstForwardAndLeavesItsLogAlone) {
     // The first copy's own start-up lines, in the order they were written.
     const size_t choosing = log.find("UpdateWindowSize ono init\n");
     const size_t chosen = log.find("updateWindowSize resolution native");
-    const size_t window = log.find("DeviceManager window: 1024x768 and native:");
+    const size_t window = log.find("DeviceManager window: 640x480 and native:");
     const size_t forward = log.find("Window layer: 'Grovia' brought to the front");
     ASSERT_NE(choosing, std::string::npos);
     ASSERT_NE(window, std::string::npos) << log;
     EXPECT_LT(choosing, chosen);
     EXPECT_LT(chosen, window);
     EXPECT_LT(window, forward);
+}
+
+TEST(GameProcessGl, AWindowThatCannotBeMadeEndsWithCodeOne) {
+    Machine machine;
+    Copy game(machine, "game", {"--resolution", "99999x99999"});
+    ASSERT_TRUE(game.started);
+    ASSERT_TRUE(game.waitForEnd());
+    ASSERT_TRUE(WIFEXITED(game.status)) << game.err();
+    EXPECT_EQ(WEXITSTATUS(game.status), 1);
+    const std::string log = machine.log();
+    EXPECT_NE(log.find("DeviceManager window: 99999x99999 and native:"), std::string::npos) << log;
+    EXPECT_NE(log.find("DeviceManager::Init() The window could not be created.\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST(GameProcessGl, CrashingCopyWritesErrorAndNoLogKeepsOnlyTheFile) {
@@ -204,10 +222,10 @@ TEST(GameProcessGl, CrashingCopyWritesErrorAndNoLogKeepsOnlyTheFile) {
 
 TEST(StartupGlDeathTest, EndOfTheMainLoopEndsTheProcessWithCodeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string temp = testsupport::makeTempFolder("grovia-tmp");
+    const testsupport::TempFolder temp("grovia-tmp");
     EXPECT_EXIT(
         {
-            setenv("TMPDIR", temp.c_str(), 1);
+            setenv("TMPDIR", temp.path().c_str(), 1);
             std::freopen("/dev/null", "w", stdout); // the log's console copy
             // Quit after the first frame, as Alt+F4 does.
             ruvo::DeviceManager::getInstance().addCallback(

@@ -12,6 +12,7 @@
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "locale_table.h"
+#include "particles/particles.h"
 #include "resource/locale_manager.h"
 #include "system/system.h"
 
@@ -21,34 +22,16 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace grv::startup;
+using testsupport::ScopedEnvironment;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 // A front end that counts what the pointer callbacks hand it.
 class CountingFrontEnd : public grv::UserMenuManager {
@@ -117,7 +100,24 @@ TEST(StartupCallbacks, InitialisationMakesTheParticleDeviceAndTheFrontEnd) {
     ruvo::Timer& timer = ruvo::Timer::getInstance();
     timer.pause(ruvo::Timer::GAME_TIME);
     setFrontEnd(nullptr);
+    ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
+    const std::int32_t emittersBefore = particles.getEmitterCount();
+    testsupport::LogCapture log;
     onInitCallback();
+
+    // The sample effects are loaded, stopped, and their file closed.
+    EXPECT_EQ(particles.getEmitterCount(), emittersBefore + 5);
+    for (const char* name : {"item_death", "mole_hit", "shoot_range", "snow", "magic_light"}) {
+        const ruvo::MP_Emitter* effect = particles.findEmitter(name);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->getState(), ruvo::MP_Emitter::STOPPED) << name;
+    }
+    EXPECT_GE(particles.getAtlasCount(), 2);
+    const char empty[] = "<particles version=\"1\"/>";
+    const std::int32_t next = ptc::openFileFromMemory(empty, sizeof empty - 1);
+    EXPECT_EQ(next, 1) << "no effect file was left open";
+    ptc::closeFile(next);
+    EXPECT_FALSE(log.contains("default.ptc")) << log.text();
 
     std::unique_ptr<grv::UserMenuManager> frontEnd(getFrontEnd());
     setFrontEnd(nullptr);
@@ -143,9 +143,12 @@ TEST(StartupOptions, SizeTextIsReadAsTheOptionWritesIt) {
         std::int32_t height;
     };
     const Case cases[] = {
-        {u"1024x768", 1024, 768},       {u"1024X768", 1024, 1024}, // no blank: the height is read
-                                                                   // from the start
-        {u"800x600x32", 800, 600},      {u"x768", 768, 768},       {u"wide", 0, 0},
+        {u"1024x768", 1024, 768},
+        {u"1024X768", 1024, 1024}, // no blank: the height is read
+                                   // from the start
+        {u"800x600x32", 800, 600},
+        {u"x768", 768, 768},
+        {u"wide", 0, 0},
         {u"99999999999x5", INT_MAX, 5},
     };
     for (const Case& c : cases) {
@@ -200,7 +203,8 @@ TEST(StartupLanguage, LocaleIniNamesTheWholeLanguageNameOrEnglishIsTaken) {
                                          "[German]\nwindow_name = Grovia (de)\n",
                                          table, error))
         << error;
-    const std::string folder = testsupport::makeTempFolder("language");
+    const testsupport::TempFolder scratch("language");
+    const std::string& folder = scratch.path();
     ASSERT_TRUE(win::CreateDirectory(folder + "/store"));
     ASSERT_TRUE(tools::writeLocaleTable(table, folder + "/store/MTF_1.0", error)) << error;
 
@@ -231,7 +235,8 @@ TEST(StartupLanguage, LocaleIniNamesTheWholeLanguageNameOrEnglishIsTaken) {
 }
 
 TEST(StartupSingleInstance, AHeldMutexMeansAnotherCopyAndNoLockFileMeansNone) {
-    const std::string folder = testsupport::makeTempFolder("instance");
+    const testsupport::TempFolder scratch("instance");
+    const std::string& folder = scratch.path();
     {
         ScopedEnvironment temp("TMPDIR", folder);
         EXPECT_FALSE(isAnotherCopyRunning(u"Grovia")); // this process keeps the mutex now
@@ -244,6 +249,54 @@ TEST(StartupSingleInstance, AHeldMutexMeansAnotherCopyAndNoLockFileMeansNone) {
     ScopedEnvironment temp("TMPDIR", folder + "/gone");
     EXPECT_FALSE(isAnotherCopyRunning(u"Grovia"));
     EXPECT_EQ(getInstanceMutex(), held);
+}
+
+TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestKeepsItsLogOnlyAsTheOnlyCopy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment leaks("ASAN_OPTIONS", "detect_leaks=0");
+    // The child runs this body again: its folders are named after the run folder both share.
+    const std::string root = testsupport::runFolder();
+    ASSERT_FALSE(root.empty());
+    const std::string user = root + "/held-user";
+    const std::string temp = root + "/held-tmp";
+    for (bool anotherCopy : {false, true}) {
+        SCOPED_TRACE(anotherCopy ? "another copy runs" : "the only copy");
+        ASSERT_TRUE(win::createDirectoryChain(user));
+        ASSERT_TRUE(win::createDirectoryChain(temp));
+        win::HANDLE other = nullptr;
+        if (anotherCopy) {
+            ScopedEnvironment lockFolder("TMPDIR", temp);
+            other = win::CreateMutexA(nullptr, false, kInstanceMutex);
+            ASSERT_EQ(win::WaitForSingleObject(other, 0), win::WAIT_OBJECT_0);
+        }
+        // Full screen (the new profile's choice) on a desktop no preferred size fits: the
+        // "screen_resolution" box, then the end, before the single-instance test.
+        EXPECT_EXIT(
+            {
+                setenv("APPDATA", user.c_str(), 1);
+                setenv("TMPDIR", temp.c_str(), 1);
+                std::freopen("/dev/null", "w", stdout); // the log's console copy
+                win::setDisplaySetup(testsupport::displayOf(1024, 768, {{1280, 1024}}));
+                WinMain(nullptr, nullptr, nullptr, 0);
+                std::_Exit(7);
+            },
+            ::testing::ExitedWithCode(1), "");
+        if (other)
+            win::CloseHandle(other);
+        const std::string log =
+            testsupport::readFile(user + "/NorvaneEntertainment/DRB/Grovia/game.html");
+        std::filesystem::remove_all(user);
+        std::filesystem::remove_all(temp);
+        if (anotherCopy) {
+            EXPECT_EQ(log, ""); // the running copy's log is left alone
+            continue;
+        }
+        EXPECT_EQ(log.rfind("<html>\n", 0), 0u);
+        const size_t choosing = log.find("UpdateWindowSize ono init\n");
+        ASSERT_NE(choosing, std::string::npos) << log;
+        EXPECT_LT(choosing, log.find("updateWindowSize resolution native 1024x768"));
+        EXPECT_NE(log.find("Message box"), std::string::npos) << log;
+    }
 }
 
 TEST(StartupControls, GameControlTypesAreRegisteredOnceEach) {

@@ -55,7 +55,8 @@ TEST_F(Direct3DTest, ReportsTheFixedCapabilitySetForEveryAdapter) {
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_EQ(caps.VertexShaderVersion, 0xFFFE0200u);
     EXPECT_EQ(caps.PixelShaderVersion, 0xFFFF0200u);
-    EXPECT_EQ(caps.TextureCaps & 0x4102u, 0x4102u); // POW2, NONPOW2CONDITIONAL, MIPMAP
+    // MIPMAP; neither POW2 nor NONPOW2CONDITIONAL: any texture size is unrestricted.
+    EXPECT_EQ(caps.TextureCaps & 0x4102u, 0x4000u);
     EXPECT_EQ(caps.Caps2 & 0x40000000u, 0x40000000u);
     EXPECT_EQ(caps.RasterCaps & 0x6000000u, 0x6000000u);
     EXPECT_EQ(caps.MaxTextureWidth, 4096u);

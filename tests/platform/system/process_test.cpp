@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ protected:
         const char* previous = std::getenv("TMPDIR");
         saved = previous ? previous : "";
         hadValue = previous != nullptr;
-        folder = testsupport::makeTempFolder("mutex");
+        folder = temp.emplace("mutex").path();
         setenv("TMPDIR", folder.c_str(), 1);
         win::setSleepHook([this](win::DWORD ms) { slept += ms; });
     }
@@ -36,6 +37,7 @@ protected:
             unsetenv("TMPDIR");
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     std::string saved;
     bool hadValue = false;

@@ -25,8 +25,8 @@ struct FakeCard {
     std::string bootVga;
 };
 
-std::string makeDrmFolder(const std::vector<FakeCard>& cards) {
-    std::string root = testsupport::makeTempFolder("drm");
+// The cards are made in root.
+void makeDrmFolder(const std::string& root, const std::vector<FakeCard>& cards) {
     for (const FakeCard& card : cards) {
         std::string folder = root + "/" + card.name;
         mkdir(folder.c_str(), 0755);
@@ -38,24 +38,25 @@ std::string makeDrmFolder(const std::vector<FakeCard>& cards) {
         if (!card.bootVga.empty())
             testsupport::writeFile(folder + "/device/boot_vga", card.bootVga);
     }
-    return root;
 }
 
 } // namespace
 
 TEST(DisplayAdapters, CardsInNumberOrderWithTheirIds) {
-    std::string root = makeDrmFolder({
-        {"card10", "0x1002\n", "0x73bf\n", ""},
-        {"card0", "0x10de\n", "0x1C82\n", "0\n"},
-        {"card1", "0x8086\n", "0x3e92\n", "1\n"},
-        {"card1-HDMI-A-1", "", "", ""}, // a connector
-        {"renderD128", "0x8086\n", "0x3e92\n", ""},
-        {"card2", "", "", ""},                  // no PCI ids (a platform device)
-        {"card3", "0x12345\n", "0x0001\n", ""}, // five digits: not an id
-        {"card4", "10de\n", "0x0001\n", ""},    // no 0x
-        {"card5", "0x10de\n", "0xzz\n", ""},    // not hexadecimal
-        {"cardx", "0x10de\n", "0x0001\n", ""},  // not a card number
-    });
+    const testsupport::TempFolder temp("drm");
+    const std::string& root = temp.path();
+    makeDrmFolder(root, {
+                            {"card10", "0x1002\n", "0x73bf\n", ""},
+                            {"card0", "0x10de\n", "0x1C82\n", "0\n"},
+                            {"card1", "0x8086\n", "0x3e92\n", "1\n"},
+                            {"card1-HDMI-A-1", "", "", ""}, // a connector
+                            {"renderD128", "0x8086\n", "0x3e92\n", ""},
+                            {"card2", "", "", ""}, // no PCI ids (a platform device)
+                            {"card3", "0x12345\n", "0x0001\n", ""}, // five digits: not an id
+                            {"card4", "10de\n", "0x0001\n", ""},    // no 0x
+                            {"card5", "0x10de\n", "0xzz\n", ""},    // not hexadecimal
+                            {"cardx", "0x10de\n", "0x0001\n", ""},  // not a card number
+                        });
     std::vector<win::DisplayAdapterIds> adapters = win::listDisplayAdapters(root);
     ASSERT_EQ(adapters.size(), 7u);
     const int order[] = {0, 1, 2, 3, 4, 5, 10};
@@ -116,7 +117,8 @@ TEST_F(ShellOpen, OnlyTheOpenVerbWithAFileThatIsNoOption) {
 TEST_F(ShellOpen, TheOpenerGetsTheTextAsOneArgumentWithoutAShell) {
     // A stand-in "xdg-open" first on the path reports its arguments through a FIFO, so the test
     // waits for it without any timing.
-    std::string folder = testsupport::makeTempFolder("opener");
+    const testsupport::TempFolder temp("opener");
+    const std::string& folder = temp.path();
     std::string fifo = folder + "/report";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string script = folder + "/xdg-open";
@@ -138,7 +140,8 @@ TEST_F(ShellOpen, TheOpenerGetsTheTextAsOneArgumentWithoutAShell) {
 
 TEST_F(ShellOpen, NoOpenerOnThePathIsReported) {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string empty = testsupport::makeTempFolder("nopath");
+    const testsupport::TempFolder temp("nopath");
+    const std::string& empty = temp.path();
     setenv("PATH", empty.c_str(), 1);
     std::intptr_t result =
         win::ShellExecuteA(nullptr, "open", "https://example.org/", nullptr, nullptr, 1);

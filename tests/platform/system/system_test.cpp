@@ -60,7 +60,8 @@ TEST(SystemThreads, BeginThreadRunsTheEntry) {
 }
 
 TEST(SystemFiles, FoldersAndPaths) {
-    std::string root = testsupport::makeTempFolder("system");
+    const testsupport::TempFolder temp("system");
+    const std::string& root = temp.path();
     std::string deep = root + "\\a\\b/c";
     EXPECT_TRUE(win::createDirectoryChain(deep));
     EXPECT_TRUE(win::fileStatExists(root + "/a/b/c"));

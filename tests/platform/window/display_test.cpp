@@ -63,7 +63,8 @@ TEST_F(DisplayLayer, OffscreenDisplayListsItsDesktopSizeAsItsOneMode) {
 }
 
 TEST_F(DisplayLayer, DevicesAreTheKernelsAdaptersWithTheBootDisplayFirst) {
-    const std::string root = testsupport::makeTempFolder("drm");
+    const testsupport::TempFolder temp("drm");
+    const std::string& root = temp.path();
     addCard(root, "card0", "0x10de\n", "0x1c82\n", "0\n");
     addCard(root, "card1", "0x8086\n", "0x3e92\n", "1\n");
     addCard(root, "card2", nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ protected:
         const char* previous = std::getenv("TMPDIR");
         savedTemp = previous ? previous : "";
         hadTemp = previous != nullptr;
-        setenv("TMPDIR", testsupport::makeTempFolder("finder").c_str(), 1);
+        setenv("TMPDIR", temp.emplace("finder").path().c_str(), 1);
         WNDCLASSEXA windowClass;
         windowClass.lpfnWndProc = procedure;
         windowClass.lpszClassName = "FinderWnd";
@@ -86,6 +87,7 @@ protected:
 
     std::vector<HWND> windows;
     std::string notes;
+    std::optional<testsupport::TempFolder> temp;
     std::string savedTemp;
     bool hadTemp = false;
     pid_t child = -1;

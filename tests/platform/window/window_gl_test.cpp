@@ -131,7 +131,8 @@ TEST_F(WindowGl, PaintingComesLastAndReachesThePaintHandler) {
                             for (int col = 0; col < w; ++col)
                                 painted.push_back(pixels[row * pitch / 4 + col]);
                     });
-    std::string folder = testsupport::makeTempFolder("splash");
+    const testsupport::TempFolder temp("splash");
+    const std::string& folder = temp.path();
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(picture, nullptr, 0xFF336699u);
     ASSERT_EQ(SDL_SaveBMP(picture, (folder + "/splash.bmp").c_str()), 0);

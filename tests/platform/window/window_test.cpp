@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace win;
 using windowtest::keyMessage;
@@ -242,7 +243,8 @@ TEST_F(WindowLayer, MessageBoxesWithoutDisplayAreLogged) {
 }
 
 TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
-    std::string folder = testsupport::makeTempFolder("bitmap");
+    const testsupport::TempFolder temp("bitmap");
+    const std::string& folder = temp.path();
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(SDL_SaveBMP(picture, (folder + "/picture.bmp").c_str()), 0);
@@ -268,9 +270,34 @@ TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
     testsupport::writeFile(folder + "/text.bmp", "not a picture at all, only words");
     std::string cut = testsupport::readFile(folder + "/picture.bmp");
     testsupport::writeFile(folder + "/cut.bmp", cut.substr(0, cut.size() - 8));
+    // An 8192 x 8192 run-length splash of 1 KB, for which SDL would allocate 256 MB.
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string rle = "BM" + le32(1078 + 1024) + le32(0) + le32(1078) + le32(40) + le32(8192) +
+                      le32(8192) + std::string("\1\0\x08\0", 4) + le32(1) + le32(1024) + le32(0) +
+                      le32(0) + le32(0) + le32(0);
+    rle += std::string(1024, '\0');                          // palette
+    rle += std::string(1022, '\0') + std::string("\0\1", 2); // end of lines, end of bitmap
+    testsupport::writeFile(folder + "/rle.bmp", rle);
+    // A small run-length bitmap whose runs cover it loads.
+    std::string small = "BM" + le32(1078 + 14) + le32(0) + le32(1078) + le32(40) + le32(4) +
+                        le32(2) + std::string("\1\0\x08\0", 4) + le32(1) + le32(14) + le32(0) +
+                        le32(0) + le32(0) + le32(0) + std::string(1024, '\x7F') +
+                        std::string("\4\1\0\0\4\2\0\0\0\1", 10) + std::string(4, '\0');
+    testsupport::writeFile(folder + "/small_rle.bmp", small);
+    HANDLE runs = LoadImageA(nullptr, (folder + "/small_rle.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                             LR_LOADFROMFILE);
+    ASSERT_NE(runs, nullptr) << notes;
+    EXPECT_TRUE(DeleteObject(static_cast<HBITMAP>(runs)));
+    std::string jpeg = rle;
+    jpeg[30] = 4; // an embedded JPEG
+    testsupport::writeFile(folder + "/jpeg.bmp", jpeg);
     const char* expected[][2] = {{"huge.bmp", "bad size"},
                                  {"text.bmp", "not a BMP file"},
                                  {"cut.bmp", "pixel data cut short"},
+                                 {"rle.bmp", "run-length data too short for its size"},
+                                 {"jpeg.bmp", "unsupported compression"},
                                  {"missing.bmp", "cannot open it"}};
     for (auto& c : expected) {
         notes.clear();
@@ -284,7 +311,8 @@ TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
 }
 
 TEST_F(WindowLayer, CursorsFromFilesAndTheSystem) {
-    std::string folder = testsupport::makeTempFolder("cursor");
+    const testsupport::TempFolder temp("cursor");
+    const std::string& folder = temp.path();
     CursorImage image;
     image.width = image.height = 2;
     image.pixels = {0xFF000000u, 0, 0, 0xFFFFFFFFu};
@@ -318,9 +346,60 @@ TEST_F(WindowLayer, CursorsFromFilesAndTheSystem) {
     EXPECT_EQ(ShowCursor(false), count - 1);
 }
 
-TEST_F(WindowLayer, MessageNamesCoverTheLayersCodes) {
-    EXPECT_STREQ(getMessageName(WM_SIZE), "WM_SIZE");
-    EXPECT_STREQ(getMessageName(WM_MOUSEWHEEL), "WM_MOUSEWHEEL");
-    EXPECT_STREQ(getMessageName(WM_WTSSESSION_CHANGE), "WM_WTSSESSION_CHANGE");
+TEST_F(WindowLayer, MessageNamesCoverTheStandardMessages) {
+    // Every message this layer defines has its own name.
+    const std::pair<UINT, const char*> layer[] = {{WM_NULL, "WM_NULL"},
+                                                  {WM_CREATE, "WM_CREATE"},
+                                                  {WM_DESTROY, "WM_DESTROY"},
+                                                  {WM_MOVE, "WM_MOVE"},
+                                                  {WM_SIZE, "WM_SIZE"},
+                                                  {WM_ACTIVATE, "WM_ACTIVATE"},
+                                                  {WM_SETFOCUS, "WM_SETFOCUS"},
+                                                  {WM_KILLFOCUS, "WM_KILLFOCUS"},
+                                                  {WM_SETTEXT, "WM_SETTEXT"},
+                                                  {WM_PAINT, "WM_PAINT"},
+                                                  {WM_CLOSE, "WM_CLOSE"},
+                                                  {WM_QUIT, "WM_QUIT"},
+                                                  {WM_ERASEBKGND, "WM_ERASEBKGND"},
+                                                  {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+                                                  {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+                                                  {WM_SETCURSOR, "WM_SETCURSOR"},
+                                                  {WM_INPUTLANGCHANGE, "WM_INPUTLANGCHANGE"},
+                                                  {WM_SETICON, "WM_SETICON"},
+                                                  {WM_KEYDOWN, "WM_KEYDOWN"},
+                                                  {WM_KEYUP, "WM_KEYUP"},
+                                                  {WM_CHAR, "WM_CHAR"},
+                                                  {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+                                                  {WM_SYSKEYUP, "WM_SYSKEYUP"},
+                                                  {WM_SYSCHAR, "WM_SYSCHAR"},
+                                                  {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+                                                  {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+                                                  {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+                                                  {WM_LBUTTONUP, "WM_LBUTTONUP"},
+                                                  {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+                                                  {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+                                                  {WM_RBUTTONUP, "WM_RBUTTONUP"},
+                                                  {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
+                                                  {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
+                                                  {WM_MBUTTONUP, "WM_MBUTTONUP"},
+                                                  {WM_MBUTTONDBLCLK, "WM_MBUTTONDBLCLK"},
+                                                  {WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+                                                  {WM_SIZING, "WM_SIZING"},
+                                                  {WM_POWERBROADCAST, "WM_POWERBROADCAST"},
+                                                  {WM_MOUSELEAVE, "WM_MOUSELEAVE"},
+                                                  {WM_WTSSESSION_CHANGE, "WM_WTSSESSION_CHANGE"},
+                                                  {WM_USER, "WM_USER"}};
+    for (auto [message, name] : layer)
+        EXPECT_STREQ(getMessageName(message), name) << message;
+    // The standard numbers beyond the layer's, and nothing else: 203 names.
+    EXPECT_STREQ(getMessageName(0x0111), "WM_COMMAND");
+    EXPECT_STREQ(getMessageName(0x0113), "WM_TIMER");
+    EXPECT_STREQ(getMessageName(0x0302), "WM_PASTE");
+    EXPECT_STREQ(getMessageName(0x8000), "WM_APP");
+    int named = 0;
+    for (UINT message = 0; message <= 0xFFFF; ++message)
+        named += getMessageName(message) != nullptr;
+    EXPECT_EQ(named, 203);
+    EXPECT_EQ(getMessageName(0x0004), nullptr);
     EXPECT_EQ(getMessageName(0x7FFF), nullptr);
 }

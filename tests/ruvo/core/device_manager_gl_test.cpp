@@ -46,9 +46,8 @@ protected:
     DeviceManager device;
 };
 
-// The files Init reads, made in a fresh folder that becomes the current one.
-void makeStoreHere(std::uint32_t splashColour) {
-    std::string folder = testsupport::makeTempFolder("store");
+// The files Init reads, made in folder, which becomes the current one.
+void makeStoreIn(const std::string& folder, std::uint32_t splashColour) {
     ASSERT_EQ(chdir(folder.c_str()), 0);
     ASSERT_EQ(mkdir("store", 0755), 0);
     win::CursorImage cursor;
@@ -183,7 +182,9 @@ void onRelease(std::int32_t x, std::int32_t y, std::int32_t button) {
 TEST(DeviceManagerSmokeGl, DISABLED_Child) {
     if (!std::getenv("GRV_SMOKE_OUT"))
         GTEST_SKIP() << "started by WindowOpensDrawsAndClosesWithExitCodeZero";
-    makeStoreHere(smoke::kSplash);
+    // The store goes beside the record, in the folder the starting test removes.
+    const std::string out = std::getenv("GRV_SMOKE_OUT");
+    makeStoreIn(out.substr(0, out.rfind('/')), smoke::kSplash);
     std::atexit(&smoke::writeRecord);
     DeviceManager& device = DeviceManager::getInstance();
     device.setWidth(320);
@@ -196,7 +197,8 @@ TEST(DeviceManagerSmokeGl, DISABLED_Child) {
 }
 
 TEST(DeviceManagerSmokeGl, WindowOpensDrawsAndClosesWithExitCodeZero) {
-    std::string folder = testsupport::makeTempFolder("smoke");
+    const testsupport::TempFolder temp("smoke");
+    const std::string& folder = temp.path();
     std::string out = folder + "/record.txt";
     pid_t child = fork();
     ASSERT_GE(child, 0);

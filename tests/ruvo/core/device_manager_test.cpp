@@ -8,12 +8,14 @@
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "platform/window/window_events.h"
 #include "support/test_support.h"
+#include "system/system.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace ruvo;
@@ -361,7 +363,9 @@ TEST_F(DeviceManagerTest, CursorModesChooseArrowOrHand) {
 
 TEST_F(DeviceManagerTest, SmallQueries) {
     EXPECT_EQ(DeviceManager::getMessageName(win::WM_SIZE), "WM_SIZE");
+    EXPECT_EQ(DeviceManager::getMessageName(0x0111), "WM_COMMAND");
     EXPECT_EQ(DeviceManager::getMessageName(0x7FFF), "unknown Message: 32767");
+    EXPECT_EQ(DeviceManager::getMessageName(-1), "unknown Message: -1");
     EXPECT_EQ(device.handleMessage(win::WM_USER, 1, 2), 0);
 
     struct Size {
@@ -379,6 +383,22 @@ TEST_F(DeviceManagerTest, SmallQueries) {
     std::int32_t memory = device.getPhysicalMemory();
     EXPECT_GT(memory, 0);
     EXPECT_EQ(memory % 16, 0);
+    // ((bytes + 0xFFFFFF) >> 20) with the low four bits cleared.
+    const std::uint64_t mb = 1 << 20;
+    const std::pair<std::uint64_t, std::int32_t> totals[] = {
+        {0, 0},
+        {1, 16},           // any byte rounds up to the next 16 megabytes
+        {4000 * mb, 4000}, // already a multiple of 16
+        {4001 * mb, 4016}, // rounded up, not down to 4000
+        {4000 * mb + 1, 4016},
+        {8192 * mb - 1, 8192},
+        {16 * mb - 1, 16},
+        {std::uint64_t(96) * 1024 * mb, 98304}};
+    for (auto [bytes, megabytes] : totals) {
+        win::setPhysicalMemory(bytes);
+        EXPECT_EQ(device.getPhysicalMemory(), megabytes) << bytes;
+    }
+    win::setPhysicalMemory({});
     EXPECT_FALSE(device.getUserName().empty());
     EXPECT_LT(device.getUserName().size(), 128u);
 }

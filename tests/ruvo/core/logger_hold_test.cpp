@@ -6,7 +6,8 @@
 #include "support/test_support.h"
 
 TEST(LoggerHold, HeldEntriesReachTheFileInOrderWhenItOpens) {
-    std::string path = testsupport::makeTempFolder("log") + "/game.html";
+    const testsupport::TempFolder temp("log");
+    const std::string path = temp.path() + "/game.html";
     testsupport::writeFile(path, "the running copy's log");
     ruvo::Logger log(path, true);
     log.warning("first %d\n", 1);
@@ -30,7 +31,8 @@ TEST(LoggerHold, HeldEntriesReachTheFileInOrderWhenItOpens) {
 }
 
 TEST(LoggerHold, DroppedFileIsNeverOpened) {
-    std::string folder = testsupport::makeTempFolder("log");
+    const testsupport::TempFolder temp("log");
+    const std::string& folder = temp.path();
     std::string path = folder + "/game.html";
     testsupport::writeFile(path, "the running copy's log");
     ruvo::Logger log(path, true);

@@ -17,7 +17,8 @@ const char* kHead =
 } // namespace
 
 TEST(Logger, WritesHeadAndOneItemPerEntryWithoutEscaping) {
-    std::string path = testsupport::makeTempFolder("log") + "/game.html";
+    const testsupport::TempFolder temp("log");
+    const std::string path = temp.path() + "/game.html";
     {
         ruvo::Logger log(path);
         log.info("a %d\n", 1);
@@ -33,7 +34,8 @@ TEST(Logger, WritesHeadAndOneItemPerEntryWithoutEscaping) {
 }
 
 TEST(Logger, SecondStartTruncatesAndLongEntriesAreCut) {
-    std::string path = testsupport::makeTempFolder("log") + "/game.html";
+    const testsupport::TempFolder temp("log");
+    const std::string path = temp.path() + "/game.html";
     {
         ruvo::Logger first(path);
         first.warning("from the first start\n");
@@ -49,7 +51,8 @@ TEST(Logger, SecondStartTruncatesAndLongEntriesAreCut) {
 
 TEST(Logger, UnopenableFileReportsAndDropsEntries) {
     testing::internal::CaptureStdout();
-    ruvo::Logger log(testsupport::makeTempFolder("log") + "/missing/folder/game.html");
+    const testsupport::TempFolder folder("log");
+    ruvo::Logger log(folder.path() + "/missing/folder/game.html");
     log.warning("dropped\n");
     log.echo = true;
     log.error("echoed\n");
@@ -69,7 +72,8 @@ TEST(Logger, SingletonWritesGameHtmlInTheUserFolder) {
 }
 
 TEST(Logger, EntriesFromSeveralThreadsStayWhole) {
-    std::string path = testsupport::makeTempFolder("log") + "/game.html";
+    const testsupport::TempFolder temp("log");
+    const std::string path = temp.path() + "/game.html";
     {
         ruvo::Logger log(path);
         std::vector<std::thread> threads;

@@ -28,16 +28,7 @@ void switchFullScreenOnAndOffThenQuit() {
 } // namespace
 
 TEST(MainLoopGl, LeavingFullScreenRestoresTheDesktopSizeRecordedAtInit) {
-    win::DisplaySetup setup;
-    setup.desktopWidth = 1920;
-    setup.desktopHeight = 1080;
-    setup.monitorDevice = "\\\\.\\DISPLAY1";
-    setup.devices.push_back({"\\\\.\\DISPLAY1",
-                             "Test adapter",
-                             "PCI\\VEN_10DE&DEV_1C82",
-                             win::DISPLAY_DEVICE_PRIMARY_DEVICE,
-                             {{1280, 720}, {1920, 1080}}});
-    win::setDisplaySetup(setup);
+    win::setDisplaySetup(testsupport::displayOf(1920, 1080, {{1280, 720}, {1920, 1080}}));
     {
         DeviceManager device;
         running = &device;

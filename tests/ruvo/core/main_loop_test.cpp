@@ -32,17 +32,7 @@ using namespace ruvo;
 namespace {
 
 using Modes = std::vector<std::pair<int, int>>;
-
-// One primary device with the modes given, on a desktop of the size given.
-win::DisplaySetup displayOf(int width, int height, Modes modes) {
-    win::DisplaySetup setup;
-    setup.desktopWidth = width;
-    setup.desktopHeight = height;
-    setup.monitorDevice = "\\\\.\\DISPLAY1";
-    setup.devices.push_back({"\\\\.\\DISPLAY1", "Test adapter", "PCI\\VEN_10DE&DEV_1C82",
-                             win::DISPLAY_DEVICE_PRIMARY_DEVICE, std::move(modes)});
-    return setup;
-}
+using testsupport::displayOf;
 
 std::vector<std::pair<int, int>> sizesOf(const std::vector<DisplayMode>& modes) {
     std::vector<std::pair<int, int>> sizes;
@@ -488,7 +478,7 @@ TEST_F(MainLoop, FullScreenWithNothingThatFitsEndsTheProcess) {
             device->updateWindowSize(&width, &height);
             std::exit(7);
         },
-        ::testing::ExitedWithCode(0), "Message box \"\": ");
+        ::testing::ExitedWithCode(1), "Message box \"\": ");
 }
 
 // --- Full screen ------------------------------------------------------------------------------
@@ -579,7 +569,8 @@ TEST_F(MainLoop, GpuRecordIsTheAdapterOfTheWindowsMonitor) {
 // --- Survey page ------------------------------------------------------------------------------
 
 TEST_F(MainLoop, SurveyPageOpensOnlyAPlainWebAddress) {
-    const std::string before = testsupport::makeTempFolder("survey-cwd");
+    const testsupport::TempFolder temp("survey-cwd");
+    const std::string& before = temp.path();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(before.c_str()), 0);

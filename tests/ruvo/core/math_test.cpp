@@ -450,6 +450,30 @@ TEST(FastTrig, TablesAreReadyOnFirstUseAndWrapNegativeAngles) {
     }
 }
 
+TEST(FastTrig, AnglesReadTheEntryOfTheirTruncatedIndex) {
+    // Entry i holds the sine and cosine of i steps; the index is the angle's table position
+    // truncated toward zero (never rounded), then wrapped into the table.
+    const float step = 0.00125663704238832f;
+    auto sine = [step](int i) { return std::sin(static_cast<float>(i) * step); };
+    auto cosine = [step](int i) { return std::cos(static_cast<float>(i) * step); };
+    struct Case {
+        float angle;
+        int entry;
+    } cases[] = {
+        {0.001f, 0},      // 0.80 steps
+        {-0.001f, 0},     // -0.80 steps truncate to 0, not to -1 (entry 4999)
+        {0.0019f, 1},     // 1.51 steps
+        {-0.0019f, 4999}, // -1.51 steps: -1, wrapped
+        {1.0f, 795},      // 795.77 steps
+        {-1.0f, 4205},    // -795.77: -795, wrapped
+        {3.0f, 2387},     // 2387.32 steps
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ruvo::fastSin(c.angle), sine(c.entry)) << c.angle;
+        EXPECT_EQ(ruvo::fastCos(c.angle), cosine(c.entry)) << c.angle;
+    }
+}
+
 TEST(Rect, ComparisonAndCentre) {
     ruvo::Rect r{10.0f, 20.0f, 30.0f, 60.0f};
     Vector2f centre = r.center();

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "core/build_week.h"
 #include "core/file_utils.h"
+#include "core/logger.h"
 #include "core/murmur_hash.h"
 #include "core/user_folder.h"
 #include "core/worker.h"
@@ -45,7 +49,8 @@ TEST(Paths, DirectoriesAndFiles) {
     EXPECT_EQ(ruvo::toBackslashes("a/b/c"), "a\\b\\c");
     EXPECT_FALSE(ruvo::fileExists(""));
     EXPECT_FALSE(ruvo::fileExists(static_cast<const char*>(nullptr)));
-    std::string folder = testsupport::makeTempFolder("paths");
+    const testsupport::TempFolder temp("paths");
+    const std::string& folder = temp.path();
     EXPECT_TRUE(ruvo::fileExists(folder));
     testsupport::writeFile(folder + "/f", "1");
     EXPECT_TRUE(ruvo::fileExists(folder + "\\f"));
@@ -57,10 +62,37 @@ TEST(Paths, DirectoriesAndFiles) {
     EXPECT_FALSE(ruvo::openFileDialog(nullptr, "*.lvl", name, sizeof name));
 }
 
-TEST(UserFolder, FollowsAppDataAndExists) {
-    std::string folder = ruvo::getUserFolderPath();
-    EXPECT_NE(folder.find("/NorvaneEntertainment/DRB/Grovia"), std::string::npos);
-    EXPECT_TRUE(ruvo::fileExists(folder));
+TEST(UserFolder, AppDataThenXdgDataHomeThenHomeAndTheChainIsMade) {
+    using testsupport::ScopedEnvironment;
+    ruvo::Logger::getInstance(); // the log stays in the test's own folder
+    const testsupport::TempFolder root("user-folder");
+    const std::string tail = "/NorvaneEntertainment/DRB/Grovia";
+    struct Case {
+        const char* what;
+        std::optional<std::string> appData, xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"APPDATA", root.path() + "/roaming", root.path() + "/xdg", root.path(),
+         root.path() + "/roaming" + tail},
+        {"APPDATA with a trailing separator", root.path() + "/roaming//", std::nullopt, root.path(),
+         root.path() + "/roaming" + tail},
+        {"XDG_DATA_HOME", std::nullopt, root.path() + "/xdg", root.path(),
+         root.path() + "/xdg" + tail},
+        {"an empty APPDATA counts as none", std::string(), root.path() + "/xdg", root.path(),
+         root.path() + "/xdg" + tail},
+        {"HOME", std::nullopt, std::nullopt, root.path() + "/home",
+         root.path() + "/home/.local/share" + tail},
+        {"an empty XDG_DATA_HOME counts as none", std::nullopt, std::string(),
+         root.path() + "/home", root.path() + "/home/.local/share" + tail},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment appData("APPDATA", c.appData);
+        ScopedEnvironment xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnvironment home("HOME", c.home);
+        EXPECT_EQ(ruvo::getUserFolderPath(), c.expected) << c.what;
+        EXPECT_TRUE(ruvo::fileExists(c.expected)) << c.what;
+    }
 }
 
 TEST(BuildWeek, FromTheBuildDate) {
@@ -91,17 +123,19 @@ TEST(Locks, ScopedLockIsRecursiveAndTheBlockRunsOnce) {
 }
 
 namespace {
-class Counter : public ruvo::Worker {
+// Tells which thread ran it.
+class ThreadReporter : public ruvo::Worker {
 public:
-    void run() override { done = 1; }
-    std::atomic<int> done{0};
+    void run() override { ranOn.set_value(std::this_thread::get_id()); }
+    std::promise<std::thread::id> ranOn;
 };
 } // namespace
 
 TEST(Locks, WorkerRunsOnItsOwnThread) {
-    static Counter counter; // outlives the detached thread
-    ASSERT_TRUE(counter.start());
-    for (int i = 0; i < 1000 && !counter.done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(counter.done, 1);
+    static ThreadReporter worker; // outlives the detached thread
+    std::future<std::thread::id> ranOn = worker.ranOn.get_future();
+    ASSERT_TRUE(worker.start());
+    // Waits for the thread, not for a time: the bound is reached only when it never runs.
+    ASSERT_EQ(ranOn.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_NE(ranOn.get(), std::this_thread::get_id());
 }

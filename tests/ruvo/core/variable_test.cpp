@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "core/string_utils.h"
 
 #include "support/test_support.h"
 
@@ -15,6 +20,97 @@ int errors(const testsupport::LogCapture& log) {
 }
 
 } // namespace
+
+// Every type code against every getter: the value given and whether a log entry was written.
+TEST(Variable, WholeConversionTable) {
+    const Variable values[11] = {Variable(),
+                                 Variable(2.9f),
+                                 Variable(std::int32_t(-5)),
+                                 Variable(std::uint32_t(4294967295u)),
+                                 Variable(true),
+                                 Variable("12"),
+                                 Variable(u"wide"),
+                                 Variable(ruvo::Rect{1, 2, 3, 4}),
+                                 Variable(ruvo::Vector2f{5, 6}),
+                                 Variable(ruvo::Vector3f{7, 8, 9}),
+                                 Variable(ruvo::Quaternionf{1, 2, 3, 4})};
+    auto list = [](std::initializer_list<float> numbers) {
+        std::string text;
+        for (float n : numbers)
+            text += (text.empty() ? "" : ",") + ruvo::strprintf("%g", n);
+        return text;
+    };
+    struct Getter {
+        const char* text; // the log entry's text, with %d for the type code
+        std::function<std::string(const Variable&)> read;
+    };
+    const Getter getters[10] = {
+        {"Variable::getFloat() Can not convert variable of type '%d' to float.\n",
+         [](const Variable& v) { return ruvo::strprintf("%g", v.getFloat()); }},
+        {"Variable::getInt() Can not convert variable of type '%d' to int.\n",
+         [](const Variable& v) { return std::to_string(v.getInt()); }},
+        {"Variable::getInt() Can not convert variable of type '%d' to int.\n",
+         [](const Variable& v) { return std::to_string(v.getUInt()); }},
+        {"Variable::getBool() Can not convert variable of type '%d' to bool.\n",
+         [](const Variable& v) { return std::string(v.getBool() ? "true" : "false"); }},
+        {"Variable::getString() Can not convert variable of type '%d' to string.\n",
+         [](const Variable& v) { return v.getString(); }},
+        {"Variable::getWString() Can not convert variable of type '%d' to wide string.\n",
+         [](const Variable& v) { return ruvo::toString(v.getWString()); }},
+        {"Variable::getRect() Can not convert variable of type '%d' to rect.\n",
+         [&list](const Variable& v) {
+             const ruvo::Rect& r = v.getRect();
+             return list({r.left, r.top, r.right, r.bottom});
+         }},
+        {"Variable::getVector2f() Can not convert variable of type '%d' to Vector2f.\n",
+         [&list](const Variable& v) {
+             const ruvo::Vector2f& p = v.getVector2f();
+             return list({p.x, p.y});
+         }},
+        {"Variable::getVector3f() Can not convert variable of type '%d' to Vector3f.\n",
+         [&list](const Variable& v) {
+             const ruvo::Vector3f& p = v.getVector3f();
+             return list({p.x, p.y, p.z});
+         }},
+        {"Variable::getQuaternion() Can not convert variable of type '%d' to Quaternion.\n",
+         [&list](const Variable& v) {
+             const ruvo::Quaternionf& q = v.getQuaternion();
+             return list({q.x, q.y, q.z, q.w});
+         }},
+    };
+    // Per code, per getter in the order above: the value and whether it is logged ("!").
+    const char* const table[11][10] = {
+        {"0!", "0!", "0!", "false!", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"2.9", "2", "0!", "true", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"-5", "-5", "0!", "true", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0!", "-1", "4294967295", "false!", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0!", "0!", "0!", "true", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0", "0", "0!", "false", "12", "!", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0", "0", "0!", "false!", "!", "wide", "0,0,0,0!", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0!", "0!", "0!", "false!", "!", "!", "1,2,3,4", "0,0!", "0,0,0!", "0,0,0,0!"},
+        {"0!", "0!", "0!", "false!", "!", "!", "0,0,0,0!", "5,6", "0,0,0!", "0,0,0,0!"},
+        {"0!", "0!", "0!", "false!", "!", "!", "0,0,0,0!", "0,0", "7,8,9", "0,0,0,0!"},
+        {"0!", "0!", "0!", "false!", "!", "!", "0,0,0,0!", "0,0!", "0,0,0!", "1,2,3,4"},
+    };
+    for (int code = 0; code < 11; ++code) {
+        ASSERT_EQ(values[code].getType(), code);
+        for (int g = 0; g < 10; ++g) {
+            std::string expected = table[code][g];
+            const bool logged = !expected.empty() && expected.back() == '!';
+            if (logged)
+                expected.pop_back();
+            testsupport::LogCapture log;
+            EXPECT_EQ(getters[g].read(values[code]), expected)
+                << "code " << code << ", getter " << g;
+            EXPECT_EQ(errors(log), logged ? 1 : 0) << "code " << code << ", getter " << g;
+            if (logged) {
+                EXPECT_TRUE(log.contains(ruvo::strprintf(getters[g].text, code)))
+                    << "code " << code << ", getter " << g;
+            }
+            EXPECT_EQ(values[code].getType(), code); // a getter never changes the value
+        }
+    }
+}
 
 TEST(Variable, NumericConversionsFollowTheTable) {
     testsupport::LogCapture log;

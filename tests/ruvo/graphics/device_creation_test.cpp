@@ -42,8 +42,8 @@ TEST_F(RendererTest, CreationFollowsTheOrderAndLogsTheDevice) {
         "PixelShaderVersion = 2.0",
         "VertexShaderVersion = 2.0",
         "MaxTextureWidth = 4096",
-        "TextureCaps NONPOW2:true",
-        "TextureCaps POW2:true",
+        "TextureCaps NONPOW2:false",
+        "TextureCaps POW2:false",
         "TextureCaps MIPMAP:true",
         "Processors = 4\n",
         "Adapter = Grovia OpenGL 2.1 device\n",
@@ -75,7 +75,8 @@ TEST_F(RendererTest, CreationFollowsTheOrderAndLogsTheDevice) {
     EXPECT_EQ(recorder().behaviorFlags(), 0x46u); // hardware, FPU preserved, multithreaded
     EXPECT_TRUE(recorder().isExtended());
     EXPECT_TRUE(renderer->isDeviceEx());
-    EXPECT_TRUE(renderer->useAutoMipmaps());
+    // Unrestricted non-power-of-two textures: files keep their own mip levels.
+    EXPECT_FALSE(renderer->useAutoMipmaps());
     EXPECT_TRUE(renderer->padTexturesToPow2());
     EXPECT_STREQ(renderer->getAdapterName(), "Grovia OpenGL 2.1 device");
     EXPECT_EQ(renderer->getClearColor(), 0xFF000000u);
@@ -94,6 +95,7 @@ struct CreationCase {
     DWORD processors = 4;
     DWORD vertexShader = D3DVS_VERSION(2, 0);
     DWORD pixelShader = D3DPS_VERSION(2, 0);
+    DWORD textureCaps = kDeviceCaps.TextureCaps;
     std::vector<std::string> adapters{kAdapterDescription};
     bool noShadersFile = false;
     bool extendedCreatorFails = false;
@@ -108,7 +110,7 @@ struct CreationCase {
     UINT adapter = 0;
     D3DDEVTYPE deviceType = D3DDEVTYPE_HAL;
     bool shaders = true;
-    bool autoMipmaps = true;
+    bool autoMipmaps = false;
     const char* logLine = "";
 };
 
@@ -129,6 +131,7 @@ TEST_P(CreationCases, ChooseInterfaceSamplesAdapterAndShaders) {
     recording::Setup& setup = session.setup();
     setup.caps.VertexShaderVersion = c.vertexShader;
     setup.caps.PixelShaderVersion = c.pixelShader;
+    setup.caps.TextureCaps = c.textureCaps;
     setup.adapters = c.adapters;
     setup.multisample.clear();
     for (D3DMULTISAMPLE_TYPE type : {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES}) {
@@ -140,9 +143,9 @@ TEST_P(CreationCases, ChooseInterfaceSamplesAdapterAndShaders) {
     if (c.extendedCreatorFails)
         session.failNext("Direct3DCreate9Ex", E_FAIL);
     std::string previous = win::GetCurrentDirectory();
+    const testsupport::TempFolder temp("noshaders");
     if (c.noShadersFile) {
-        std::string folder = testsupport::makeTempFolder("noshaders");
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(chdir(temp.path().c_str()), 0);
         testsupport::writeFile("noshaders", "");
     }
 
@@ -171,64 +174,72 @@ const D3DMULTISAMPLE_TYPE kNone = D3DMULTISAMPLE_NONE;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CreationCases,
-    ::testing::Values(CreationCase{.name = "extended",
-                                   .logLine = "Major version OS:10 - Service Pack 2"},
-                      CreationCase{.name = "version5",
-                                   .major = 5,
-                                   .extended = false,
-                                   .logLine = "Init Direct3DCreate9..."},
-                      CreationCase{.name = "oldPlatform",
-                                   .platform = win::VER_PLATFORM_WIN32_WINDOWS,
-                                   .extended = false,
-                                   .logLine = "GetVersionEx - FAILED"},
-                      CreationCase{.name = "extendedCreatorFails",
-                                   .extendedCreatorFails = true,
-                                   .extended = false,
-                                   .logLine = "Init Direct3DCreate9..."},
-                      CreationCase{.name = "oneProcessor",
-                                   .processors = 1,
-                                   .chosenSamples = 0,
-                                   .presentedSamples = kNone,
-                                   .presentedQuality = 0,
-                                   .logLine = "Processors = 1\n"},
-                      CreationCase{.name = "twoProcessors",
-                                   .processors = 2,
-                                   .chosenSamples = 2,
-                                   .presentedSamples = D3DMULTISAMPLE_2_SAMPLES,
-                                   .logLine = "d3dpp.MultiSampleType:2\n"},
-                      CreationCase{.name = "eightProcessors",
-                                   .processors = 8,
-                                   .logLine = "d3dpp.MultiSampleQuality:2\n"},
-                      CreationCase{.name = "backBufferRefusesSamples",
-                                   .backBufferTakesSamples = false,
-                                   .presentedSamples = kNone,
-                                   .presentedQuality = 0,
-                                   .logLine = "d3dpp.MultiSampleType:0\n"},
-                      CreationCase{.name = "onlyDepthRefusesSamples",
-                                   .depthTakesSamples = false,
-                                   .presentedSamples = kNone,
-                                   .presentedQuality = 0,
-                                   .logLine = "d3dpp.MultiSampleType:0\n"},
-                      CreationCase{.name = "shaderModel1",
-                                   .vertexShader = D3DVS_VERSION(1, 1),
-                                   .pixelShader = D3DPS_VERSION(1, 4),
-                                   .shaders = false,
-                                   .logLine = "PixelShaderVersion = 1.4"},
-                      CreationCase{.name = "noShadersAtAll",
-                                   .vertexShader = 0xFFFE0000,
-                                   .pixelShader = 0xFFFF0000,
-                                   .flags = 0x26,
-                                   .shaders = false,
-                                   .logLine = "processing:34 \n"},
-                      CreationCase{.name = "noshadersFile",
-                                   .noShadersFile = true,
-                                   .shaders = false,
-                                   .logLine = "Shader support: 0\n"},
-                      CreationCase{.name = "perfHud",
-                                   .adapters = {kAdapterDescription, "NVIDIA PerfHUD"},
-                                   .adapter = 1,
-                                   .deviceType = D3DDEVTYPE_REF,
-                                   .logLine = "Adapter = NVIDIA PerfHUD\n"}),
+    ::testing::Values(
+        CreationCase{.name = "extended", .logLine = "Major version OS:10 - Service Pack 2"},
+        CreationCase{.name = "version5",
+                     .major = 5,
+                     .extended = false,
+                     .logLine = "Init Direct3DCreate9..."},
+        CreationCase{.name = "oldPlatform",
+                     .platform = win::VER_PLATFORM_WIN32_WINDOWS,
+                     .extended = false,
+                     .logLine = "GetVersionEx - FAILED"},
+        CreationCase{.name = "extendedCreatorFails",
+                     .extendedCreatorFails = true,
+                     .extended = false,
+                     .logLine = "Init Direct3DCreate9..."},
+        CreationCase{.name = "oneProcessor",
+                     .processors = 1,
+                     .chosenSamples = 0,
+                     .presentedSamples = kNone,
+                     .presentedQuality = 0,
+                     .logLine = "Processors = 1\n"},
+        CreationCase{.name = "twoProcessors",
+                     .processors = 2,
+                     .chosenSamples = 2,
+                     .presentedSamples = D3DMULTISAMPLE_2_SAMPLES,
+                     .logLine = "d3dpp.MultiSampleType:2\n"},
+        CreationCase{
+            .name = "eightProcessors", .processors = 8, .logLine = "d3dpp.MultiSampleQuality:2\n"},
+        CreationCase{.name = "backBufferRefusesSamples",
+                     .backBufferTakesSamples = false,
+                     .presentedSamples = kNone,
+                     .presentedQuality = 0,
+                     .logLine = "d3dpp.MultiSampleType:0\n"},
+        CreationCase{.name = "onlyDepthRefusesSamples",
+                     .depthTakesSamples = false,
+                     .presentedSamples = kNone,
+                     .presentedQuality = 0,
+                     .logLine = "d3dpp.MultiSampleType:0\n"},
+        CreationCase{.name = "shaderModel1",
+                     .vertexShader = D3DVS_VERSION(1, 1),
+                     .pixelShader = D3DPS_VERSION(1, 4),
+                     .shaders = false,
+                     .logLine = "PixelShaderVersion = 1.4"},
+        CreationCase{.name = "noShadersAtAll",
+                     .vertexShader = 0xFFFE0000,
+                     .pixelShader = 0xFFFF0000,
+                     .flags = 0x26,
+                     .shaders = false,
+                     .autoMipmaps = true,
+                     .logLine = "processing:34 \n"},
+        CreationCase{.name = "restrictedNonPow2",
+                     .textureCaps = D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL |
+                                    D3DPTEXTURECAPS_MIPMAP,
+                     .autoMipmaps = true,
+                     .logLine = "TextureCaps NONPOW2:true"},
+        CreationCase{.name = "onlyPow2",
+                     .textureCaps = D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_MIPMAP,
+                     .logLine = "TextureCaps POW2:true"},
+        CreationCase{.name = "noshadersFile",
+                     .noShadersFile = true,
+                     .shaders = false,
+                     .logLine = "Shader support: 0\n"},
+        CreationCase{.name = "perfHud",
+                     .adapters = {kAdapterDescription, "NVIDIA PerfHUD"},
+                     .adapter = 1,
+                     .deviceType = D3DDEVTYPE_REF,
+                     .logLine = "Adapter = NVIDIA PerfHUD\n"}),
     [](const ::testing::TestParamInfo<CreationCase>& info) { return info.param.name; });
 
 TEST_F(RendererTest, RefusedHardwareProcessingIsRetriedInSoftware) {

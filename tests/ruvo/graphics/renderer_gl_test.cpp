@@ -212,6 +212,63 @@ TEST_F(RendererGl, SplashPixelsLandPixelForPixel) {
     EXPECT_TRUE(near(picture.at(10, 9), 0x000000, 0));
 }
 
+// What the splash test's frames saw: the presents that each paint request made.
+struct SplashRun {
+    DeviceManager* manager = nullptr;
+    recording::Session* session = nullptr;
+    int frame = 0;
+    std::vector<int> presentsPerPaint;
+
+    void paint() {
+        const int before = session->count("Present");
+        win::InvalidateRect(manager->getWindow(), nullptr, false);
+        manager->processMessages(); // the window paints the splash bitmap
+        presentsPerPaint.push_back(session->count("Present") - before);
+    }
+};
+SplashRun splashRun;
+
+TEST_F(RendererWindowGl, SplashReachesTheScreenOnlyWhileNoFramesCome) {
+    recording::Session session;
+    DeviceManager manager;
+    splashRun = SplashRun{};
+    splashRun.manager = &manager;
+    splashRun.session = &session;
+    manager.addCallback(
+        +[] {
+            SplashRun& run = splashRun;
+            ++run.frame;
+            if (run.frame <= 4) {
+                run.paint(); // a repaint between frames that keep coming
+            } else if (run.frame == 5) {
+                for (int i = 0; i < 3; ++i)
+                    run.paint(); // a long load that keeps the messages going
+            } else {
+                run.manager->setQuit(true);
+            }
+        },
+        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.setWidth(64);
+    manager.setHeight(48);
+    ASSERT_TRUE(manager.Init());
+    // The first paint comes before any frame; then frames keep coming and no paint shows. In
+    // the load the first paint still follows a frame; from the second on the splash is shown.
+    EXPECT_EQ(splashRun.presentsPerPaint, (std::vector<int>{1, 0, 0, 0, 0, 1, 1}));
+    const auto& r = *static_cast<DirectX9SceneManager*>(manager.getRenderer());
+    EXPECT_EQ(r.getPresentedFrames(), 6u);
+    // The load's frame went on in a new scene after each picture and ended as usual.
+    std::vector<std::string> sceneCalls;
+    for (const recording::Call& call : session.calls())
+        if (call.name == "BeginScene" || call.name == "EndScene" || call.name == "Present")
+            sceneCalls.push_back(call.name);
+    ASSERT_GE(sceneCalls.size(), 9u);
+    EXPECT_EQ(
+        std::vector<std::string>(sceneCalls.end() - 9, sceneCalls.end()),
+        (std::vector<std::string>{"BeginScene", "EndScene", "Present", "BeginScene", "EndScene",
+                                  "Present", "BeginScene", "EndScene", "Present"}));
+    splashRun = SplashRun{};
+}
+
 TEST_F(RendererGl, SkyBoxSurroundsTheCamera) {
     for (bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "inside" : "outside");
@@ -250,3 +307,109 @@ TEST_F(RendererGl, SkyBoxSurroundsTheCamera) {
 }
 
 } // namespace
+
+namespace {
+
+// One colour per cube face, in Direct3D's face order +x, -x, +y, -y, +z, -z.
+constexpr std::uint32_t kFaceColours[6] = {0xFF0000, 0x00FFFF, 0x00FF00,
+                                           0xFF00FF, 0x0000FF, 0xFFFF00};
+
+IDirect3DCubeTexture9* sixColourCube(DirectX9SceneManager& renderer) {
+    IDirect3DCubeTexture9* cube = nullptr;
+    const bool ex = renderer.isDeviceEx();
+    if (FAILED(renderer.getDevice()->CreateCubeTexture(
+            4, 1, ex ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+            ex ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &cube, nullptr)))
+        return nullptr;
+    for (DWORD face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        if (FAILED(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0)))
+            continue;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                 y * locked.Pitch)[x] =
+                    0xFF000000u | kFaceColours[face];
+        cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    }
+    return cube;
+}
+
+// A look from the box's centre along one axis: the colours expected in the middle, at the left
+// and right edges and at the top of the picture.
+struct SkyLook {
+    const char* what;
+    ruvo::Vector3f direction;
+    ruvo::Vector3f up;            // the renderer's up vector for this look
+    int centre, left, right, top; // faces
+};
+
+// The view is right-handed: looking along +z with +y up, +x lies to the left.
+const SkyLook kSkyLooks[] = {
+    {"+z", {0, 0, 1}, {0, 1, 0}, 4, 0, 1, 2}, {"-z", {0, 0, -1}, {0, 1, 0}, 5, 1, 0, 2},
+    {"+x", {1, 0, 0}, {0, 1, 0}, 0, 5, 4, 2}, {"-x", {-1, 0, 0}, {0, 1, 0}, 1, 4, 5, 2},
+    {"+y", {0, 1, 0}, {0, 0, 1}, 2, 1, 0, 4}, {"-y", {0, -1, 0}, {0, 0, 1}, 3, 0, 1, 4},
+};
+
+struct SkyRun {
+    DeviceManager* manager = nullptr;
+    ruvo::Camera* camera = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    std::size_t look = 0;
+    std::vector<Picture> pictures;
+};
+SkyRun skyRun;
+
+} // namespace
+
+TEST_F(RendererGl, SkyBoxShowsEachCubeFaceWhereItBelongs) {
+    DeviceManager manager;
+    ruvo::Camera camera(64, 48);
+    camera.setPosition(ruvo::Vector3f(0, 0, 0));
+    camera.setFov(120.0f); // wide enough to see the neighbouring faces at the edges
+    skyRun = SkyRun{};
+    skyRun.manager = &manager;
+    skyRun.camera = &camera;
+    manager.addCallback(
+        +[] {
+            auto& r = static_cast<DirectX9SceneManager&>(*skyRun.manager->getRenderer());
+            if (!skyRun.cube)
+                skyRun.cube = sixColourCube(r);
+            const SkyLook& look = kSkyLooks[skyRun.look];
+            skyRun.camera->setTarget(look.direction);
+            r.upVector = look.up;
+            r.setCamera(skyRun.camera);
+            r.applyCamera();
+            r.setRenderState(ruvo::STATE_LIGHTING, 0);
+            r.setRenderState(ruvo::STATE_CULL_NONE, 1);
+            r.getDevice()->SetTexture(0, skyRun.cube);
+            r.drawSkyBox(1, 1, 1, 0);
+            r.getDevice()->SetTexture(0, nullptr);
+            skyRun.pictures.push_back(d3d9test::readRenderTarget(r.getDevice()));
+            r.upVector = ruvo::Vector3f(0, 1, 0);
+            r.setCamera(nullptr);
+            if (++skyRun.look == std::size(kSkyLooks)) {
+                if (skyRun.cube)
+                    skyRun.cube->Release();
+                skyRun.cube = nullptr;
+                skyRun.manager->setQuit(true);
+            }
+        },
+        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.setWidth(64);
+    manager.setHeight(48);
+    ASSERT_TRUE(manager.Init());
+    ASSERT_EQ(skyRun.pictures.size(), std::size(kSkyLooks));
+    for (std::size_t i = 0; i < std::size(kSkyLooks); ++i) {
+        const SkyLook& look = kSkyLooks[i];
+        const Picture& picture = skyRun.pictures[i];
+        SCOPED_TRACE(look.what);
+        ASSERT_EQ(picture.width, 64);
+        EXPECT_TRUE(near(picture.at(32, 24), kFaceColours[look.centre])) << "centre";
+        EXPECT_TRUE(near(picture.at(2, 24), kFaceColours[look.left])) << "left";
+        EXPECT_TRUE(near(picture.at(61, 24), kFaceColours[look.right])) << "right";
+        EXPECT_TRUE(near(picture.at(32, 2), kFaceColours[look.top])) << "top";
+    }
+    skyRun = SkyRun{};
+    running = &device;
+}

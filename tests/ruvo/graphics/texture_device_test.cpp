@@ -288,7 +288,8 @@ TEST_F(TextureTest, VolumeAndCubeLoadersRefuseTheWrongFiles) {
 TEST_F(TextureTest, TheContentManagerLoadsTexturesThroughTheRenderer) {
     // Content names are relative to the current folder, which holds the store.
     const std::filesystem::path previous = std::filesystem::current_path();
-    const std::string folder = testsupport::makeTempFolder("grv-textures");
+    const testsupport::TempFolder temp("grv-textures");
+    const std::string& folder = temp.path();
     std::filesystem::current_path(folder);
     const Bytes png = rgbaPng(8, 8);
     std::filesystem::create_directories("store/textures");

@@ -122,6 +122,26 @@ TEST(LocaleManager, InvalidKeyIndicesAreSkipped) {
     EXPECT_EQ(locale.getString("b"), "two");
 }
 
+TEST(LocaleManager, SmallestLanguageBlocksAreWhole) {
+    // Five one-letter languages, no keys, five empty blocks: each block is its 8 smallest bytes
+    // (ignored string, count, closing string), exactly what the file holds.
+    Table t;
+    t.i32(5).str("A").str("B").str("C").str("D").str("E").i32(0);
+    for (int i = 0; i < 5; ++i)
+        t.str("").i32(0).str("");
+    ASSERT_EQ(t.bytes.size(), 4u + 5 * 3 + 4 + 5 * 8);
+    testsupport::LogCapture log;
+    LocaleManager locale;
+    load(locale, t.bytes);
+    EXPECT_FALSE(log.contains("damaged")) << log.text();
+    EXPECT_TRUE(locale.setLanguage("e"));
+    EXPECT_EQ(locale.getString("x"), "Not_Found:x");
+    // Without its closing string the last block is cut.
+    testsupport::LogCapture cut;
+    load(locale, t.bytes.substr(0, t.bytes.size() - 2));
+    EXPECT_TRUE(cut.contains("is damaged at byte"));
+}
+
 TEST(LocaleManager, DamagedTablesKeepWhatWasRead) {
     const std::string head = Table().i32(2).str("English").str("German").i32(1).str("a").bytes;
     const std::string english = Table().str("").i32(1).entry(0, "one").str("").bytes;
@@ -168,7 +188,8 @@ TEST(LocaleManager, DamagedTablesKeepWhatWasRead) {
 }
 
 TEST(LocaleManager, LoadReadsTheStoreTable) {
-    std::string folder = testsupport::makeTempFolder("grv-locale");
+    const testsupport::TempFolder temp("grv-locale");
+    const std::string& folder = temp.path();
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     {

@@ -11,6 +11,7 @@
 #include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "resource/mo_material.h"
+#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "script/script.h"
 #include "sound/sound.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 #include <zip.h>
@@ -79,6 +81,11 @@ struct FakeTexture : FakeOf<ruvo::Texture> {
     d3d9::IDirect3DBaseTexture9* getHandle() override { return nullptr; }
 };
 using FakeMaterial = FakeOf<ruvo::MOMaterial>;
+using FakeModel = FakeOf<ruvo::MOModel>;
+// A fake animation loads nothing; the manager only keeps it.
+struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
+    using FakeOf::FakeOf;
+};
 using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
 using FakeGlyphs = FakeOf<ruvo::GUI::Glyphs>;
 using Fake = FakeOf<IContent>;
@@ -124,16 +131,18 @@ struct Loaders : ruvo::TextureLoader,
     }
     ruvo::Texture* createTexture(std::int32_t) override { return new FakeTexture("created", ""); }
 
-    IContent* loadModel(ResourceData& resource) override { return make("model", resource); }
+    ruvo::MOModel* loadModel(ResourceData& resource) override {
+        return make<FakeModel>("model", resource);
+    }
     bool isInstance(IContent* model) override { return fake(model)->instance; }
     std::vector<IContent*> getMaterials(IContent* model) override { return fake(model)->materials; }
     std::vector<IContent*> getAnimations(IContent* model) override {
         return fake(model)->animations;
     }
 
-    IContent* loadAnimation(ResourceData& resource, bool& loaded) override {
+    ruvo::MOAnimation* loadAnimation(ResourceData& resource, bool& loaded) override {
         loaded = animationsLoad;
-        return make("animation", resource);
+        return make<FakeAnimation>("animation", resource);
     }
 
     ruvo::MOMaterial* loadMaterial(ResourceData& resource) override {
@@ -223,7 +232,7 @@ void writeZip(const std::string& path,
 class ContentManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = testsupport::makeTempFolder("grv-content");
+        folder = temp.emplace("grv-content").path();
         previous = fs::current_path();
         fs::current_path(folder);
         selectLanguage("English");
@@ -259,6 +268,7 @@ protected:
         return resource->isValid() ? resource->getName() : "";
     }
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     fs::path previous;
     Loaders loaders;
@@ -408,19 +418,36 @@ TEST_F(ContentManagerTest, PackagesResolveEntriesIgnoringCase) {
 
 TEST_F(ContentManagerTest, DamagedPackageEntryIsRefused) {
     const std::string content = "GRASSGRASSGRASS";
-    writeZip("pack.zip", {{"store/grass.png", content}}, 0);
+    writeZip("pack.zip", {{"store/grass.png", content}, {"store/big.png", content}}, 0);
     std::string bytes = testsupport::readFile("pack.zip");
     size_t at = bytes.find(content);
     ASSERT_NE(at, std::string::npos);
     bytes[at] = 'X';
+    // The second entry claims a size beyond anything a package holds (central header).
+    size_t central = bytes.find("PK\1\2");
+    central = bytes.find("PK\1\2", central + 4);
+    ASSERT_NE(central, std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        bytes[central + 24 + i] = char(0x7FFFFFFF >> (8 * i));
     testsupport::writeFile("pack.zip", bytes);
 
     ASSERT_TRUE(manager->addPackage("pack.zip"));
     manager->setLooseFiles(false);
     testsupport::LogCapture log;
+    // The entry opens as a package entry; its damage shows when its bytes are read whole.
     Resource grass(manager->FindResource("store/grass.png"));
-    EXPECT_FALSE(grass->isValid());
-    EXPECT_TRUE(log.contains("Can't open file 'store/grass.png' for reading"));
+    ASSERT_TRUE(grass->isValid());
+    EXPECT_EQ(grass->getKind(), ResourceData::KIND_PACKAGE);
+    EXPECT_EQ(grass->data(), nullptr);
+    EXPECT_TRUE(log.contains("ResourceData::data() Package entry 'store/grass.png' is damaged: "
+                             "its checksum is wrong"))
+        << log.text();
+    // An entry that cannot be opened gives the name only.
+    Resource big(manager->FindResource("store/big.png"));
+    EXPECT_FALSE(big->isValid());
+    EXPECT_EQ(big->getKind(), ResourceData::KIND_NAME);
+    EXPECT_TRUE(log.contains("claims 2147483647 bytes from 15 stored ones: refused")) << log.text();
+    EXPECT_TRUE(log.contains("Can't open file 'store/big.png' for reading"));
 }
 
 TEST_F(ContentManagerTest, SetObjectRefusesATakenKey) {
@@ -516,8 +543,8 @@ TEST_F(ContentManagerTest, ScopesDeleteOnlyTheirOwnObjects) {
     FakeTexture* borrowed = new FakeTexture("texture", "");
     borrowed->ownedByManager = false;
     ASSERT_TRUE(manager->setObject("borrowed", ruvo::CONTENT_TEXTURE_2D, borrowed));
-    Fake* instance = new Fake("model", "");
-    instance->instance = true;
+    FakeModel* instance = new FakeModel("model", "");
+    instance->FakeData::instance = true;
     ASSERT_TRUE(manager->setObject("instance", ruvo::CONTENT_MODEL, instance));
     manager->pushScope("level");
     IContent* levelTexture = manager->LoadTexture2D("store/textures/c");

@@ -105,7 +105,7 @@ std::vector<std::int16_t> Loopback::render(int frames) {
 }
 
 void SoundManagerTest::SetUp() {
-    folder = testsupport::makeTempFolder("sound");
+    folder = temp.emplace("sound").path();
     manager = std::make_unique<ruvo::OpenALSoundManager>(false);
     ASSERT_TRUE(manager->isInitialized()) << "the null OpenAL device did not open";
     loopback = std::make_unique<Loopback>();

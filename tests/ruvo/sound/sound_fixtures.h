@@ -5,6 +5,7 @@
 
 #include "sound/al/openAL_sound_manager.h"
 #include "sound_writer.h"
+#include "support/test_support.h"
 
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +71,7 @@ protected:
     float gain(ruvo::Sound* sound);
     float offsetMs(ruvo::Sound* sound);
 
+    std::optional<testsupport::TempFolder> temp;
     std::string folder;
     std::unique_ptr<ruvo::OpenALSoundManager> manager;
     std::unique_ptr<Loopback> loopback;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 using soundtest::SoundManagerTest;
@@ -259,8 +260,10 @@ TEST(SoundManagerDevice, WithoutADeviceEverySoundIsSilent) {
 }
 
 TEST(SoundManagerDevice, CapturedMixIsNotSilent) {
+    // The child process uses the folder its parent made, and leaves it to the parent.
+    std::optional<testsupport::TempFolder> made;
     std::string folder = std::getenv("GRV_SOUND_TEST_CHILD") ? std::getenv("SOUND_TEST_FOLDER")
-                                                             : testsupport::makeTempFolder("mix");
+                                                             : made.emplace("mix").path();
     std::string config = folder + "/alsoft.conf";
     std::string capture = folder + "/mix.wav";
     if (!std::getenv("GRV_SOUND_TEST_CHILD"))

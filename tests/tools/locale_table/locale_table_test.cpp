@@ -78,7 +78,9 @@ TEST(LocaleTableWriter, OutputReadsBack) {
     ASSERT_EQ(table.languages.size(), 2u);
     EXPECT_EQ(table.languages[0].entries[0].second, "Hello | there");
 
-    std::string folder = testsupport::makeTempFolder("grv-locale-table");
+    const testsupport::TempFolder temp("grv-locale-table");
+
+    const std::string& folder = temp.path();
     std::filesystem::create_directory(folder + "/store");
     std::string error;
     ASSERT_TRUE(tools::writeLocaleTable(table, folder + "/store/MTF_1.0", error)) << error;

@@ -69,7 +69,9 @@ TEST(WindowArt, PictureShapesAreClippedAndReadBackFromTheBmp) {
     EXPECT_EQ(picture.pixels[5 * 1 + 2], 0x00007Fu); // halfway
     EXPECT_EQ(picture.pixels[5 * 2 + 4], 0xFF0000u); // rect cut at the edge
 
-    std::string path = testsupport::makeTempFolder("art") + "/picture.bmp";
+    const testsupport::TempFolder temp("art");
+
+    const std::string path = temp.path() + "/picture.bmp";
     std::vector<std::uint8_t> bytes = tools::encodeBmp(picture);
     testsupport::writeFile(path, std::string(bytes.begin(), bytes.end()));
     ASSERT_TRUE(win::initVideo());

@@ -297,9 +297,8 @@ std::string DeviceManager::getUserName() const {
 }
 
 std::int32_t DeviceManager::getPhysicalMemory() const {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    std::uint64_t bytes = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * pageSize : 0;
+    MEMORYSTATUSEX status;
+    const std::uint64_t bytes = GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
     return static_cast<std::int32_t>(((bytes + 0xFFFFFF) >> 20) & ~std::uint64_t(0xF));
 }
 
@@ -891,7 +890,7 @@ bool DeviceManager::updateWindowSize(std::int32_t* requestedWidth, std::int32_t*
     if (fullscreen) {
         MessageBoxW(nullptr, locale.getStringW("screen_resolution").c_str(), u"",
                     MB_ICONEXCLAMATION);
-        std::exit(0);
+        std::exit(1); // the game cannot start: whoever started it must see that
     }
     MessageBoxW(nullptr, locale.getStringW("screen_position").c_str(), u"", MB_ICONEXCLAMATION);
     ShowWindow(window, SW_SHOW);

@@ -195,7 +195,7 @@ public:
     bool isDesktopLocked();
     // Chooses the window size for the requested one (800 x 600 is taken as it is) among the
     // preferred sizes the display lists; false when windowed and nothing fits (after the
-    // "screen_position" box). Nothing fitting in full screen ends the process (exit code 0)
+    // "screen_position" box). Nothing fitting in full screen ends the process (exit code 1)
     // after the "screen_resolution" box.
     bool updateWindowSize(std::int32_t* requestedWidth, std::int32_t* requestedHeight);
     // False, and the flag false, on a desktop not wider than high. Leaving full screen puts the

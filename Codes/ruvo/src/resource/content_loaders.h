@@ -12,7 +12,9 @@
 namespace ruvo {
 
 class IContent;
+class MOAnimation;
 class MOMaterial;
+class MOModel;
 class ResourceData;
 class Sound;
 class Texture;
@@ -48,7 +50,7 @@ public:
     virtual ~ModelLoader() = default;
     // A new model loaded from resource, with the identity transform and scale 1 on all axes;
     // returned even when the load fails (an empty model). Null only when it cannot be made.
-    virtual IContent* loadModel(ResourceData& resource) = 0;
+    virtual MOModel* loadModel(ResourceData& resource) = 0;
     // True for a model made as an instance of another model.
     virtual bool isInstance(IContent* model) = 0;
     // The material of each mesh, in mesh order (null for a mesh without one).
@@ -63,7 +65,7 @@ public:
     virtual ~AnimationLoader() = default;
     // A skeletal animation for resource types 10 and 11, a per-vertex one for 12 to 14, loaded
     // from resource; loaded tells whether the load succeeded. Null only when none was made.
-    virtual IContent* loadAnimation(ResourceData& resource, bool& loaded) = 0;
+    virtual MOAnimation* loadAnimation(ResourceData& resource, bool& loaded) = 0;
 };
 
 // Registered with the material class.

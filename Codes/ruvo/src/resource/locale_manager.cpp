@@ -56,7 +56,7 @@ private:
 // Smallest encodings: a string is its 2-byte length; a language block is an ignored string,
 // a count and a closing string; an entry is a key index and a string.
 constexpr std::int32_t kStringBytes = 2;
-constexpr std::int32_t kLanguageBytes = kStringBytes + 4 + kStringBytes + kStringBytes;
+constexpr std::int32_t kLanguageBytes = kStringBytes + 4 + kStringBytes;
 constexpr std::int32_t kEntryBytes = 4 + kStringBytes;
 
 bool sameLetters(const std::string& a, const std::string& b) {

@@ -27,7 +27,9 @@
 namespace ruvo {
 
 class IContent;
+class MOAnimation;
 class MOMaterial;
+class MOModel;
 class ResourceData;
 class Script;
 class Sound;
@@ -91,8 +93,8 @@ public:
     Texture* LoadTexture2D(const std::string& name, bool mipmaps = true);
     Texture* LoadTexture3D(const std::string& name, bool mipmaps = true);
     Texture* LoadTextureCubemap(const std::string& name);
-    IContent* LoadModel(const std::string& name);
-    IContent* LoadAnimation(const std::string& name);
+    MOModel* LoadModel(const std::string& name);
+    MOAnimation* LoadAnimation(const std::string& name);
     MOMaterial* LoadMaterial(const std::string& name);
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
@@ -104,7 +106,7 @@ public:
     IContent* LoadShader();
 
     // A new object on every call, owned by the caller, made from bytes read once.
-    IContent* CreateModel(const std::string& name);
+    MOModel* CreateModel(const std::string& name);
     // A new script with its own Lua state, text stored and not run; null (logged) when no state
     // can be made. The file's bytes are kept for later loads; the script is never kept.
     Script* LoadScript(const std::string& name);
@@ -141,7 +143,8 @@ private:
     };
     struct Package {
         std::string fileName;
-        void* archive = nullptr; // minizip's unzFile
+        std::string path;        // absolute, for the entries' own handles
+        void* archive = nullptr; // minizip's unzFile, used to locate entries
     };
     using Table = std::map<std::string, Entry>;
     using Maker = std::function<IContent*(ResourceData&)>;

@@ -7,8 +7,10 @@
 #include "core/device_manager.h"
 #include "core/logger.h"
 #include "graphics/camera.h"
+#include "graphics/particle_manager.h"
 #include "graphics/texture.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "particles/particles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +103,7 @@ void DirectX9SceneManager::renderFrame() {
         device->EndScene();
         inScene = false;
     }
+    ++presentedFrames;
     recoverLostDevice(device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
@@ -140,8 +143,11 @@ void DirectX9SceneManager::renderParticles() {
         return;
     Matrix4f view;
     getMatrix(MATRIX_VIEW, view.m);
-    // The view goes to the particle kit, then the manager updates and draws its emitters; with
-    // no particle manager yet there is nothing to draw.
+    // The kit turns its quads towards this camera.
+    ptc::setViewMatrix(view.m);
+    MP_Manager& manager = MP_Manager::instance();
+    manager.update();
+    manager.render();
 }
 
 // --- Render states ----------------------------------------------------------------------------
@@ -658,6 +664,12 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
                                        int height, int x, int y) {
     if (!device || !pixels || width <= 0 || height <= 0 || pitch < width * 4)
         return;
+    // As a paint under an exclusive full-screen device: while frames are presented they are what
+    // the screen shows, and the picture appears only once they stop (a long load).
+    const bool framesCame = presentedFrames != framesAtLastPaint;
+    framesAtLastPaint = presentedFrames;
+    if (framesCame)
+        return;
     IDirect3DTexture9* picture = nullptr;
     if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1, extended ? D3DUSAGE_DYNAMIC : 0,
                                      D3DFMT_A8R8G8B8, extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
@@ -728,10 +740,12 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
                                      {right, bottom, 0.0f, 1.0f, 1.0f}};
     drawStrip(strip, kTexturedFvf, sizeof(TexturedVertex));
     device->SetTexture(0, nullptr);
-    if (ownScene) {
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    // Shown now, also in the middle of a frame that waits for a load; that frame goes on in a
+    // new scene.
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (!ownScene)
+        device->BeginScene();
 
     for (std::size_t i = 0; i < std::size(kStates); ++i)
         device->SetRenderState(kStates[i], states[i]);

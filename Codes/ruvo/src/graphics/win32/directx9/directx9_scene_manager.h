@@ -100,9 +100,14 @@ public:
     bool isInScene() const { return inScene; }
     const d3d9::D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
     std::size_t getMatrixStackDepth() const { return worldStack.size(); }
+    // Frames per run of the GPU test (300); tests run fewer.
+    void setGpuTestFrames(int frames) { gpuTestFrames = frames; }
     // Draws 0xAARRGGBB pixels (pitch in bytes) at (x, y) of the back buffer and presents them
-    // when no frame is under way.
+    // at once (a frame under way goes on in a new scene), but only when no frame was presented
+    // since the previous paint.
     void paintPixels(const std::uint32_t* pixels, int pitch, int width, int height, int x, int y);
+    // Frames presented by renderFrame so far.
+    std::uint64_t getPresentedFrames() const { return presentedFrames; }
 
 private:
     // Device creation (directx9_scene_manager.cpp).
@@ -130,6 +135,8 @@ private:
     d3d9::D3DMULTISAMPLE_TYPE multiSampleType = d3d9::D3DMULTISAMPLE_NONE;
     d3d9::DWORD multiSampleQuality = 0;
     bool inScene = false;
+    std::uint64_t presentedFrames = 0;
+    std::uint64_t framesAtLastPaint = 0; // presentedFrames at the previous paint
     d3d9::IDirect3D9Ex* direct3DEx = nullptr;
     d3d9::IDirect3D9* direct3D = nullptr; // the same object as direct3DEx when that exists
     d3d9::IDirect3DDevice9* device = nullptr;
@@ -147,6 +154,7 @@ private:
     bool shaderSupport = false;
     bool autoMipmaps = false;
     bool padPow2 = false;
+    int gpuTestFrames = 300;
 };
 
 } // namespace ruvo

@@ -1,0 +1,152 @@
+// The model writer: descriptions parsed and refused, the shapes it builds (counts, outward
+// winding, texture coordinates), vertices and tags made relative to their joints, and the
+// ".mob" it writes read back by the engine.
+#include "model_description.h"
+
+#include "resource/data.h"
+#include "resource/mo_mesh.h"
+#include "resource/resource_manager.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using ruvo::Vector3f;
+
+std::vector<tools::ModelDescription> parse(const std::string& text) {
+    std::vector<tools::ModelDescription> models;
+    std::string error;
+    EXPECT_TRUE(tools::parseModelDescription(text, models, error)) << error;
+    return models;
+}
+
+TEST(ModelDescription, MalformedDescriptionsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"joint a - 0 0 0\n", "line 1: 'joint' before any model"},
+        {"model m.mob\njoint a b 0 0 0\n", "line 2: unknown parent joint 'b'"},
+        {"model m.mob\njoint a - 0 0\n", "expected: joint NAME PARENT X Y Z"},
+        {"model m.mob\njoint a - 0 0 0\njoint a - 1 1 1\n", "a second joint 'a'"},
+        {"model m.mob\nbox 0 0 0 1 1 1\n", "a shape before any mesh"},
+        {"model m.mob\nmesh m -\nbox 0 0 0 1 1\n", "bad box numbers"},
+        {"model m.mob\nmesh m -\nsphere 0 0 0 1 1 8\n", "bad sphere numbers"},
+        {"model m.mob\nmesh m -\ncylinder 0 0 0 1 1 100\n", "bad cylinder numbers"},
+        {"model m.mob\njoint a - 0 0 0\nmesh m -\nbox 0 0 0 1 1 1\n", "needs a joint"},
+        {"model m.mob\nmesh m -\nbox 0 0 0 1 1 1 nowhere\n", "unknown joint"},
+        {"model m.mob\ntag t 0 0 0 nowhere\n", "unknown joint"},
+        {"model m.mob\nmesh m - extra\n", "unexpected 'extra'"},
+        {"model m.mob\ncone 1\n", "unknown line 'cone'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<tools::ModelDescription> models;
+        std::string error;
+        EXPECT_FALSE(tools::parseModelDescription(c.text, models, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(ModelDescription, ShapesWindOutwardAndSpanTheTexture) {
+    auto models = parse("model m.mob # a comment\n"
+                        "mesh box -\nbox 1 2 3 2 4 6\n"
+                        "mesh cylinder a.mom\ncylinder 0 0 0 1 2 8\n"
+                        "mesh sphere -\nsphere 0 0 0 1 4 6\n");
+    ASSERT_EQ(models.size(), 1u);
+    std::unique_ptr<ruvo::MOModel> model = tools::buildModel(models[0]);
+    ASSERT_EQ(model->getMeshCount(), 3);
+    struct Expect {
+        unsigned vertices, faces;
+        Vector3f centre;
+    } expected[] = {{24, 12, {1, 2, 3}},
+                    {8 * 4 + 2 * (1 + 8 * 2), 8 * 2 + 2 * 8, {0, 1, 0}},
+                    {5 * 7, 4 * 6 * 2, {0, 0, 0}}};
+    for (int m = 0; m < 3; ++m) {
+        const ruvo::MOMesh& mesh = *model->meshes[std::size_t(m)]->mesh;
+        EXPECT_EQ(mesh.getVertexCount(), expected[m].vertices) << m;
+        EXPECT_EQ(mesh.getFaceCount(), expected[m].faces) << m;
+        const auto& v = mesh.getVertices();
+        for (const ruvo::MOFace& f : mesh.getFaces()) {
+            const Vector3f a = v[f.index[0]].position, b = v[f.index[1]].position,
+                           c = v[f.index[2]].position;
+            const Vector3f n = Vector3f::cross(b - a, c - a);
+            if (n.length() < 1e-6f)
+                continue; // a sphere's pole
+            const Vector3f middle = (a + b + c) / 3.0f - expected[m].centre;
+            EXPECT_GT(Vector3f::dot(n, middle), 0.0f) << "mesh " << m << " winds inward";
+            EXPECT_GT(Vector3f::dot(n, v[f.index[0]].normal), 0.0f) << m;
+        }
+        for (const ruvo::MOVertex& vertex : v) {
+            EXPECT_GE(vertex.texCoord.x, 0.0f);
+            EXPECT_LE(vertex.texCoord.y, 1.0f);
+            EXPECT_EQ(vertex.weightCount, 0);
+        }
+    }
+    ruvo::Vector3f box[2];
+    model->meshes[0]->mesh->getBoundingBox(box);
+    EXPECT_EQ(box[0].x, 0.0f);
+    EXPECT_EQ(box[1].z, 6.0f);
+    EXPECT_EQ(model->meshes[1]->materialName, "a.mom");
+    EXPECT_EQ(model->meshes[0]->materialName, "");
+}
+
+TEST(ModelDescription, JointsCarryTheirShapesAndTags) {
+    auto models = parse("model m.mob\n"
+                        "joint root - 0 1 0\njoint arm root 1 1 0\n"
+                        "mesh m -\nbox 2 1 0 1 1 1 arm\nbox 0 0 0 1 1 1 root\n"
+                        "tag hand 2 1 0 arm\ntag free 5 5 5\n");
+    std::unique_ptr<ruvo::MOModel> model = tools::buildModel(models[0]);
+    const ruvo::MOSkeleton& bind = *model->getBindSkeleton();
+    ASSERT_EQ(bind.jointCount, 2);
+    EXPECT_EQ(bind.usedCount, 2);
+    EXPECT_EQ(bind.joints[1].parent, 0);
+    EXPECT_EQ(bind.joints[1].position.x, 1.0f);
+    const ruvo::MOMesh& mesh = *model->meshes[0]->mesh;
+    const ruvo::MOVertex& first = mesh.getVertices()[0]; // of the arm's box
+    const ruvo::MOVertex& last = mesh.getVertices()[24]; // the first of the root's box
+    EXPECT_EQ(first.weightCount, 1);
+    EXPECT_EQ(mesh.getWeights()[std::size_t(first.firstWeight)].bone, 1);
+    EXPECT_EQ(mesh.getWeights()[std::size_t(last.firstWeight)].bone, 0);
+    EXPECT_EQ(mesh.getWeights()[0].bias, 1.0f);
+    // Stored relative to the joint; the box stays in model space.
+    EXPECT_EQ(first.position.x, 1.5f);
+    EXPECT_EQ(last.position.y, -1.5f);
+    ruvo::Vector3f box[2];
+    mesh.getBoundingBox(box);
+    EXPECT_EQ(box[1].x, 2.5f);
+    const ruvo::MOTag* hand = model->getTag("hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->position.x, 1.0f);
+    EXPECT_EQ(hand->parentBone, 2);
+    EXPECT_EQ(hand->scale.x, 1.0f);
+    EXPECT_EQ(model->getTag("free")->parentBone, 255);
+    EXPECT_EQ(model->getBindTags().at("hand")->position.x, 1.0f);
+}
+
+TEST(ModelDescription, WrittenModelsReadBack) {
+    testsupport::TempFolder folder;
+    auto models = parse("model store/models/a.mob\njoint j - 0 0 0\nmesh m x.mom\n"
+                        "sphere 0 0 0 1 3 4 j\ntag t 0 1 0 j\n"
+                        "model store/b.mob\nmesh n -\nbox 0 0 0 1 1 1\n");
+    std::string error;
+    ASSERT_TRUE(tools::writeModels(models, folder.path(), error)) << error;
+    struct Deleter {
+        void operator()(ruvo::ResourceData* r) const { ruvo::deleteResourceData(r); }
+    };
+    std::unique_ptr<ruvo::ResourceData, Deleter> file(
+        ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + "/store/models/a.mob"));
+    ruvo::MOModel model;
+    ASSERT_TRUE(model.loadFromResource(*file));
+    EXPECT_EQ(model.getBindSkeleton()->jointCount, 1);
+    ASSERT_EQ(model.getMeshCount(), 1);
+    EXPECT_EQ(model.meshes[0]->mesh->getVertexCount(), 4u * 5u);
+    EXPECT_EQ(model.meshes[0]->materialName, "x.mom");
+    EXPECT_EQ(model.getTag("t")->parentBone, 1);
+    EXPECT_FALSE(testsupport::readFile(folder.path() + "/store/b.mob").empty());
+    EXPECT_FALSE(tools::writeModels(parse("model /proc/none/x.mob\n"), "", error));
+}
+
+} // namespace

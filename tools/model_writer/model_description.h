@@ -1,0 +1,77 @@
+// The model writer's readable descriptions: models made of boxes, cylinders and spheres with
+// texture coordinates, a skeleton, named tags and per-mesh material names, built into the
+// engine's own model objects and written with its ".mob" writer.
+//
+// A description is a list of lines; "#" starts a comment:
+//   model PATH                         a model, written to PATH (relative to the store's parent)
+//   joint NAME PARENT X Y Z            a joint at its bind position in model space; PARENT is a
+//                                      joint named before it, or "-" for a root
+//   mesh NAME MATERIAL                 a mesh and its material file under
+//                                      "store/models/materials/" ("-": the default material)
+//   box CX CY CZ SX SY SZ [JOINT]      a box by centre and size
+//   cylinder CX CY CZ R H SEGMENTS [JOINT]   upright, by the centre of its base
+//   sphere CX CY CZ R RINGS SEGMENTS [JOINT]
+//   tag NAME X Y Z [JOINT]             a tag at a model-space point
+// Shapes belong to the mesh above them. A shape or tag given a joint follows it: each of its
+// vertices gets that joint as its one weight. A model with joints must give every shape one.
+// Joints hold model-space poses, so the writer stores a weighted vertex (and a tag's offset)
+// relative to its joint's bind position, which skinning and tag placement add back.
+// Faces wind counter-clockwise seen from outside; every face of a box, the side of a cylinder
+// and the whole of a sphere span the texture once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ruvo {
+class MOModel;
+}
+
+namespace tools {
+
+struct ShapeDescription {
+    enum Kind { Box, Cylinder, Sphere } kind = Box;
+    float centre[3] = {};
+    float size[3] = {}; // box: sizes; cylinder: radius, height; sphere: radius
+    int steps[2] = {};  // cylinder: segments; sphere: rings, segments
+    int joint = -1;
+};
+
+struct MeshDescription {
+    std::string name;
+    std::string material; // empty: the default material
+    std::vector<ShapeDescription> shapes;
+};
+
+struct JointDescription {
+    std::string name;
+    int parent = -1;
+    float position[3] = {};
+};
+
+struct TagDescription {
+    std::string name;
+    float position[3] = {};
+    int joint = -1;
+};
+
+struct ModelDescription {
+    std::string path;
+    std::vector<JointDescription> joints;
+    std::vector<MeshDescription> meshes;
+    std::vector<TagDescription> tags;
+};
+
+// False with a reason (naming the line) for a malformed description.
+bool parseModelDescription(const std::string& text, std::vector<ModelDescription>& out,
+                           std::string& error);
+
+// The model in memory, without a renderer (no materials are bound).
+std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description);
+
+// Writes every model under root (root + "/" + path), making its folders.
+bool writeModels(const std::vector<ModelDescription>& models, const std::string& root,
+                 std::string& error);
+
+} // namespace tools
