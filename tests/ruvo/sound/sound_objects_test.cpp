@@ -1,6 +1,8 @@
-// The sound objects: WAV effects (length, pause and stop, the end fade), streamed Ogg music
+// The sound objects: WAV effects (length, pause and stop, the end fade, PCM under the
+// extensible header), streamed Ogg music
 // (looping, ending and restarting, stop while paused, a file that cannot be opened) and the
 // silent substitute.
+#include "sound/al/al_sound.h"
 #include "sound/al/ogg_sound.h"
 #include "sound/al/wav_sound.h"
 #include "sound_fixtures.h"
@@ -22,6 +24,26 @@ struct LengthCase {
 std::string wavBytes(int ms, int rate, int channels) {
     tools::Tone t = soundtest::tone(ms, rate, channels);
     return tools::wavImage(tools::synthesize(t), t.sampleRate, t.channels);
+}
+
+// The plain PCM image with its 16-byte "fmt " chunk made a WAVE_FORMAT_EXTENSIBLE one of 40
+// bytes over the sub-format GUID given (its first two bytes: 1 PCM, 3 IEEE float).
+std::string extensible(const std::string& plain, std::uint8_t subFormat) {
+    const std::size_t fmt = plain.find("fmt ");
+    std::string body = plain.substr(fmt + 8, 16);
+    body[0] = '\xFE';
+    body[1] = '\xFF';
+    const std::string bits = body.substr(14, 2);
+    body +=
+        std::string("\x16\0", 2) + bits + std::string("\x04\0\0\0", 4); // size, valid bits, mask
+    body += std::string{char(subFormat), 0, 0, 0,          0, 0,    0x10,       0,
+                        char(0x80),      0, 0, char(0xAA), 0, 0x38, char(0x9B), 0x71};
+    std::string out = plain.substr(0, fmt) + "fmt " + std::string("\x28\0\0\0", 4) + body +
+                      plain.substr(fmt + 8 + 16);
+    const std::uint32_t riff = std::uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char(riff >> (8 * i));
+    return out;
 }
 
 // Two renders of a stream's opening agree (mixing is deterministic; a small margin for the
@@ -58,6 +80,48 @@ TEST_F(SoundManagerTest, WavLengthIsTheWholeSoundInMilliseconds) {
         EXPECT_EQ(log.contains("WavSound::WavSound() Can't decode 'length.wav'"), c.logged)
             << c.label;
     }
+}
+
+// libsndfile and many editors write PCM under the extensible header, which freealut refuses: it
+// plays as the plain PCM it is. Other encodings under it stay silent.
+TEST_F(SoundManagerTest, ExtensiblePcmWavGivesTheSamplesOfThePlainFile) {
+    const std::string plain = wavBytes(200, 22050, 2);
+    ruvo::MemorySoundResource plainResource =
+        soundtest::bytesResource("plain.wav", ruvo::SoundResource::kTypeWav, plain);
+    ruvo::MemorySoundResource pcmResource = soundtest::bytesResource(
+        "extensible.wav", ruvo::SoundResource::kTypeWav, extensible(plain, 1));
+    ruvo::MemorySoundResource floatResource =
+        soundtest::bytesResource("float.wav", ruvo::SoundResource::kTypeWav, extensible(plain, 3));
+    testsupport::LogCapture log;
+    ruvo::Sound* reference = make(plainResource);
+    ruvo::Sound* pcm = make(pcmResource);
+    ruvo::Sound* other = make(floatResource);
+    EXPECT_FALSE(log.contains("Can't decode 'extensible.wav'")) << log.text();
+    EXPECT_TRUE(log.contains("WavSound::WavSound() Can't decode 'float.wav'")) << log.text();
+    EXPECT_EQ(other->getLength(), 0);
+    // The same PCM in the buffer: size, bits, channels and rate.
+    auto buffer = [](ruvo::Sound* sound) {
+        ALint name = 0;
+        alGetSourcei(dynamic_cast<ruvo::ALSourceSound*>(sound)->getSourceName(), AL_BUFFER, &name);
+        std::vector<ALint> fields;
+        for (ALenum field : {AL_SIZE, AL_BITS, AL_CHANNELS, AL_FREQUENCY}) {
+            ALint value = -1;
+            alGetBufferi(ALuint(name), field, &value);
+            fields.push_back(value);
+        }
+        return fields;
+    };
+    EXPECT_EQ(buffer(pcm), buffer(reference));
+    EXPECT_EQ(buffer(reference)[0], 2 * 2 * 4410);
+
+    // One after the other, from the start, into the same mix.
+    reference->play();
+    const std::vector<std::int16_t> expected = run(30);
+    reference->stop();
+    run(2);
+    pcm->play();
+    const std::vector<std::int16_t> got = run(30);
+    EXPECT_TRUE(sameStart(expected, got));
 }
 
 TEST_F(SoundManagerTest, WavPauseResumeAndStop) {
