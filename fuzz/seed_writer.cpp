@@ -167,21 +167,6 @@ std::string le32(std::uint32_t v) {
     return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
-// The plain PCM image under a WAVE_FORMAT_EXTENSIBLE header of 40 bytes.
-std::string extensibleWav(const std::string& plain) {
-    const std::size_t fmt = plain.find("fmt ");
-    std::string body = plain.substr(fmt + 8, 16);
-    body[0] = char(0xFE);
-    body[1] = char(0xFF);
-    body += std::string("\x16\0", 2) + body.substr(14, 2) + le32(3);
-    body += std::string{1,          0, 0, 0,          0, 0,    0x10,       0,
-                        char(0x80), 0, 0, char(0xAA), 0, 0x38, char(0x9B), 0x71};
-    std::string out = plain.substr(0, fmt) + "fmt " + le32(40) + body + plain.substr(fmt + 24);
-    const std::string riff = le32(std::uint32_t(out.size() - 8));
-    out.replace(4, 4, riff);
-    return out;
-}
-
 void soundSeeds() {
     struct Seed {
         const char* file;
@@ -201,7 +186,8 @@ void soundSeeds() {
         const std::vector<std::int16_t> samples = tools::synthesize(tone);
         const std::string wav = tools::wavImage(samples, s.rate, s.channels);
         write("wav", std::string(s.file) + ".wav", wav);
-        write("wav", std::string(s.file) + "_extensible.wav", extensibleWav(wav));
+        write("wav", std::string(s.file) + "_extensible.wav",
+              tools::wavImage(samples, s.rate, s.channels, tools::WavHeader::ExtensiblePcm));
         std::string ogg, error;
         if (!tools::oggImage(samples, s.rate, s.channels, ogg, error)) {
             std::fprintf(stderr, "seed_writer: %s\n", error.c_str());

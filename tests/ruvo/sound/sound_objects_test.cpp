@@ -26,26 +26,6 @@ std::string wavBytes(int ms, int rate, int channels) {
     return tools::wavImage(tools::synthesize(t), t.sampleRate, t.channels);
 }
 
-// The plain PCM image with its 16-byte "fmt " chunk made a WAVE_FORMAT_EXTENSIBLE one of 40
-// bytes over the sub-format GUID given (its first two bytes: 1 PCM, 3 IEEE float).
-std::string extensible(const std::string& plain, std::uint8_t subFormat) {
-    const std::size_t fmt = plain.find("fmt ");
-    std::string body = plain.substr(fmt + 8, 16);
-    body[0] = '\xFE';
-    body[1] = '\xFF';
-    const std::string bits = body.substr(14, 2);
-    body +=
-        std::string("\x16\0", 2) + bits + std::string("\x04\0\0\0", 4); // size, valid bits, mask
-    body += std::string{char(subFormat), 0, 0, 0,          0, 0,    0x10,       0,
-                        char(0x80),      0, 0, char(0xAA), 0, 0x38, char(0x9B), 0x71};
-    std::string out = plain.substr(0, fmt) + "fmt " + std::string("\x28\0\0\0", 4) + body +
-                      plain.substr(fmt + 8 + 16);
-    const std::uint32_t riff = std::uint32_t(out.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = char(riff >> (8 * i));
-    return out;
-}
-
 // Two renders of a stream's opening agree (mixing is deterministic; a small margin for the
 // mixer's start-up ramps).
 bool sameStart(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
@@ -85,13 +65,16 @@ TEST_F(SoundManagerTest, WavLengthIsTheWholeSoundInMilliseconds) {
 // libsndfile and many editors write PCM under the extensible header, which freealut refuses: it
 // plays as the plain PCM it is. Other encodings under it stay silent.
 TEST_F(SoundManagerTest, ExtensiblePcmWavGivesTheSamplesOfThePlainFile) {
-    const std::string plain = wavBytes(200, 22050, 2);
-    ruvo::MemorySoundResource plainResource =
-        soundtest::bytesResource("plain.wav", ruvo::SoundResource::kTypeWav, plain);
+    const std::vector<std::int16_t> samples = tools::synthesize(soundtest::tone(200, 22050, 2));
+    auto image = [&](tools::WavHeader header) {
+        return tools::wavImage(samples, 22050, 2, header);
+    };
+    ruvo::MemorySoundResource plainResource = soundtest::bytesResource(
+        "plain.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::Plain));
     ruvo::MemorySoundResource pcmResource = soundtest::bytesResource(
-        "extensible.wav", ruvo::SoundResource::kTypeWav, extensible(plain, 1));
-    ruvo::MemorySoundResource floatResource =
-        soundtest::bytesResource("float.wav", ruvo::SoundResource::kTypeWav, extensible(plain, 3));
+        "extensible.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::ExtensiblePcm));
+    ruvo::MemorySoundResource floatResource = soundtest::bytesResource(
+        "float.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::ExtensibleFloat));
     testsupport::LogCapture log;
     ruvo::Sound* reference = make(plainResource);
     ruvo::Sound* pcm = make(pcmResource);
