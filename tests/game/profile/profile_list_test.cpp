@@ -17,11 +17,6 @@ using grv::ProfileManager;
 
 class ProfileListTest : public profiletest::ProfileManagerTest {
 protected:
-    std::string users() const { return userFolder() + "/users"; }
-    std::string lastProfile() const { return userFolder() + "/lastprofile"; }
-    std::string pathOf(const std::u16string& name) const {
-        return users() + "/" + std::to_string(ruvo::murmurHash(name)) + ".sav";
-    }
     std::vector<std::string> usersFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(users()))

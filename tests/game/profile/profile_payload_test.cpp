@@ -41,11 +41,6 @@ std::int32_t getInt(const Bytes& bytes, std::size_t at) {
 
 class ProfilePayloadTest : public profiletest::ProfileManagerTest {
 protected:
-    std::string pathOf(const std::u16string& name) const {
-        return userFolder() + "/users/" + std::to_string(ruvo::murmurHash(name)) + ".sav";
-    }
-    std::string lastProfile() const { return userFolder() + "/lastprofile"; }
-
     static Bytes payloadOf(ProfileManager& pm) {
         ProfileBuffer buffer;
         pm.writePayload(buffer);

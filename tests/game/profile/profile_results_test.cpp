@@ -1,5 +1,6 @@
 // Level results, collection drops, collections and their effects, the hint and map marks, the
 // unlock flags, and what a new game and a new profile reset.
+#include "core/random.h"
 #include "profile/profile_manager.h"
 #include "profile_manager_fixture.h"
 #include "recording_listener.h"
@@ -138,6 +139,19 @@ TEST_F(ProfileResultsTest, MedalsDropItemsOfTheLevelsRangesOnceGrownUp) {
                 EXPECT_TRUE(high || low) << c.level << ": " << item;
             }
         }
+    }
+    // The draw above 5 takes the first range: the same seed gives the same items.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        win::srand(seed);
+        std::vector<std::int32_t> expected;
+        for (int draw = 0; draw < 2; ++draw) {
+            const bool high = randomInt(1, 10) > 5;
+            expected.push_back(high ? randomInt(41, 45) : randomInt(46, 50));
+        }
+        win::srand(seed);
+        play(13);
+        pm->onLevelCompleted(1000, 2);
+        EXPECT_EQ(drops(), expected) << seed;
     }
     // Past the table nothing drops.
     play(91);
