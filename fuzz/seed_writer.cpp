@@ -2,6 +2,10 @@
 // FOLDER/<target name>/, with the project's own writers, as seeds of the fuzz targets.
 #include "sound_writer.h"
 #include "texture_writer.h"
+#include "profile/profile_buffer.h"
+#include "profile/profile_manager.h"
+#include "resource/data.h"
+#include "resource/resource_manager.h"
 #include "window/cursor_file.h"
 
 #include <zip.h>
@@ -259,6 +263,49 @@ void resourceSeeds() {
 
 } // namespace
 
+// Payloads as a profile save writes them, over a per-user folder of the seed writer's own: a
+// new profile, one with progress and a level list with requirements, one without levels and
+// one cut inside its level list.
+void profilePayloadSeeds() {
+    const fs::path user = root / "profile_payload-user";
+    fs::create_directories(user);
+    setenv("APPDATA", user.string().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    {
+        ruvo::ContentManager content(false);
+        grv::ProfileManager manager(content);
+        auto payload = [&manager] {
+            grv::ProfileBuffer buffer;
+            manager.writePayload(buffer);
+            return Bytes(buffer.getData(), buffer.getData() + buffer.getPosition());
+        };
+        manager.createProfile(u"Ann");
+        write("profile_payload", "no_levels.bin", payload());
+        const std::string levels =
+            "<levels><level lid=\"1\" name=\"first\" scene=\"scene_town\" time=\"2.00\"/>"
+            "<level lid=\"2\" name=\"second\" localizedName=\"$second\" giver=\"chef\">"
+            "<require><level lid=\"1\"/><level lid=\"9\"/></require></level></levels>";
+        char* text = new char[levels.size()];
+        std::memcpy(text, levels.data(), levels.size());
+        ruvo::ResourceData resource("levels.xml", text, std::int32_t(levels.size()), 0);
+        manager.updateData(resource);
+        write("profile_payload", "new_profile.bin", payload());
+        manager.setCurrentLevelByName("first");
+        manager.onLevelCompleted(90000, 2);
+        manager.storeCamera({1, 2, 3}, {4, 5, 6}, 0.5f, 1, 2.0f);
+        manager.setChosenEffect(0, 3);
+        manager.markHelpShown(41);
+        manager.markMapHint(1);
+        manager.getStatistics()[2] = 3600000;
+        const Bytes progress = payload();
+        write("profile_payload", "progress.bin", progress);
+        write("profile_payload", "cut_in_levels.bin",
+              Bytes(progress.begin(), progress.begin() + std::ptrdiff_t(progress.size() - 120)));
+    }
+    std::error_code error;
+    fs::remove_all(user, error);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -274,5 +321,6 @@ int main(int argc, char** argv) {
     bitmapSeeds();
     cursorSeeds();
     resourceSeeds();
+    profilePayloadSeeds();
     return failed ? 1 : 0;
 }
