@@ -12,27 +12,9 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 
-bool parseColour(const std::string& text, std::uint32_t& rgba) {
-    if (text.size() != 6 && text.size() != 8)
-        return false;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        value = value << 4 | std::uint32_t(d);
-    }
-    rgba = text.size() == 6 ? (value << 8 | 0xFF) : value;
-    return true;
+std::uint8_t channel(std::uint32_t rgba, int index) {
+    return std::uint8_t(rgba >> (24 - 8 * index));
 }
-
-std::uint8_t channel(std::uint32_t rgba, int index) { return std::uint8_t(rgba >> (24 - 8 * index)); }
 
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, int step, int steps) {
     if (steps <= 0)
@@ -74,7 +56,28 @@ void fillRect(ListedTexture& t, int x, int y, int w, int h, std::uint32_t a, std
 
 } // namespace
 
-bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out, std::string& error) {
+bool parseColour(const std::string& text, std::uint32_t& rgba) {
+    if (text.size() != 6 && text.size() != 8)
+        return false;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        value = value << 4 | std::uint32_t(d);
+    }
+    rgba = text.size() == 6 ? (value << 8 | 0xFF) : value;
+    return true;
+}
+
+bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out,
+                      std::string& error) {
     out.clear();
     std::istringstream lines(text);
     std::string line;

@@ -26,6 +26,9 @@ struct ListedTexture {
     Bytes rgba; // top row first
 };
 
+// RRGGBB (opaque) or RRGGBBAA into 0xRRGGBBAA; false for anything else.
+bool parseColour(const std::string& text, std::uint32_t& rgba);
+
 // False with a reason (naming the line) for a malformed list.
 bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out, std::string& error);
 

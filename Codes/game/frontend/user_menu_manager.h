@@ -36,8 +36,12 @@ public:
     // them from now.
     void onDeviceMessage(std::int32_t code) override;
 
-    // The hardware benchmark and its per-frame progress report.
+    // The hardware benchmark: from the second launch on, the profile's cached choice is applied
+    // to the feature table; on every fifth launch (the first included) the renderer's three
+    // tests run with this thread pinned to the first processor at time-critical priority, and
+    // their choice is applied and cached in the profile.
     void runBenchmark();
+    // Sets the loading progress and presents a frame through the renderer.
     void setLoadingProgress(float progress);
     float getLoadingProgress() const { return loadingProgress; }
 

@@ -18,6 +18,17 @@ DWORD GetTickCount();
 // Tests drive time: a non-empty source replaces the monotonic clock; an empty one restores it.
 void setTickSource(std::function<DWORD()> source);
 
+// The high-resolution performance counter: nanoseconds of the monotonic clock, so its frequency
+// is 1,000,000,000 per second. Tests drive it: a non-empty source gives the counter and
+// frequency gives its rate; an empty source restores the clock.
+struct LARGE_INTEGER {
+    std::int64_t QuadPart = 0;
+};
+// False for a null record.
+bool QueryPerformanceCounter(LARGE_INTEGER* count);
+bool QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+void setPerformanceCounterSource(std::function<std::int64_t()> source, std::int64_t frequency = 0);
+
 // Sleeps the calling thread. Tests may replace the sleep (the hook gets the milliseconds asked).
 void Sleep(DWORD milliseconds);
 void setSleepHook(std::function<void(DWORD)> hook);
@@ -42,6 +53,25 @@ bool TryEnterCriticalSection(CRITICAL_SECTION* section);
 // and a never-joined std::thread would abort the process at exit. Returns 0 on failure.
 using ThreadEntry = void (*)(void*);
 std::uintptr_t _beginthread(ThreadEntry entry, unsigned stackSize, void* argument);
+
+// Priority and processor affinity of the calling thread. The only handle taken is
+// GetCurrentThread's pseudo-handle; any other is refused. Priorities become nice values
+// relative to the thread's nice at its first change: time-critical asks for the highest
+// (-20), normal for the first one again. Raising it needs privilege: a refused change leaves
+// the thread as it was and is still no failure, and GetThreadPriority gives the level last set.
+using HANDLE = void*;
+using DWORD_PTR = std::uintptr_t;
+constexpr int THREAD_PRIORITY_NORMAL = 0;
+constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
+constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
+HANDLE GetCurrentThread();
+bool SetThreadPriority(HANDLE thread, int priority);
+// THREAD_PRIORITY_ERROR_RETURN for a handle other than the calling thread's.
+int GetThreadPriority(HANDLE thread);
+// Bit n stands for processor n (processors from 64 on cannot be named). Returns the previous
+// mask, or 0 when the handle is not the calling thread's or the mask names no processor the
+// thread may use; the thread then keeps its processors.
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 
 // The executable's full path (from /proc/self/exe); empty when it cannot be read.
 std::string GetModuleFileName();

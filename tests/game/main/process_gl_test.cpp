@@ -5,6 +5,8 @@
 #include "main/application.h"
 
 #include "core/device_manager.h"
+#include "gui/menu_manager.h"
+#include "gui/skin.h"
 #include "system/system.h"
 #include "window/window.h"
 
@@ -233,4 +235,34 @@ TEST(StartupGlDeathTest, EndOfTheMainLoopEndsTheProcessWithCodeZero) {
             std::_Exit(7); // runApplication returned: another copy was found
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StartupGlDeathTest, NewUserStartsWithTheGameSkinAndNoSkinComplaint) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string temp = testsupport::makeTempFolder("grovia-tmp");
+    // The copy writes its log into this process's per-user folder, where it is read after.
+    setenv("GRV_KEEP_APPDATA", "1", 1);
+    EXPECT_EXIT(
+        {
+            setenv("TMPDIR", temp.c_str(), 1);
+            std::freopen("/dev/null", "w", stdout);
+            ruvo::DeviceManager::getInstance().addCallback(
+                +[] {
+                    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+                    ruvo::GUI::SkinContainer* skin =
+                        device.getMenuManager() ? device.getMenuManager()->getSkin() : nullptr;
+                    if (!skin || !skin->isLoaded() || !skin->FindSkin(1, "default"))
+                        std::_Exit(3);
+                    device.setQuit(true);
+                },
+                ruvo::EVENT_APPLICATION_DRAW, false);
+            runApplication();
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("GRV_KEEP_APPDATA");
+    const std::string log = testsupport::readFile(testsupport::logPath());
+    EXPECT_NE(log.find("DeviceManager window"), std::string::npos) << log;
+    for (const char* complaint : {"moss", "Skin", "store/gui", "store/fonts"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
 }

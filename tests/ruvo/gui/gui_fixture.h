@@ -12,7 +12,11 @@
 #include "resource/resource_manager.h"
 #include "sound/sound.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -134,6 +138,29 @@ public:
         set_positioning(ruvo::GUI::POSITIONING_ABSOLUTE);
     }
     ruvo::GUI::SkinElement element;
+};
+
+// Runs the test inside a fresh temporary folder, so relative store paths land there.
+class InFolder {
+public:
+    InFolder() : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder.path());
+    }
+    ~InFolder() { std::filesystem::current_path(previous); }
+    const std::string& path() const { return folder.path(); }
+    void write(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories(
+            std::filesystem::path(folder.path() + "/" + relative).parent_path());
+        testsupport::writeFile(folder.path() + "/" + relative, text);
+    }
+    // A file of the folder the test started in, copied to the same place here.
+    void copyFrom(const std::string& relative) {
+        write(relative, testsupport::readFile((previous / relative).string()));
+    }
+
+private:
+    testsupport::TempFolder folder;
+    std::filesystem::path previous;
 };
 
 // Rect comparison with a readable failure.

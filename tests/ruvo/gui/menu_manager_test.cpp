@@ -21,24 +21,7 @@ namespace {
 using namespace ruvo::GUI;
 using guitest::Event;
 
-// Runs the test inside a fresh temporary folder, so relative store paths land there.
-class InFolder {
-public:
-    InFolder() : previous(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder.path());
-    }
-    ~InFolder() { std::filesystem::current_path(previous); }
-    const std::string& path() const { return folder.path(); }
-    void write(const std::string& relative, const std::string& text) {
-        std::filesystem::create_directories(
-            std::filesystem::path(folder.path() + "/" + relative).parent_path());
-        testsupport::writeFile(folder.path() + "/" + relative, text);
-    }
-
-private:
-    testsupport::TempFolder folder;
-    std::filesystem::path previous;
-};
+using guitest::InFolder;
 
 class MenuManagerTest : public ::testing::Test {
 protected:

@@ -76,6 +76,10 @@ public:
     // The frame marks the pool as not flushing before its pass.
     void setFlushing(bool value) { flushing = value; }
     std::int32_t getChunkCount() const { return chunkCount; }
+    // A chunk taken since the last flush, in the order taken; null outside that range.
+    DirectXGeometryChunk* getChunk(std::int32_t index) const {
+        return index >= 0 && index < chunkCount ? chunks[std::size_t(index)] : nullptr;
+    }
     void setMergeChunks(bool value) { mergeChunks = value; }
     bool isMergingChunks() const { return mergeChunks; }
     // Gives the shared buffers back (with the device they were made on).

@@ -100,6 +100,8 @@ public:
     bool isInScene() const { return inScene; }
     const d3d9::D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
     std::size_t getMatrixStackDepth() const { return worldStack.size(); }
+    // Frames per run of the GPU test (300); tests run fewer.
+    void setGpuTestFrames(int frames) { gpuTestFrames = frames; }
     // Draws 0xAARRGGBB pixels (pitch in bytes) at (x, y) of the back buffer and presents them
     // at once (a frame under way goes on in a new scene), but only when no frame was presented
     // since the previous paint.
@@ -155,6 +157,7 @@ private:
     bool shaderSupport = false;
     bool autoMipmaps = false;
     bool padPow2 = false;
+    int gpuTestFrames = 300;
 };
 
 } // namespace ruvo
