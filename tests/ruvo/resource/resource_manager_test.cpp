@@ -416,6 +416,38 @@ TEST_F(ContentManagerTest, PackagesResolveEntriesIgnoringCase) {
     EXPECT_EQ(log.count("Element 'store/none.png' not found in resource package"), 2);
 }
 
+TEST_F(ContentManagerTest, PackageIndexFindsEntriesAsTheArchiveWould) {
+    writeZip("pack.zip",
+             {{"store/Textures/Grass.png", "upper"},
+              {"store/textures/grass.png", "lower"}, // the same name to the index: the first wins
+              {"store/models/" + std::string(300, 'm') + ".mob", "long"},
+              {"store/a.txt", "a"}},
+             Z_DEFLATED);
+    ASSERT_TRUE(manager->addPackage("pack.zip"));
+    // Added after the first package: its entries are found as well.
+    writeZip("late.zip", {{"store/late.txt", "late"}}, 0);
+    ASSERT_TRUE(manager->addPackage("late.zip"));
+    manager->setLooseFiles(false);
+    testsupport::LogCapture log;
+    for (const char* name : {"store/textures/grass.png", "STORE/TEXTURES/GRASS.PNG"}) {
+        Resource grass(manager->FindResource(name));
+        ASSERT_TRUE(grass->isValid()) << name;
+        EXPECT_STREQ(grass->data(), "upper") << name;
+    }
+    Resource a(manager->FindResource("store/a.txt"));
+    EXPECT_STREQ(a->data(), "a");
+    Resource late(manager->FindResource("store/late.txt"));
+    EXPECT_STREQ(late->data(), "late");
+    EXPECT_EQ(log.count("Element 'store/late.txt' not found in resource package"), 1);
+    // Names the archive library cannot look up, and names it does not hold.
+    for (const std::string& name : {"store/models/" + std::string(300, 'm') + ".mob",
+                                    std::string("store/b.txt"), std::string("store/a.tx")}) {
+        Resource missing(manager->FindResource(name));
+        EXPECT_FALSE(missing->isValid()) << name;
+        EXPECT_EQ(log.count("Element '" + name + "' not found in resource package"), 2) << name;
+    }
+}
+
 TEST_F(ContentManagerTest, DamagedPackageEntryIsRefused) {
     const std::string content = "GRASSGRASSGRASS";
     writeZip("pack.zip", {{"store/grass.png", content}, {"store/big.png", content}}, 0);

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
+#include <vector>
 
 namespace ruvo {
 
@@ -93,6 +94,38 @@ std::string searchPattern(const std::string& pattern, int& error) {
     size_t slash = pattern.rfind('/');
     std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
     return findFirstMatch(folder, pattern.substr(folder.size()), error);
+}
+
+// The archive library refuses to look up a name of this many characters or more.
+constexpr std::size_t kMaxEntryName = 256;
+
+// Letter case as the archive library ignores it: ASCII letters only.
+std::string asciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// The central directory read once: every entry's place by its lower-case name, the first of
+// equal names kept, as a lookup of the name would find it.
+void indexEntries(void* archive,
+                  std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>>& entries) {
+    std::vector<char> name;
+    for (int status = unzGoToFirstFile(archive); status == UNZ_OK;
+         status = unzGoToNextFile(archive)) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        name.resize(std::size_t(info.size_filename) + 1);
+        unz64_file_pos pos;
+        if (unzGetCurrentFileInfo64(archive, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK ||
+            unzGetFilePos64(archive, &pos) != UNZ_OK)
+            break;
+        entries.try_emplace(asciiLower(std::string(name.data(), info.size_filename)),
+                            pos.pos_in_zip_directory, pos.num_of_file);
+    }
 }
 
 // The entry at pos of the package as a package-entry resource with an archive handle of its
@@ -233,17 +266,20 @@ ResourceData* ContentManager::findInFiles(const std::string& name) {
 
 ResourceData* ContentManager::findInPackages(const std::string& name) {
     ScopedLock guard(lock);
+    // As the archive library looks names up: without regard to case, and no name as long as
+    // its limit.
+    const std::string key = name.size() < kMaxEntryName ? asciiLower(name) : std::string();
     for (Package& package : packages) {
-        unzFile archive = package.archive;
-        if (unzLocateFile(archive, name.c_str(), 2) != UNZ_OK) {
+        auto found = key.empty() ? package.entries.end() : package.entries.find(key);
+        if (found == package.entries.end()) {
             logger().warning("Element '%s' not found in resource package\n", name.c_str());
             continue;
         }
         unz64_file_pos pos;
-        if (unzGetFilePos64(archive, &pos) == UNZ_OK) {
-            if (ResourceData* entry = openEntry(package.path, pos, name))
-                return entry;
-        }
+        pos.pos_in_zip_directory = found->second.first;
+        pos.num_of_file = found->second.second;
+        if (ResourceData* entry = openEntry(package.path, pos, name))
+            return entry;
         logger().error("Can't open file '%s' for reading\n", name.c_str());
         break;
     }
@@ -273,8 +309,10 @@ bool ContentManager::addPackage(const std::string& fileName) {
     // Each entry resource opens the file again, so the working folder may change meanwhile.
     std::error_code error;
     std::string path = std::filesystem::absolute(toForwardSlashes(fileName), error).string();
+    Package package{fileName, error ? toForwardSlashes(fileName) : path, archive, {}};
+    indexEntries(archive, package.entries);
     ScopedLock guard(lock);
-    packages.push_back({fileName, error ? toForwardSlashes(fileName) : path, archive});
+    packages.push_back(std::move(package));
     return true;
 }
 

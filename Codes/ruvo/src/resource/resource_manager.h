@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,7 +146,11 @@ private:
     struct Package {
         std::string fileName;
         std::string path;        // absolute, for the entries' own handles
-        void* archive = nullptr; // minizip's unzFile, used to locate entries
+        void* archive = nullptr; // minizip's unzFile
+        // Every entry's place in the central directory, by its name in lower case (entries
+        // are found without regard to case); the first of equal names. Read once, when the
+        // package is added.
+        std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>> entries;
     };
     using Table = std::map<std::string, Entry>;
     using Maker = std::function<IContent*(ResourceData&)>;
