@@ -218,7 +218,9 @@ void plainGlQuads(benchmark::State& state) {
     gl.DeleteBuffers(1, &buffer);
 }
 
-BENCHMARK(layerQuads)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(layerQuads)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
 BENCHMARK(plainGlQuads)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", benchsupport::minimum);

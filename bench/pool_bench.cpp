@@ -275,8 +275,7 @@ void PoolFrameGlAfterAHeavyFrame(benchmark::State& state) {
             drawPoolFrame(*gl.renderer, textures, vertices, indices, 4);
         const d3d9::GlStatistics after = gl.gl->statistics();
         reportPerFrame(state, "buffer_bytes", after.bufferBytes - before.bufferBytes);
-        state.counters["used_bytes"] =
-            double(kChunks) * (4 * sizeof(Vertex) + sizeof kQuadIndices);
+        state.counters["used_bytes"] = double(kChunks) * (4 * sizeof(Vertex) + sizeof kQuadIndices);
         gl.renderer->getDevice()->SetTexture(0, nullptr);
     }
 }
@@ -435,7 +434,10 @@ void PoolFrameNoGl(benchmark::State& state) {
     auto* renderer = new ruvo::DirectX9SceneManager(&owner);
     owner.setRenderer(renderer);
     renderer->createDirect3D();
-    if (!renderer->onApplicationInit()) { state.SkipWithError("no"); return; }
+    if (!renderer->onApplicationInit()) {
+        state.SkipWithError("no");
+        return;
+    }
     {
         PoolTextures textures;
         const std::vector<Vertex> vertices = chunkVertices();
@@ -446,7 +448,9 @@ void PoolFrameNoGl(benchmark::State& state) {
     owner.setRenderer(nullptr);
 }
 BENCHMARK(PoolFrameNoGl)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PoolFrame1500TexturedQuads)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(PoolFrame1500TexturedQuads)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
 BENCHMARK(PoolFrameGl)
     ->ArgNames({"msaa", "merge"})
     ->Args({1, 0})
@@ -461,7 +465,9 @@ BENCHMARK(ReplayFrameGl)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", benchsupport::minimum);
-BENCHMARK(PoolFrameGlAfterAHeavyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(PoolFrameGlAfterAHeavyFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
 
 } // namespace
 

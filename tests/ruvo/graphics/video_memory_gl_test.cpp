@@ -147,8 +147,9 @@ TEST_F(VideoMemoryGl, ALightFrameAfterAHeavyOneUploadsWhatItUses) {
         picture = d3d9test::readRenderTarget(r.getDevice());
         running->setQuit(true);
     };
-    manager.addCallback(+[] { frames(*static_cast<DirectX9SceneManager*>(running->getRenderer())); },
-                        ruvo::EVENT_APPLICATION_DRAW, false);
+    manager.addCallback(
+        +[] { frames(*static_cast<DirectX9SceneManager*>(running->getRenderer())); },
+        ruvo::EVENT_APPLICATION_DRAW, false);
     manager.setWidth(64);
     manager.setHeight(48);
     ASSERT_TRUE(manager.Init());

@@ -75,8 +75,8 @@ std::uint8_t* VideoMemory::copySpace(std::size_t bytes) {
             return space;
         }
     }
-    const std::size_t size = std::max(
-        {bytes, kFirstCopyBlock, copyBlocks.empty() ? 0 : copyBlocks.back().size * 2});
+    const std::size_t size =
+        std::max({bytes, kFirstCopyBlock, copyBlocks.empty() ? 0 : copyBlocks.back().size * 2});
     copyBlocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]), size});
     copyBlock = copyBlocks.size() - 1;
     copyUsed = bytes;

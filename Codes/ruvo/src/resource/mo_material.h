@@ -71,9 +71,7 @@ public:
         if (n != 1 || !freeList().keep(node))
             ::operator delete(node);
     }
-    template <class U> bool operator==(const RecyclingAllocator<U>&) const noexcept {
-        return true;
-    }
+    template <class U> bool operator==(const RecyclingAllocator<U>&) const noexcept { return true; }
 
 private:
     static_assert(sizeof(T) >= sizeof(void*) && alignof(T) <= alignof(std::max_align_t));

@@ -109,8 +109,9 @@ std::string asciiLower(std::string text) {
 
 // The central directory read once: every entry's place by its lower-case name, the first of
 // equal names kept, as a lookup of the name would find it.
-void indexEntries(void* archive,
-                  std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>>& entries) {
+void indexEntries(
+    void* archive,
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>>& entries) {
     std::vector<char> name;
     for (int status = unzGoToFirstFile(archive); status == UNZ_OK;
          status = unzGoToNextFile(archive)) {

@@ -674,10 +674,9 @@ void DirectX9SceneManager::paintPixels(const std::uint32_t* pixels, int pitch, i
     if (splashTexture && (splashWidth != width || splashHeight != height))
         releaseAndForget(splashTexture);
     if (!splashTexture) {
-        if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1,
-                                         extended ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
-                                         extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED,
-                                         &splashTexture, nullptr))) {
+        if (FAILED(device->CreateTexture(
+                UINT(width), UINT(height), 1, extended ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+                extended ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &splashTexture, nullptr))) {
             splashTexture = nullptr;
             return;
         }
