@@ -427,27 +427,6 @@ void ReplayFrameGl(benchmark::State& state) {
     gl.DeleteRenderbuffers(2, renderbuffers);
 }
 
-void PoolFrameNoGl(benchmark::State& state) {
-    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
-    owner.setWidth(kWidth);
-    owner.setHeight(kHeight);
-    auto* renderer = new ruvo::DirectX9SceneManager(&owner);
-    owner.setRenderer(renderer);
-    renderer->createDirect3D();
-    if (!renderer->onApplicationInit()) {
-        state.SkipWithError("no");
-        return;
-    }
-    {
-        PoolTextures textures;
-        const std::vector<Vertex> vertices = chunkVertices();
-        const std::vector<std::uint16_t> indices(std::begin(kQuadIndices), std::end(kQuadIndices));
-        for (auto _ : state)
-            drawPoolFrame(*renderer, textures, vertices, indices, 4);
-    }
-    owner.setRenderer(nullptr);
-}
-BENCHMARK(PoolFrameNoGl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoolFrame1500TexturedQuads)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", benchsupport::minimum);
