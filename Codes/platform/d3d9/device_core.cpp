@@ -232,6 +232,7 @@ void DeviceCore::releaseBindings() {
 void DeviceCore::applyDefaultState() {
     releaseBindings();
     current = DeviceState{};
+    changes = kChangeAll;
     DWORD* rs = current.renderStates;
     rs[D3DRS_ZENABLE] = creation.parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
@@ -449,6 +450,8 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
         return hr;
     if (State >= kRenderStateCount)
         return D3DERR_INVALIDCALL;
+    if (current.renderStates[State] != Value)
+        changes |= kChangeRaster | kChangeLighting | kChangeFog | kChangeStages;
     current.renderStates[State] = Value;
     return D3D_OK;
 }
@@ -469,6 +472,8 @@ HRESULT DeviceCore::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE T
         return hr;
     if (Stage >= kMaxTextureStages || Type >= kTextureStageStateCount)
         return D3DERR_INVALIDCALL;
+    if (current.textureStageStates[Stage][Type] != Value)
+        changes |= kChangeStages;
     current.textureStageStates[Stage][Type] = Value;
     return D3D_OK;
 }
@@ -490,6 +495,8 @@ HRESULT DeviceCore::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWO
         return hr;
     if (Sampler >= kMaxSamplers || Type >= kSamplerStateCount)
         return D3DERR_INVALIDCALL;
+    if (current.samplerStates[Sampler][Type] != Value)
+        changes |= kChangeStages;
     current.samplerStates[Sampler][Type] = Value;
     return D3D_OK;
 }
@@ -523,6 +530,8 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* p
     D3DMATRIX* target = transform(State);
     if (!target || !pMatrix)
         return D3DERR_INVALIDCALL;
+    if (std::memcmp(target, pMatrix, sizeof *target) != 0)
+        changes |= kChangeTransforms;
     *target = *pMatrix;
     return D3D_OK;
 }
@@ -546,6 +555,7 @@ HRESULT DeviceCore::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATR
     if (!target || !pMatrix)
         return D3DERR_INVALIDCALL;
     *target = multiply(*pMatrix, *target);
+    changes |= kChangeTransforms;
     return D3D_OK;
 }
 
@@ -555,6 +565,8 @@ HRESULT DeviceCore::SetMaterial(const D3DMATERIAL9* pMaterial) {
         return hr;
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
+    if (std::memcmp(&current.material, pMaterial, sizeof current.material) != 0)
+        changes |= kChangeLighting;
     current.material = *pMaterial;
     return D3D_OK;
 }
@@ -572,6 +584,7 @@ HRESULT DeviceCore::SetViewport(const D3DVIEWPORT9* pViewport) {
         !(v.MaxZ >= 0.0f && v.MaxZ <= 1.0f))
         return D3DERR_INVALIDCALL;
     current.viewport = v;
+    changes |= kChangeTransforms;
     return D3D_OK;
 }
 
@@ -592,6 +605,7 @@ HRESULT DeviceCore::SetScissorRect(const RECT* pRect) {
     if (!pRect)
         return D3DERR_INVALIDCALL;
     current.scissorRect = *pRect;
+    changes |= kChangeRaster;
     return D3D_OK;
 }
 
@@ -602,6 +616,8 @@ HRESULT DeviceCore::SetFVF(DWORD FVF) {
     if (HRESULT hr = enter("SetFVF", FVF); FAILED(hr))
         return hr;
     bind(current.declaration, static_cast<VertexDeclaration*>(nullptr));
+    if (current.fvf != FVF)
+        changes |= kChangeLighting; // whether vertices bring a colour
     current.fvf = FVF;
     return D3D_OK;
 }
@@ -652,6 +668,7 @@ HRESULT DeviceCore::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) {
         return D3DERR_INVALIDCALL;
     bind(current.declaration, declaration);
     current.fvf = 0;
+    changes |= kChangeLighting;
     return D3D_OK;
 }
 
@@ -989,6 +1006,7 @@ HRESULT DeviceCore::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* 
     if (RenderTargetIndex != 0 || !surface || !(surface->desc().Usage & D3DUSAGE_RENDERTARGET))
         return D3DERR_INVALIDCALL;
     bind(current.renderTarget, surface);
+    changes = kChangeAll;
     coverTarget();
     return D3D_OK;
 }
@@ -1014,6 +1032,7 @@ HRESULT DeviceCore::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
     if (pNewZStencil && (!surface || !(surface->desc().Usage & D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
     bind(current.depthStencil, surface);
+    changes = kChangeAll;
     return D3D_OK;
 }
 
@@ -1072,6 +1091,7 @@ HRESULT DeviceCore::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
         return D3DERR_INVALIDCALL;
     bind(current.textures[Stage], pTexture);
     current.textureObjects[Stage] = texture;
+    changes |= kChangeStages;
     return D3D_OK;
 }
 
@@ -1095,6 +1115,7 @@ HRESULT DeviceCore::SetVertexShader(IDirect3DVertexShader9* pShader) {
     if (pShader && !shader)
         return D3DERR_INVALIDCALL;
     bind(current.vertexShader, shader);
+    changes = kChangeAll;
     return D3D_OK;
 }
 
@@ -1116,6 +1137,7 @@ HRESULT DeviceCore::SetPixelShader(IDirect3DPixelShader9* pShader) {
     if (pShader && !shader)
         return D3DERR_INVALIDCALL;
     bind(current.pixelShader, shader);
+    changes = kChangeAll;
     return D3D_OK;
 }
 

@@ -230,6 +230,21 @@ protected:
     void loseDevice(int lostPolls);
     Cooperation cooperation() const { return cooperative; }
 
+    // The groups of states a draw applies that changed since the back end last took them.
+    enum StateChange : std::uint32_t {
+        kChangeRaster = 1,     // depth, blending, alpha test, culling, scissor, shading, bias
+        kChangeTransforms = 2, // matrices and viewport
+        kChangeLighting = 4,   // lighting states, material, whether vertices bring a colour
+        kChangeFog = 8,
+        kChangeStages = 16, // texture stages, samplers, textures, the texture factor
+        kChangeAll = 31,
+    };
+    std::uint32_t takeChanges() {
+        const std::uint32_t taken = changes;
+        changes = 0;
+        return taken;
+    }
+
     // ---- Back-end hooks, called with the mutex held after the core checked the call ----
     // rects: the parts of the render target to clear (already within viewport and scissor).
     virtual void onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
@@ -281,6 +296,7 @@ private:
     Surface* implicitDepthStencil = nullptr;
     std::vector<Surface*> implicitSurfaces; // alive, for detaching at destruction
     std::vector<RECT> clearRects;           // Clear's parts of the target, reused
+    std::uint32_t changes = kChangeAll;     // StateChange bits, see takeChanges
     std::atomic<int> defaultPoolCount{0};
     bool sceneBegun = false;
     Cooperation cooperative = Cooperation::Ok;

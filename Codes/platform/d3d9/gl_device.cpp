@@ -290,6 +290,7 @@ bool GlDevice::begin() {
     g.shaders.clear();
     // Deleted names come back for new objects: no binding the shadow remembers can be trusted.
     shadow.forgetBindings();
+    glTouched = true;
     return true;
 }
 
@@ -440,6 +441,7 @@ bool GlDevice::attachResolved(Surface& surface) {
 
 void GlDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                        DWORD stencil) {
+    glTouched = true;
     if (!begin() || !bindTarget())
         return;
     GLbitfield mask = 0;
@@ -475,6 +477,7 @@ void GlDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
 }
 
 void GlDevice::onPresent() {
+    glTouched = true;
     if (!begin() || !windowAlive() || !attachResolved(*backBuffer()))
         return;
     const D3DSURFACE_DESC& desc = backBuffer()->desc();
@@ -502,6 +505,7 @@ void GlDevice::onPresentDone() {
 }
 
 void GlDevice::onReset() {
+    glTouched = true;
     if (!begin())
         return;
     const D3DPRESENT_PARAMETERS& p = presentParameters();
@@ -517,18 +521,21 @@ void GlDevice::readPixels(Surface& source, Plane& into) {
 }
 
 void GlDevice::onGetRenderTargetData(Surface& renderTarget, Surface& dest) {
+    glTouched = true;
     // Same size and format, single-sampled (checked by the core).
     if (begin() && attachResolved(renderTarget))
         readPixels(renderTarget, dest.plane());
 }
 
 void GlDevice::onReadSurface(Surface& surface) {
+    glTouched = true;
     if (surface.backend && begin() && attachResolved(surface))
         readPixels(surface, surface.plane());
 }
 
 void GlDevice::onStretchRect(Surface& source, const RECT& sourceRect, Surface& dest,
                              const RECT& destRect, D3DTEXTUREFILTERTYPE filter) {
+    glTouched = true;
     if (!begin())
         return;
     SurfaceStorage* to = surfaceStorage(dest);
@@ -558,6 +565,7 @@ void GlDevice::onStretchRect(Surface& source, const RECT& sourceRect, Surface& d
 }
 
 void GlDevice::onGenerateMipSubLevels(BaseTexture& texture) {
+    glTouched = true;
     if (auto* storage = static_cast<TextureStorage*>(texture.backend.get()))
         storage->regenerateMips = true;
 }

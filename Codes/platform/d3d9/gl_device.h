@@ -144,6 +144,8 @@ private:
     void applyLighting(bool vertexColors);
     void applyFog();
     void applyStages();
+    // A texture the stages use was written since they were applied (its levels go again).
+    bool stageTexturesChanged() const;
     void disableUnit(UINT unit);
     void selectUnit(UINT unit);
     void bindUnit(UINT unit, GLenum target, GLuint name);
@@ -187,6 +189,13 @@ private:
     bool compressedTextures = false;
     GLint maxSamples = 0;
     bool swapPending = false; // onPresent blitted a frame for onPresentDone to swap
+    // What the last draw applied its states for. Work on GL other than a draw (a clear, a
+    // copy, a present, names deleted) may change states behind the shadow's groups: it sets
+    // glTouched, and the next draw applies every group.
+    bool glTouched = true;
+    std::uint32_t lastDrawKind = ~0u;
+    std::uint32_t lastLayout = 0;
+    std::array<std::pair<BaseTexture*, std::uint64_t>, kMaxTextureStages> stageTextures{};
     std::set<std::string> noted;
     GlStatistics counts;
 };

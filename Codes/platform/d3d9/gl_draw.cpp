@@ -374,14 +374,32 @@ void GlDevice::onDraw(const DrawCall& draw) {
     const std::uint64_t count = primitiveVertices(draw.type, draw.primitiveCount);
     if (mode == gl::kUnknown || count == 0 || count > std::uint64_t(INT_MAX))
         return;
-    applyRaster();
+    // Only the groups of states that changed since the last draw are compared with GL's: a run
+    // of draws that differ in their texture alone goes through the stages alone.
+    std::uint32_t changed = takeChanges();
+    const std::uint32_t drawKind = (vertexProgram ? 1u : 0u) | (pixelProgram ? 2u : 0u);
+    if (glTouched || drawKind != lastDrawKind)
+        changed = kChangeAll;
+    if (layout->id != lastLayout)
+        changed |= kChangeLighting;
+    if (!(changed & kChangeStages) && stageTexturesChanged())
+        changed |= kChangeStages;
+    glTouched = false;
+    lastDrawKind = drawKind;
+    lastLayout = layout->id;
+    if (changed & kChangeRaster)
+        applyRaster();
     if (!vertexProgram) {
-        applyTransforms();
-        applyLighting(layout->color.size > 0);
+        if (changed & kChangeTransforms)
+            applyTransforms();
+        if (changed & kChangeLighting)
+            applyLighting(layout->color.size > 0);
     }
     if (!pixelProgram) {
-        applyFog();
-        applyStages();
+        if (changed & kChangeFog)
+            applyFog();
+        if (changed & kChangeStages)
+            applyStages();
     } else {
         enable(gl::kFog, false);
         applyShaderTextures();

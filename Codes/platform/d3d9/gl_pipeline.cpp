@@ -429,8 +429,16 @@ void GlDevice::applyCombine(UINT unit, const DWORD* stage) {
     }
 }
 
+bool GlDevice::stageTexturesChanged() const {
+    for (const auto& [texture, version] : stageTextures)
+        if (texture && texture->version() != version)
+            return true;
+    return false;
+}
+
 void GlDevice::applyStages() {
     const DeviceState& s = state();
+    stageTextures.fill({nullptr, 0});
     bool cascade = true;
     for (UINT stage = 0; stage < kMaxTextureStages; ++stage) {
         const DWORD* tss = s.textureStageStates[stage];
@@ -451,8 +459,10 @@ void GlDevice::applyStages() {
             continue;
         }
         gl::TextureStorage* storage = texture ? prepareTexture(*texture, stage) : nullptr;
-        if (storage)
+        if (storage) {
             applySampler(stage, *storage, s.samplerStates[stage]);
+            stageTextures[stage] = {texture, texture->version()};
+        }
         else
             bindUnit(stage, GL_TEXTURE_2D, blackTexture);
         applyCombine(stage, tss);

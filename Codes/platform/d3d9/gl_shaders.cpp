@@ -148,6 +148,7 @@ static HRESULT createShader(GlDevice& device, Interface** out, Create create, GL
 HRESULT GlDevice::CreateVertexShader(const void* pFunction, UINT FunctionSize,
                                      IDirect3DVertexShader9** ppShader) {
     DeviceLock guard(mutex());
+    glTouched = true; // a compile on this context
     return createShader<VertexShader>(
         *this, ppShader,
         [&] { return DeviceCore::CreateVertexShader(pFunction, FunctionSize, ppShader); },
@@ -157,6 +158,7 @@ HRESULT GlDevice::CreateVertexShader(const void* pFunction, UINT FunctionSize,
 HRESULT GlDevice::CreatePixelShader(const void* pFunction, UINT FunctionSize,
                                     IDirect3DPixelShader9** ppShader) {
     DeviceLock guard(mutex());
+    glTouched = true; // a compile on this context
     return createShader<PixelShader>(
         *this, ppShader,
         [&] { return DeviceCore::CreatePixelShader(pFunction, FunctionSize, ppShader); },

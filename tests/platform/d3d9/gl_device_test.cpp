@@ -195,6 +195,23 @@ TEST_F(GlUploads, PartialLocksSendOnlyTheBytesWritten) {
     buffer->Release();
 }
 
+TEST_F(GlUploads, DrawsAfterAClearKeepTheirStatesThoughNoneChanged) {
+    startPicture();
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZWRITEENABLE, 0), D3D_OK);
+    begin();
+    quad(4, 4, 28, 44, 0xFFFF0000, 0.5f);
+    // The clear writes depth whatever the states say; the draws after it still write none.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    quad(36, 4, 60, 44, 0xFF00FF00, 0.3f);
+    quad(36, 4, 60, 44, 0xFF0000FF, 0.6f); // behind the green one, which wrote no depth
+    end();
+    const Image picture = frame();
+    EXPECT_TRUE(near(picture.at(16, 24), 0xFF0000));
+    EXPECT_TRUE(near(picture.at(48, 24), 0x0000FF));
+}
+
 TEST_F(GlIndexed, DrawsFromTheBaseVertexAndLeaveOutIndicesBeyondTheBuffer) {
     NoteCapture notes;
     startPicture();
