@@ -12,7 +12,6 @@ constant pixel sampler diffuseMap 0 1
 
 @vertex
 #version 110
-// Matrices arrive transposed: each register is a column of the row-vector matrix.
 uniform vec4 vc[256];
 attribute vec3 a_position;
 attribute vec3 a_normal;
@@ -22,10 +21,7 @@ varying vec3 v_normal;
 varying vec3 v_toLight;
 varying vec3 v_toEye;
 
-vec4 rowTimes(vec4 p, int first) {
-    return vec4(dot(p, vc[first]), dot(p, vc[first + 1]), dot(p, vc[first + 2]),
-                dot(p, vc[first + 3]));
-}
+@include row_times.glsl
 
 void main() {
     vec4 world = rowTimes(vec4(a_position, 1.0), 0);
@@ -37,21 +33,4 @@ void main() {
 }
 
 @pixel
-#version 110
-uniform vec4 pc[32];
-uniform sampler2D s0;
-varying vec2 v_uv;
-varying vec3 v_normal;
-varying vec3 v_toLight;
-varying vec3 v_toEye;
-
-void main() {
-    vec4 texel = texture2D(s0, v_uv);
-    vec3 n = normalize(v_normal);
-    vec3 l = normalize(v_toLight);
-    float diffuse = max(dot(n, l), 0.0);
-    vec3 eye = length(v_toEye) > 0.0 ? normalize(v_toEye) : vec3(0.0, 0.0, 1.0);
-    float specular = diffuse > 0.0 ? pow(max(dot(reflect(-l, n), eye), 0.0), 16.0) : 0.0;
-    vec3 lit = texel.rgb * (vec3(0.35) + 0.65 * diffuse * pc[0].rgb) + 0.25 * specular * pc[1].rgb;
-    gl_FragColor = vec4(min(lit * pc[2].x, vec3(1.0)), texel.a);
-}
+@include lit_surface.glsl

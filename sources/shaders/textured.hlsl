@@ -7,16 +7,12 @@ constant pixel sampler diffuseMap 0 1
 
 @vertex
 #version 110
-// Matrices arrive transposed: each register is a column of the row-vector matrix.
 uniform vec4 vc[256];
 attribute vec3 a_position;
 attribute vec2 a_texcoord0;
 varying vec2 v_uv;
 
-vec4 rowTimes(vec4 p, int first) {
-    return vec4(dot(p, vc[first]), dot(p, vc[first + 1]), dot(p, vc[first + 2]),
-                dot(p, vc[first + 3]));
-}
+@include row_times.glsl
 
 void main() {
     gl_Position = rowTimes(rowTimes(rowTimes(vec4(a_position, 1.0), 0), 4), 8);

@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     tools::ShaderSource source;
     std::string error;
-    if (!tools::parseShaderSource(text.str(), source, error) ||
+    const std::string path = argv[1];
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!tools::parseShaderSource(text.str(), source, error, folder) ||
         !tools::writeShaderProgram(source, text.str(), argv[2], error)) {
         std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
         return 1;

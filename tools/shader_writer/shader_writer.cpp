@@ -2,6 +2,7 @@
 #include "shader_writer.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace tools {
@@ -71,7 +72,8 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
-bool parseShaderSource(const std::string& text, ShaderSource& out, std::string& error) {
+bool parseShaderSource(const std::string& text, ShaderSource& out, std::string& error,
+                       const std::string& folder) {
     out = ShaderSource{};
     std::istringstream lines(text);
     std::string line;
@@ -92,6 +94,18 @@ bool parseShaderSource(const std::string& text, ShaderSource& out, std::string& 
             continue;
         }
         if (code) {
+            if (trimmed.rfind("@include ", 0) == 0) {
+                const std::string file = folder + "/" + trimmed.substr(9);
+                std::ifstream in(file, std::ios::binary);
+                if (!in) {
+                    error = "line " + std::to_string(lineNumber) + ": can't read " + file;
+                    return false;
+                }
+                std::stringstream included;
+                included << in.rdbuf();
+                *code += included.str();
+                continue;
+            }
             *code += line + "\n";
             continue;
         }

@@ -8,7 +8,9 @@
 // "bool", "int", "float" or "sampler" (the set index stored in the record), START the first
 // register (a sampler's stage) and COUNT the number of registers. Then come the GLSL texts of
 // the stages, each after a line "@vertex" or "@pixel", kept as they are: they read the
-// constants as the register arrays vc[] and pc[] and the samplers as s0 to s7.
+// constants as the register arrays vc[] and pc[] and the samplers as s0 to s7. Inside a stage
+// text a line "@include FILE" stands for the text of FILE (a GLSL fragment beside the source),
+// so programs share their common parts.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,10 @@ struct ShaderSource {
     std::string pixelCode;
 };
 
-// False with a reason (naming the line) for a malformed source.
-bool parseShaderSource(const std::string& text, ShaderSource& out, std::string& error);
+// False with a reason (naming the line) for a malformed source or an include that cannot be
+// read; includes are read from folder.
+bool parseShaderSource(const std::string& text, ShaderSource& out, std::string& error,
+                       const std::string& folder = ".");
 
 // One program file: the constant records, then the code as the byte-code block, padded with
 // zeros to whole 32-bit words.

@@ -27,8 +27,16 @@ protected:
     static constexpr int kHeight = 48;
 
     void TearDown() override {
-        if (renderer)
-            renderer->getDevice()->SetTexture(0, nullptr);
+        // What the device still holds would keep it alive past the renderer.
+        if (d3d9::IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr) {
+            for (d3d9::DWORD stage = 0; stage < 8; ++stage)
+                device->SetTexture(stage, nullptr);
+            device->SetVertexDeclaration(nullptr);
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetIndices(nullptr);
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+        }
         owner().setRenderer(nullptr);
         renderer = nullptr;
         if (window)

@@ -101,4 +101,23 @@ TEST(ShaderWriter, WritesBothStagesAndTheSource) {
     EXPECT_NE(error.find("can't write"), std::string::npos);
 }
 
+TEST(ShaderWriter, IncludesBringInTheirFragment) {
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder.path() + "/part.glsl",
+                           "float half(float x) { return x / 2.0; }\n");
+    tools::ShaderSource source;
+    std::string error;
+    ASSERT_TRUE(
+        tools::parseShaderSource("@vertex\n#version 110\n@include part.glsl\nvoid main() {}\n"
+                                 "@pixel\n@include part.glsl\n",
+                                 source, error, folder.path()))
+        << error;
+    EXPECT_EQ(source.vertexCode,
+              "#version 110\nfloat half(float x) { return x / 2.0; }\nvoid main() {}\n");
+    EXPECT_EQ(source.pixelCode, "float half(float x) { return x / 2.0; }\n");
+    EXPECT_FALSE(tools::parseShaderSource("@vertex\n@include none.glsl\n@pixel\n", source, error,
+                                          folder.path()));
+    EXPECT_NE(error.find("line 2: can't read"), std::string::npos) << error;
+}
+
 } // namespace

@@ -7,11 +7,27 @@ bool MOPervertexAnimation::LoadFromResource(ResourceData&) {
     return false;
 }
 
+bool MOPervertexAnimation::LoadFromBinary(ResourceData&) {
+    return false;
+}
+
+bool MOPervertexAnimation::LoadFromXML(ResourceData&) {
+    return false;
+}
+
 bool MOPervertexAnimation::SaveToFile(const std::string&) {
     return false;
 }
 
 bool MOSkeletalAnimation::LoadFromResource(ResourceData&) {
+    return false;
+}
+
+bool MOSkeletalAnimation::LoadFromBinary(ResourceData&) {
+    return false;
+}
+
+bool MOSkeletalAnimation::LoadFromXML(ResourceData&) {
     return false;
 }
 
@@ -21,6 +37,10 @@ bool MOSkeletalAnimation::SaveToFile(const std::string&) {
 
 bool MOGeometryBuffer::LoadFromCompact(ResourceData&) {
     return false;
+}
+
+float halfToFloat(std::uint16_t) {
+    return 0.0f;
 }
 
 } // namespace ruvo

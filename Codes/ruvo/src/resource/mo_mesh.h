@@ -36,6 +36,7 @@ namespace ruvo {
 
 class ContentManager;
 class MOMaterial;
+class MOMesh;
 class ResourceData;
 class StaticGeometry;
 class VertexFormat;
@@ -179,6 +180,9 @@ struct MOSkeleton {
     // From a "skeleton" element (null: an empty skeleton); false for a bad "joints" count.
     bool LoadFromXML(const TiXmlElement* element, std::int64_t documentSize);
     void SaveToBinary(MOWriter& out) const;
+    // Lines from each joint's parent to the joint (positions times 4) in the current world
+    // matrix; joints whose parent is not one of the skeleton's are left out.
+    static void drawDebug(const MOSkeleton* skeleton);
 };
 
 class MOTag {
@@ -194,6 +198,8 @@ public:
     void setDirty() { dirty = true; }
     // Everything but the matrix cache.
     void copyFrom(const MOTag& other);
+    // Rotation (scaled per row), then the position; rebuilt only when dirty.
+    void getMatrix(Matrix4f& out);
 
     Vector3f position;
     Quaternionf rotation;
@@ -249,6 +255,15 @@ public:
     bool SaveToFile(const std::string& fileName) override;
     void flipTextureV() override;
     void clearFrames();
+    bool LoadFromBinary(ResourceData& resource);
+    bool LoadFromXML(ResourceData& resource);
+
+    // The mesh's vertices between frames a and b into the mesh's render vertices and output
+    // (32-byte vertices; may be null); false, changing nothing, for frames or buffers that are
+    // not stored.
+    bool Transform(void* output, MOMesh* mesh, std::int32_t a, std::int32_t b, float x);
+    // The tag of the same own name in frames a and b.
+    void transformTag(MOTag* tag, std::int32_t a, std::int32_t b, float x);
 
     std::vector<MOPervertexFrame> frames;
 };
@@ -261,8 +276,12 @@ public:
     bool LoadFromResource(ResourceData& resource) override;
     bool SaveToFile(const std::string& fileName) override;
     void flipTextureV() override {}
+    bool LoadFromBinary(ResourceData& resource);
+    bool LoadFromXML(ResourceData& resource);
     // Stored frame i, or null.
     MOSkeleton* getFrame(std::int32_t i) const;
+    // The pose between stored frames a and b; nothing when either is not stored.
+    void interpolate(std::int32_t a, std::int32_t b, float x, MOSkeleton& pose) const;
 
     std::vector<MOSkeleton*> frames; // owned, joints in model space
 };
@@ -282,6 +301,17 @@ public:
     void buildIndexList();
     void buildRenderVertices();
     void setDirty() { dirty = 1; }
+
+    // Draws the mesh with material (nothing without geometry, or when not visible).
+    void render(MOMaterial* material);
+    // Poses the mesh from a model-space skeleton: by the material's vertex program (up to 30
+    // joints, with shader support) or on the processor.
+    void skin(const MOSkeleton* skeleton);
+    // True when it replaced the vertex format (52-byte skinned or 32-byte plain vertices).
+    bool chooseVertexFormat(std::int32_t jointCount);
+    void renderDebug();
+    bool isHardwareSkinned() const { return skinningSkeleton != nullptr; }
+    std::int32_t getVertexStride() const { return vertexStride; }
     // False when the resource's vertex buffer could not be read.
     bool isLoaded() const { return loaded; }
 
@@ -306,7 +336,11 @@ public:
 
 private:
     void prepareRenderer();
+    void makeVertexFormat(const std::int32_t* kinds, int count, std::int32_t stride);
     bool loaded = true;
+    std::int32_t vertexStride = 32;
+    // The processor wrote the posed vertices: a draw must not put the rest pose back.
+    bool processorSkinned = false;
 };
 
 class WrappedMesh {
@@ -351,6 +385,37 @@ public:
     // its entry); the tag's own name stays empty.
     MOTag* addTag(const std::string& tagName);
     MOTag* getTag(const std::string& tagName) const;
+    // Every tag whose own name begins with prefix, in name order.
+    std::vector<MOTag*> getTagsByPrefix(const std::string& prefix) const;
+
+    // Playback.
+    bool AddAnimation(MOAnimation* animation);
+    bool hasAnimation(const std::string& animation) const;
+    // The n-th animation in name order, or null.
+    MOAnimation* getAnimation(std::int32_t n) const;
+    std::int32_t getAnimationCount() const { return std::int32_t(animations.size()); }
+    bool SetAnimation(const std::string& animation);
+    void playAnimation(const std::string& animation);
+    void goToLastFrame();
+    bool setFrame(std::int32_t n);
+    // dt in seconds.
+    void update(double dt);
+
+    // Look-ups and sizes.
+    MOMesh* getMesh(const std::string& meshName) const;
+    WrappedMesh* getWrappedMesh(const std::string& meshName) const;
+    MOMesh* getFirstMesh() const;
+    std::uint32_t getVertexCount() const;
+    std::uint32_t getFaceCount() const;
+    std::uint32_t getWeightCount() const;
+    float getMaxSize() const;
+    float getMaxSizeXY() const;
+    float getSizeY() const;
+    float getSizeZ() const;
+
+    // Drawing, inside the renderer's frame.
+    void render();
+    void renderDebug();
 
     // For writers and tests: the model takes ownership.
     void addMesh(WrappedMesh* entry);
@@ -392,10 +457,25 @@ public:
     MOSkeleton* bindSkeleton = nullptr;
     MOSkeleton* poseSkeleton = nullptr;
     std::uint8_t sharedData = 0;
+
+private:
+    // The time moved on; true when a play-once reached its end (its last frame, stopped).
+    bool stepForward(float step, const MOAnimation& animation);
+    // The time moved back; a play-once stops at frame 0.
+    void stepBackward(float step, const MOAnimation& animation);
+    void placeTagsOnJoints();
 };
 
 // Registers the model and animation loaders with the content manager (the singleton registers
 // them itself).
 void registerModelContent(ContentManager& content);
 
+// Half-precision to single, exactly.
+float halfToFloat(std::uint16_t half);
+
 } // namespace ruvo
+
+// The model services the entities call by these names: the animation cursor to its start (its
+// end with the reverse flag), and a copy of an animation's own name.
+void restartModelAnimation(ruvo::MOModel* model);
+std::string stringFromNamePointer(const ruvo::MOAnimation* animation);

@@ -141,7 +141,8 @@ private:
     };
     struct Package {
         std::string fileName;
-        void* archive = nullptr; // minizip's unzFile
+        std::string path;        // absolute, for the entries' own handles
+        void* archive = nullptr; // minizip's unzFile, used to locate entries
     };
     using Table = std::map<std::string, Entry>;
     using Maker = std::function<IContent*(ResourceData&)>;

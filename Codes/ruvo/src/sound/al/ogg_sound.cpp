@@ -4,6 +4,7 @@
 #include "sound/al/ogg_sound.h"
 
 #include "core/logger.h"
+#include "sound/al/vorbis_check.h"
 #include "sound/sound_manager.h"
 #include "system/system.h"
 
@@ -39,6 +40,14 @@ void OggSound::loadOgg(const char* name) {
     if (!name)
         name = "";
     std::string path = win::toNativePath(name);
+    // A stream the decoder would divide by zero on, or never finish, is refused before it opens.
+    std::string fault;
+    if (!checkVorbisFile(path.c_str(), fault)) {
+        Logger::getInstance().error("OggSound::loadOgg() File '%s' cannot be decoded: %s\n", name,
+                                    fault.c_str());
+        Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
+        return;
+    }
     if (ov_fopen(path.c_str(), &stream) != 0) {
         Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
         return;
