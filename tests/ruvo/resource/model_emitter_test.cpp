@@ -121,6 +121,44 @@ TEST_F(ModelEmitters, TheFirstUpdatePlacesTheEffectAndLaterOnesMoveItByTheDiffer
     renderer->popMatrix();
 }
 
+TEST_F(ModelEmitters, AnEffectOnAJointsTagFollowsTheModelsPlayback) {
+    // One joint that a ten-frame walk carries one unit along x per frame; the tag rides it.
+    ruvo::MOModel walker;
+    auto* bind = new ruvo::MOSkeleton();
+    bind->reset(1);
+    bind->addJoint(ruvo::MOJoint{-1, Vector3f{}, Quaternionf{}});
+    walker.setBindSkeleton(bind);
+    walker.poseSkeleton = bind->copy();
+    ruvo::MOSkeletalAnimation walk;
+    walk.animationName = "walk";
+    walk.frameCount = walk.frameRate = 10;
+    walk.frameTime = 0.1f;
+    walk.totalTime = 1.0f;
+    for (int f = 0; f < 10; ++f) {
+        auto* pose = new ruvo::MOSkeleton();
+        pose->reset(1);
+        pose->addJoint(ruvo::MOJoint{-1, Vector3f{float(f), 0.0f, 0.0f}, Quaternionf{}});
+        walk.frames.push_back(pose);
+    }
+    ASSERT_TRUE(walker.AddAnimation(&walk));
+    ruvo::MOTag* hand = walker.addTag("hand");
+    hand->parentBone = 1;
+    hand->scale = {1.0f, 1.0f, 1.0f};
+    walker.transform.setTranslation({0.0f, 0.0f, 5.0f});
+    MOEmitter emitter(&walker, "hand");
+    emitter.setParticlesEffectName("puff");
+    emitter.setEnabled(true);
+    const std::int32_t id = emitter.getEmitterHandle();
+
+    // As an entity runs its frame: the model steps, then its emitters follow.
+    walker.playAnimation("walk");
+    for (float expected : {2.0f, 4.0f}) {
+        walker.update(0.2);
+        emitter.update();
+        expectNear(kitPosition(id), {expected, 0.0f, 5.0f});
+    }
+}
+
 TEST_F(ModelEmitters, ATagAtTheWorldOriginIsPlacedAfreshEveryTime) {
     auto emitter = running("puff");
     const std::int32_t id = emitter->getEmitterHandle();
