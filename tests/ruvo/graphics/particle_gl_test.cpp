@@ -1,83 +1,30 @@
 // A picture of the sample "item_death" effect on a model's tag, drawn by the renderer's particle
 // pass through the particle device on the GL device, frame after frame on game time, with the
 // sample store's atlas pictures; compared with the expected picture.
-#include "core/device_manager.h"
 #include "core/timer.h"
-#include "gl_fixture.h"
-#include "graphics/camera.h"
+#include "frame_gl_fixture.h"
 #include "graphics/particle_device.h"
 #include "graphics/particle_manager.h"
-#include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "particles/particles.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
-#include "resource/resource_manager.h"
-#include "support/test_support.h"
-#include "system/system.h"
-#include "texture_list.h"
-#include "window/window.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
 #include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
-using ruvo::DeviceManager;
 using ruvo::DirectX9SceneManager;
 
-std::function<void(DirectX9SceneManager&)> onDraw;
-d3d9test::Image picture;
-
-void drawCallback() {
-    auto& renderer =
-        *static_cast<DirectX9SceneManager*>(DeviceManager::getInstance().getRenderer());
-    if (onDraw)
-        onDraw(renderer);
-    picture = d3d9test::readRenderTarget(renderer.getDevice());
-}
-
-// The game's start-up on a GL window of its own: the particle device, the manager and the
-// sample effects, with the sample textures written into a temporary store that is the current
-// folder.
-class ParticlesGl : public ::testing::Test {
+// The game's start-up of its particles on the frame fixture's renderer: the particle device,
+// the manager and the sample effects, whose atlases use the sample store's pictures.
+class ParticlesGl : public framegltest::FrameGlTest {
 protected:
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 64;
-
     void SetUp() override {
-        win::setProcessorCount(1); // single-sampled, so the back buffer reads back directly
-        const fs::path source = fs::path(__FILE__).parent_path() / "../../..";
-        std::vector<tools::ListedTexture> textures;
-        std::string error;
-        ASSERT_TRUE(tools::parseTextureList(
-            testsupport::readFile((source / "sources/textures.txt").string()), textures, error))
-            << error;
-        ASSERT_TRUE(tools::writeTextureList(textures, folder.path(), error)) << error;
-        effects = testsupport::readFile((source / "store/particles/default.ptc").string());
-        previous = fs::current_path();
-        fs::current_path(folder.path());
-
-        win::WNDCLASSEXA windowClass;
-        windowClass.lpfnWndProc = win::DefWindowProcA;
-        windowClass.lpszClassName = "ParticlesGl";
-        win::RegisterClassExA(&windowClass);
-        window = win::CreateWindowExA(0, "ParticlesGl", "GL test", win::WS_OVERLAPPED, 0, 0, kWidth,
-                                      kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        owner().setWindow(window);
-        owner().setWidth(kWidth);
-        owner().setHeight(kHeight);
-        renderer = new DirectX9SceneManager(&owner());
-        owner().setRenderer(renderer);
-        renderer->createDirect3D();
-        ASSERT_TRUE(renderer->onApplicationInit());
-        owner().addCallback(&drawCallback, ruvo::EVENT_APPLICATION_DRAW, false);
-        ruvo::ContentManager::getInstance().pushScope("particle pictures");
-
+        FrameGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string effects =
+            testsupport::readFile((sourceFolder() / "store/particles/default.ptc").string());
         savedTime = timer().channels[ruvo::Timer::GAME_TIME];
         device = std::make_unique<ruvo::MP_Device_WRAP>(&owner());
         ASSERT_TRUE(device->create());
@@ -91,52 +38,31 @@ protected:
     }
 
     void TearDown() override {
-        if (renderer && renderer->getDevice())
-            renderer->getDevice()->SetTexture(0, nullptr);
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         while (std::int32_t handle = particles.getFirstEmitterId())
             particles.deleteEmitter(handle);
         particles.refreshAtlases();
         device.reset();
+        // The atlases took their pictures from the content manager, which no longer deletes
+        // them when the scope ends.
         ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
         std::vector<ruvo::IContent*> taken;
         for (const char* key :
              {"store/textures/particles/sparks.", "store/textures/particles/weather."})
             if (ruvo::IContent* texture = content.getObject(ruvo::CONTENT_TEXTURE_2D, key))
                 taken.push_back(texture);
-        content.popScope();
+        if (renderer && renderer->getDevice())
+            renderer->getDevice()->SetTexture(0, nullptr);
+        FrameGlTest::TearDown();
         for (ruvo::IContent* texture : taken)
             if (!texture->ownedByManager)
-                delete texture; // the atlases took them from the content manager
+                delete texture;
         timer().channels[ruvo::Timer::GAME_TIME] = savedTime;
-        owner().clearCallbacks();
-        owner().setRenderer(nullptr);
-        owner().setWindow(nullptr);
-        if (window)
-            win::DestroyWindow(window);
-        fs::current_path(previous);
-        win::setProcessorCount({});
-        onDraw = nullptr;
         EXPECT_EQ(d3d9::liveObjectCount(), liveBefore);
     }
 
-    static DeviceManager& owner() { return DeviceManager::getInstance(); }
     static ruvo::Timer& timer() { return ruvo::Timer::getInstance(); }
 
-    d3d9test::Image frame(ruvo::Camera& camera) {
-        renderer->setCamera(&camera);
-        picture = {};
-        renderer->renderFrame();
-        renderer->setCamera(nullptr);
-        return picture;
-    }
-
-    std::size_t liveBefore = d3d9::liveObjectCount();
-    testsupport::TempFolder folder;
-    std::string effects;
-    fs::path previous;
-    win::HWND window = nullptr;
-    DirectX9SceneManager* renderer = nullptr;
     std::unique_ptr<ruvo::MP_Device_WRAP> device;
     ruvo::TimerChannel savedTime;
 };
