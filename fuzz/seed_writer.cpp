@@ -2,6 +2,10 @@
 // FOLDER/<target name>/, with the project's own writers, as seeds of the fuzz targets.
 #include "sound_writer.h"
 #include "texture_writer.h"
+#include "profile/profile_buffer.h"
+#include "profile/profile_manager.h"
+#include "resource/data.h"
+#include "resource/resource_manager.h"
 #include "window/cursor_file.h"
 
 #include <zip.h>
@@ -69,6 +73,16 @@ void jpegSeeds() {
 void tgaSeeds() {
     write("tga", "bgr.tga", tools::encodeTga(3, 2, 24, ramp(3 * 2 * 3, 9)));
     write("tga", "bgra.tga", tools::encodeTga(2, 2, 32, ramp(2 * 2 * 4, 9)));
+    // An image ID and a colour map of two 24-bit entries before the pixels.
+    Bytes withId = tools::encodeTga(2, 2, 24, ramp(2 * 2 * 3, 5));
+    const std::string id = "seed";
+    withId[0] = std::uint8_t(id.size());
+    withId[1] = 1;
+    withId[5] = 2;
+    withId[7] = 24;
+    withId.insert(withId.begin() + 18, 6, 0x40);
+    withId.insert(withId.begin() + 18, id.begin(), id.end());
+    write("tga", "id_and_map.tga", withId);
 }
 
 Bytes dxt(const char* code, std::uint32_t side, std::uint32_t levels, std::uint32_t faces = 1,
@@ -153,6 +167,10 @@ void zipSeeds() {
         failed = true;
 }
 
+std::string le32(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
 void soundSeeds() {
     struct Seed {
         const char* file;
@@ -170,7 +188,10 @@ void soundSeeds() {
         tone.sampleRate = s.rate;
         tone.channels = s.channels;
         const std::vector<std::int16_t> samples = tools::synthesize(tone);
-        write("wav", std::string(s.file) + ".wav", tools::wavImage(samples, s.rate, s.channels));
+        const std::string wav = tools::wavImage(samples, s.rate, s.channels);
+        write("wav", std::string(s.file) + ".wav", wav);
+        write("wav", std::string(s.file) + "_extensible.wav",
+              tools::wavImage(samples, s.rate, s.channels, tools::WavHeader::ExtensiblePcm));
         std::string ogg, error;
         if (!tools::oggImage(samples, s.rate, s.channels, ogg, error)) {
             std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
@@ -181,10 +202,6 @@ void soundSeeds() {
         chained += ogg;
     }
     write("ogg", "chained.ogg", chained);
-}
-
-std::string le32(std::uint32_t v) {
-    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
 // A BMP file: the file header, a 40-byte information header, the palette (or the colour
@@ -246,6 +263,49 @@ void resourceSeeds() {
 
 } // namespace
 
+// Payloads as a profile save writes them, over a per-user folder of the seed writer's own: a
+// new profile, one with progress and a level list with requirements, one without levels and
+// one cut inside its level list.
+void profilePayloadSeeds() {
+    const fs::path user = root / "profile_payload-user";
+    fs::create_directories(user);
+    setenv("APPDATA", user.string().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    {
+        ruvo::ContentManager content(false);
+        grv::ProfileManager manager(content);
+        auto payload = [&manager] {
+            grv::ProfileBuffer buffer;
+            manager.writePayload(buffer);
+            return Bytes(buffer.getData(), buffer.getData() + buffer.getPosition());
+        };
+        manager.createProfile(u"Ann");
+        write("profile_payload", "no_levels.bin", payload());
+        const std::string levels =
+            "<levels><level lid=\"1\" name=\"first\" scene=\"scene_town\" time=\"2.00\"/>"
+            "<level lid=\"2\" name=\"second\" localizedName=\"$second\" giver=\"chef\">"
+            "<require><level lid=\"1\"/><level lid=\"9\"/></require></level></levels>";
+        char* text = new char[levels.size()];
+        std::memcpy(text, levels.data(), levels.size());
+        ruvo::ResourceData resource("levels.xml", text, std::int32_t(levels.size()), 0);
+        manager.updateData(resource);
+        write("profile_payload", "new_profile.bin", payload());
+        manager.setCurrentLevelByName("first");
+        manager.onLevelCompleted(90000, 2);
+        manager.storeCamera({1, 2, 3}, {4, 5, 6}, 0.5f, 1, 2.0f);
+        manager.setChosenEffect(0, 3);
+        manager.markHelpShown(41);
+        manager.markMapHint(1);
+        manager.getStatistics()[2] = 3600000;
+        const Bytes progress = payload();
+        write("profile_payload", "progress.bin", progress);
+        write("profile_payload", "cut_in_levels.bin",
+              Bytes(progress.begin(), progress.begin() + std::ptrdiff_t(progress.size() - 120)));
+    }
+    std::error_code error;
+    fs::remove_all(user, error);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -261,5 +321,6 @@ int main(int argc, char** argv) {
     bitmapSeeds();
     cursorSeeds();
     resourceSeeds();
+    profilePayloadSeeds();
     return failed ? 1 : 0;
 }

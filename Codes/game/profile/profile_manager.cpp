@@ -5,6 +5,7 @@
 #include "core/device_manager.h"
 #include "core/logger.h"
 #include "core/timer.h"
+#include "core/user_folder.h"
 #include "gameplay/game_handler.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -61,6 +62,8 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
         sound->setMusicVolume(0.7f);
         sound->setEffectsVolume(1.0f);
     }
+    scanProfiles(ruvo::getUserFolderPath());
+    profileLoaded = loadProfile();
     device.setFullscreen(fullscreen);
     mergeLevelList();
     currentLevel = -1;

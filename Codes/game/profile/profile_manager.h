@@ -9,6 +9,7 @@
 #include "core/vector.h"
 #include "profile/levels_database.h"
 #include "profile/multi_profile.h"
+#include "profile/profile_buffer.h"
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,31 @@ public:
     // own, with APPDATA on a temporary folder and a small store in the current folder).
     explicit ProfileManager(ruvo::ContentManager& content);
     ~ProfileManager() override;
+
+    // Profiles. selectProfile makes entry current, then reads its file when there is one.
+    void selectProfile(ProfileEntry* entry) override;
+    // Reads the current entry's file again; true only when its level list was read.
+    bool loadProfile();
+    // Writes the current entry's file and then "lastprofile". False without a current entry or
+    // when the file could not be written (the old file stays). A save whose path and payload
+    // equal the last written ones, while that file is still there with that size, writes
+    // nothing and is true: the file holds those bytes already.
+    bool saveProfile();
+    // A new profile, made current, reset as a new game (options and camera cleared) and saved;
+    // false when the list refuses the name.
+    bool createProfile(const std::u16string& name);
+    void deleteProfile(std::uint32_t hash);
+    // The main menu's new game for the current profile: progress, collections, achievements,
+    // hints, unlock flags and statistics cleared; options, avatar, camera and volumes kept.
+    // Nothing is saved.
+    void resetGameProgress();
+    // The current entry's name; empty without one.
+    std::u16string getPlayerName() const;
+
+    // The saved payload. writePayload appends it to buffer; readPayload reads it from buffer's
+    // position, applying the settings at once, and is true only when the level list was read.
+    void writePayload(ProfileBuffer& buffer);
+    bool readPayload(ProfileBuffer& buffer);
 
     // The level being played, not owned; null outside a level. Notifications are skipped
     // while there is none.
@@ -265,6 +291,28 @@ public:
     // Clears the first active slot that holds effect 11 (a building was bought).
     void consumeCollectionEffect();
 
+    // A completed level: its record, medal, unlock flags and collection drops (the listener
+    // hears of each item), then the levels its completion opens.
+    void onLevelCompleted(std::int32_t time, std::int32_t medal);
+
+    // Hints and help notifications 0 to 41.
+    bool isHelpNotificationDone(std::int32_t n) const;
+    void markHelpShown(std::int32_t n);
+    bool getTutorialOff() const { return tutorialOff; }
+    // A change of the option starts the world map's hint count ("the tutorial progress") anew.
+    void setTutorialOff(bool value);
+    bool getHintsOff() const { return hintsOff; }
+    void setHintsOff(bool value) { hintsOff = value; }
+    // World-map marks 0 to 4; the second mark switches the tutorial off.
+    void markMapHint(std::int32_t n);
+    std::int32_t getMapHint(std::int32_t n) const;
+    std::int32_t getMapHintCount() const { return mapHintCount; }
+    // Bytes 0 to 3: the town, the player's farm, the village and the grand farm are shown on
+    // the planet once set; byte 1 also starts the collection drops.
+    std::int32_t getUnlockFlag(std::int32_t i) const;
+    // The lifetime counters, read and written in place by the achievement checker.
+    std::int32_t* getStatistics() { return statistics.data(); }
+
     bool isTutorialRunning() const { return tutorialRunning; }
     void setTutorialRunning(bool value) { tutorialRunning = value; }
 
@@ -279,6 +327,11 @@ private:
     void playSound(const char* name);
     // The game-time channel's clock.
     static std::uint32_t gameTime();
+
+    // The reading shared by selectProfile and loadProfile.
+    bool readProfile(const ProfileEntry& entry);
+    // A file that did not load is set aside, never deleted; the next save writes a fresh one.
+    void failedProfileFile(const std::string& path);
 
     // Construction's "store/levels.xml" merge.
     void mergeLevelList();
@@ -368,6 +421,14 @@ private:
     std::int32_t incomeTimer = 0; // ms gathered towards the next income
 
     bool frontEndNotice = false;
+
+    // The volumes a save writes without a sound manager: the last ones loaded.
+    float savedMusicVolume = 0.7f;
+    float savedEffectsVolume = 1.0f;
+    // The last save that reached the disk: the next one with the same path and payload writes
+    // nothing.
+    std::string lastSavedPath;
+    std::vector<std::uint8_t> lastSavedPayload;
 };
 
 } // namespace grv

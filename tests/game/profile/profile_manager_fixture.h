@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "core/murmur_hash.h"
 #include "core/timer.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
@@ -66,6 +67,12 @@ protected:
     }
 
     std::string userFolder() const { return user.path() + "/NorvaneEntertainment/DRB/Grovia"; }
+    std::string users() const { return userFolder() + "/users"; }
+    std::string lastProfile() const { return userFolder() + "/lastprofile"; }
+    // Where a profile of that name is kept.
+    std::string pathOf(const std::u16string& name) const {
+        return users() + "/" + std::to_string(ruvo::murmurHash(name)) + ".sav";
+    }
 
     testsupport::TempFolder store{"grv-store"};
     testsupport::TempFolder user{"grv-appdata"};
