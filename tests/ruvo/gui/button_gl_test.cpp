@@ -26,8 +26,7 @@ TEST(ButtonGl, CaptionAndGlyphInIdleHoverAndPressedStates) {
         ruvo::Renderer& renderer = *device.getRenderer();
         MenuManager manager(&device, 384, 128);
         manager.onApplicationInit(); // the default skin and its font
-        auto* window = new Window("main", &manager);
-        window->SetVisible(true);
+        Window* window = guitest::shownWindow(manager);
         const std::int32_t states[3] = {STATE_IDLE, STATE_HOVER, STATE_PRESSED};
         for (int i = 0; i < 3; ++i) {
             auto* button = new Button(("b" + std::to_string(i)).c_str(), window->GetContainer());
@@ -43,8 +42,6 @@ TEST(ButtonGl, CaptionAndGlyphInIdleHoverAndPressedStates) {
         }
         // Readable in this small window: 64 / 16 x 128 / 768.
         manager.getSkin()->GetDefaultFont()->SetSize(64);
-        manager.registerWindow("main", "store/gui/main.ui", window);
-        manager.switchMenu("main");
         renderer.setClearColor(0xFF303030);
         renderer.clear();
         manager.render();

@@ -7,7 +7,9 @@
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
 #include "gui/font.h"
 #include "gui/gui_material.h"
+#include "gui/menu_manager.h"
 #include "gui/skin.h"
+#include "gui/window.h"
 #include "gui_fixture.h"
 #include "ruvo/graphics/renderer_fixture.h"
 #include "text_fixture.h"
@@ -64,6 +66,12 @@ protected:
         return t;
     }
     ruvo::GUI::Font* defaultFont() { return skin->GetDefaultFont(); }
+    // The sample layout's window, loaded by manager after its skin.
+    ruvo::GUI::Window* loadSample(ruvo::GUI::MenuManager& manager) {
+        manager.onApplicationInit();
+        manager.loadMenu("store/gui/sample.ui", nullptr);
+        return manager.getWindow("sample");
+    }
 
     ruvo::GUI::SkinContainer* skin = nullptr;
     AreaParent area{{0.0f, 0.0f, 800.0f, 600.0f}};

@@ -200,9 +200,7 @@ TEST_F(EditTest, LabelHitRectIsItsText) {
 TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
     testsupport::LogCapture log;
     MenuManager manager(&owner(), 800, 600);
-    manager.onApplicationInit();
-    manager.loadMenu("store/gui/sample.ui", nullptr);
-    Window* sample = manager.getWindow("sample");
+    Window* sample = loadSample(manager);
     ASSERT_NE(sample, nullptr);
     Container* c = sample->GetContainer();
     EXPECT_NE(dynamic_cast<Label*>(c->FindChild("title")), nullptr);

@@ -5,11 +5,14 @@
 #include "core/converters.h"
 #include "core/device_manager.h"
 #include "core/logger.h"
+#include "gui/bars.h"
 #include "gui/button.h"
 #include "gui/control_factory.h"
 #include "gui/edit.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/list.h"
+#include "gui/panel.h"
 #include "gui/window.h"
 #include "resource/data.h"
 
@@ -31,18 +34,18 @@ template <class Made> Control* make(const char* name, ParentControl* parent) {
     return new Made(name, parent);
 }
 
-// The class names every layout may use; null where the class is not available.
+// The class names every layout may use.
 struct BuiltIn {
     const char* className;
     ControlFactory::CreateFunction create;
 };
 const BuiltIn kBuiltIns[] = {
-    {"RUVOButton", make<Button>}, {"RUVOCheckButton", make<CheckButton>},
-    {"RUVOEdit", make<Edit>},     {"RUVOProgressBar", nullptr},
-    {"RUVOImage", make<Image>},   {"RUVOLabel", make<Label>},
-    {"RUVOList", nullptr},        {"RUVOWindow", make<Window>},
-    {"RUVOTrackBar", nullptr},    {"RUVOCheckBox", make<CheckBox>},
-    {"RUVOPanel", nullptr},
+    {"RUVOButton", make<Button>},     {"RUVOCheckButton", make<CheckButton>},
+    {"RUVOEdit", make<Edit>},         {"RUVOProgressBar", make<ProgressBar>},
+    {"RUVOImage", make<Image>},       {"RUVOLabel", make<Label>},
+    {"RUVOList", make<List>},         {"RUVOWindow", make<Window>},
+    {"RUVOTrackBar", make<TrackBar>}, {"RUVOCheckBox", make<CheckBox>},
+    {"RUVOPanel", make<Panel>},
 };
 
 bool is(const char* text, const char* expected) {
