@@ -73,6 +73,16 @@ void jpegSeeds() {
 void tgaSeeds() {
     write("tga", "bgr.tga", tools::encodeTga(3, 2, 24, ramp(3 * 2 * 3, 9)));
     write("tga", "bgra.tga", tools::encodeTga(2, 2, 32, ramp(2 * 2 * 4, 9)));
+    // An image ID and a colour map of two 24-bit entries before the pixels.
+    Bytes withId = tools::encodeTga(2, 2, 24, ramp(2 * 2 * 3, 5));
+    const std::string id = "seed";
+    withId[0] = std::uint8_t(id.size());
+    withId[1] = 1;
+    withId[5] = 2;
+    withId[7] = 24;
+    withId.insert(withId.begin() + 18, 6, 0x40);
+    withId.insert(withId.begin() + 18, id.begin(), id.end());
+    write("tga", "id_and_map.tga", withId);
 }
 
 Bytes dxt(const char* code, std::uint32_t side, std::uint32_t levels, std::uint32_t faces = 1,
@@ -157,6 +167,10 @@ void zipSeeds() {
         failed = true;
 }
 
+std::string le32(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
 void soundSeeds() {
     struct Seed {
         const char* file;
@@ -174,7 +188,10 @@ void soundSeeds() {
         tone.sampleRate = s.rate;
         tone.channels = s.channels;
         const std::vector<std::int16_t> samples = tools::synthesize(tone);
-        write("wav", std::string(s.file) + ".wav", tools::wavImage(samples, s.rate, s.channels));
+        const std::string wav = tools::wavImage(samples, s.rate, s.channels);
+        write("wav", std::string(s.file) + ".wav", wav);
+        write("wav", std::string(s.file) + "_extensible.wav",
+              tools::wavImage(samples, s.rate, s.channels, tools::WavHeader::ExtensiblePcm));
         std::string ogg, error;
         if (!tools::oggImage(samples, s.rate, s.channels, ogg, error)) {
             std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
@@ -185,10 +202,6 @@ void soundSeeds() {
         chained += ogg;
     }
     write("ogg", "chained.ogg", chained);
-}
-
-std::string le32(std::uint32_t v) {
-    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
 // A BMP file: the file header, a 40-byte information header, the palette (or the colour

@@ -305,15 +305,54 @@ TEST(TGAImage, ReadsUncompressedTrueColourAsStored) {
     EXPECT_EQ(pixelsOf(*image), ramp(9));
 }
 
+// Pillow writes an image ID; the pixels follow it (and a colour map, when the header gives one).
+TEST(TGAImage, SkipsTheImageIdAndAColourMap) {
+    const Bytes pixels = ramp(3 * 2 * 4);
+    Bytes plain = tools::encodeTga(3, 2, 32, pixels);
+    Bytes withId = plain;
+    const std::string id = "written by Pil";
+    ASSERT_EQ(id.size(), 14u);
+    withId[0] = std::uint8_t(id.size());
+    withId.insert(withId.begin() + 18, id.begin(), id.end());
+    Bytes withMap = withId;
+    withMap[1] = 1;  // a colour map
+    withMap[5] = 2;  // of two entries
+    withMap[7] = 24; // of 24 bits each
+    withMap.insert(withMap.begin() + 18 + 14, 6, 0xAB);
+    for (const Bytes* file : {&plain, &withId, &withMap}) {
+        auto image = decode<ruvo::TGAImage>(*file, "id.tga");
+        ASSERT_EQ(image->loaded, 1);
+        EXPECT_EQ(image->width, 3);
+        EXPECT_EQ(image->height, 2);
+        EXPECT_EQ(pixelsOf(*image), pixels);
+    }
+}
+
 TEST(TGAImage, RefusesOtherDepthsShortFilesAndSizesBeyondTheFile) {
     Bytes full = tools::encodeTga(4, 4, 32, ramp(64));
     Bytes huge = tools::encodeTga(65535, 65535, 32, ramp(64));
+    // Run-length coded (type 10), with as many bytes as the raw pixels: the type decides.
+    Bytes rle = full;
+    rle[2] = 10;
+    // Cut short, it is still refused for its type first.
+    Bytes rleCut(rle.begin(), rle.end() - 20);
+    Bytes colourMapped = full;
+    colourMapped[2] = 1;
     struct Case {
         const char* what;
         Bytes bytes;
         const char* line;
     } cases[] = {
         {"16-bit", tools::encodeTga(2, 2, 16, ramp(8)),
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"run-length coded", rle,
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"run-length coded and cut short", rleCut,
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"colour-mapped", colourMapped,
          "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
          "supported.\n"},
         {"short header", Bytes(full.begin(), full.begin() + 10),

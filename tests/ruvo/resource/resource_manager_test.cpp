@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/texture.h"
+#include "gui/font.h"
 #include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
@@ -86,6 +87,7 @@ struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
     using FakeOf::FakeOf;
 };
 using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
+using FakeGlyphs = FakeOf<ruvo::GUI::Glyphs>;
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -164,9 +166,9 @@ struct Loaders : ruvo::TextureLoader,
         return make<FakeSkin>("skin", resource);
     }
 
-    IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
-        Fake* font = make("font", resource);
-        font->pixelSize = pixelSize;
+    ruvo::GUI::Glyphs* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
+        FakeGlyphs* font = make<FakeGlyphs>("font", resource);
+        font->FakeData::pixelSize = pixelSize;
         return font;
     }
     std::int32_t getPixelSize(IContent* font) override { return fake(font)->pixelSize; }

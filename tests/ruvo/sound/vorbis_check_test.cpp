@@ -1,6 +1,8 @@
-// The set-up header check of Ogg Vorbis files: streams the encoder made pass, in one link or
-// chained; a residue book of dimension 0 (on which libvorbis divides by zero while decoding) is
-// refused wherever it stands, and the music sound made from such a file stays silent.
+// Ogg Vorbis files as the music sound opens them. The set-up header check: streams the encoder
+// made pass, in one link or chained; a residue book of dimension 0 (on which libvorbis divides
+// by zero while decoding) is refused wherever it stands, and the music sound made from such a
+// file stays silent. Chained files: links of one format play through, links that change the
+// channels or the rate are refused.
 #include "sound/al/ogg_sound.h"
 #include "sound/al/vorbis_check.h"
 #include "sound_fixtures.h"
@@ -22,41 +24,48 @@ struct Packet {
     ogg_int64_t granule = 0;
 };
 
-std::string encode(int rate, int channels, int durationMs) {
-    tools::Tone t = soundtest::tone(durationMs, rate, channels);
+std::string encode(int rate, int channels, int durationMs, double frequency = 440.0) {
+    tools::Tone t = soundtest::tone(durationMs, rate, channels, frequency, frequency);
     std::string bytes, error;
     EXPECT_TRUE(tools::oggImage(tools::synthesize(t), rate, channels, bytes, error)) << error;
     return bytes;
 }
 
-// The packets of the file's first logical stream.
-std::vector<Packet> packetsOf(const std::string& file) {
+// Calls visit with each page of the file, in order.
+template <class Visit> void eachPage(const std::string& file, Visit visit) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, long(file.size()));
     std::memcpy(buffer, file.data(), file.size());
     ogg_sync_wrote(&sync, long(file.size()));
-    ogg_stream_state stream;
-    bool started = false;
-    std::vector<Packet> packets;
     ogg_page page;
-    while (ogg_sync_pageout(&sync, &page) == 1) {
+    while (ogg_sync_pageout(&sync, &page) == 1)
+        visit(page);
+    ogg_sync_clear(&sync);
+}
+
+// The packets of the file's first logical stream.
+std::vector<Packet> packetsOf(const std::string& file) {
+    ogg_stream_state stream;
+    bool started = false, other = false;
+    std::vector<Packet> packets;
+    eachPage(file, [&](ogg_page& page) {
         if (!started) {
             ogg_stream_init(&stream, ogg_page_serialno(&page));
             started = true;
         }
-        if (ogg_page_serialno(&page) != stream.serialno)
-            break;
+        other = other || ogg_page_serialno(&page) != stream.serialno;
+        if (other)
+            return;
         ogg_stream_pagein(&stream, &page);
         ogg_packet packet;
         while (ogg_stream_packetout(&stream, &packet) == 1)
             packets.push_back(
                 {std::string(reinterpret_cast<char*>(packet.packet), std::size_t(packet.bytes)),
                  packet.granulepos});
-    }
+    });
     if (started)
         ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
     return packets;
 }
 
@@ -251,22 +260,84 @@ TEST(VorbisCheck, ABookOfDimensionZeroIsRefusedInAnyLink) {
     }
 }
 
-TEST_F(SoundManagerTest, MusicWithADamagedSetUpHeaderStaysSilent) {
-    const std::string path = folder + "/damaged_setup.ogg";
-    testsupport::writeFile(path, damaged(encode(22050, 1, 300)));
-    testsupport::LogCapture log;
+namespace {
+
+// The encoder's stream as a link of a chained file: its pages as they are, under a serial
+// number of their own.
+std::string link(int rate, int channels, int durationMs, int serial, double frequency = 440.0) {
+    std::string out;
+    eachPage(encode(rate, channels, durationMs, frequency), [&](ogg_page& page) {
+        for (int i = 0; i < 4; ++i)
+            page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+        ogg_page_checksum_set(&page);
+        out.append(reinterpret_cast<char*>(page.header), std::size_t(page.header_len));
+        out.append(reinterpret_cast<char*>(page.body), std::size_t(page.body_len));
+    });
+    return out;
+}
+
+} // namespace
+
+// Files the music sound refuses, with their reason, and stays silent.
+TEST_F(SoundManagerTest, MusicThatCannotBeDecodedSafelyStaysSilent) {
+    const struct Case {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"a damaged set-up header", damaged(encode(22050, 1, 300)),
+         "a residue decodes through a codebook of dimension 0"},
+        {"links of another rate", link(48000, 1, 200, 1) + link(44100, 1, 200, 2),
+         "its links differ in channels or rate"},
+        {"links of another channel count", link(22050, 1, 200, 1) + link(22050, 2, 200, 2),
+         "its links differ in channels or rate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "/refused.ogg";
+        testsupport::writeFile(path, c.file);
+        testsupport::LogCapture log;
+        ruvo::MemorySoundResource resource =
+            soundtest::bytesResource(path, ruvo::SoundResource::kTypeOgg, "");
+        auto* sound = dynamic_cast<ruvo::OggSound*>(make(resource));
+        ASSERT_NE(sound, nullptr);
+        EXPECT_FALSE(sound->isOpened());
+        EXPECT_EQ(log.count("OggSound::loadOgg() File '" + path +
+                            "' cannot be decoded: " + c.reason + "\n"),
+                  1)
+            << log.text();
+        EXPECT_EQ(log.count("OggSound::loadOgg() Loading file '" + path + "' failed\n"), 1);
+        sound->play();
+        run(4);
+        EXPECT_FALSE(sound->isPlaying());
+    }
+}
+
+TEST_F(SoundManagerTest, ChainedLinksOfOneFormatPlayWhole) {
+    const std::string path = folder + "/chained.ogg";
+    // A low tone, then a high one.
+    testsupport::writeFile(path, link(22050, 1, 300, 1, 300.0) + link(22050, 1, 300, 2, 1500.0));
     ruvo::MemorySoundResource resource =
         soundtest::bytesResource(path, ruvo::SoundResource::kTypeOgg, "");
     auto* sound = dynamic_cast<ruvo::OggSound*>(make(resource));
     ASSERT_NE(sound, nullptr);
-    EXPECT_FALSE(sound->isOpened());
-    EXPECT_EQ(log.count("OggSound::loadOgg() File '" + path +
-                        "' cannot be decoded: a residue decodes through a codebook of "
-                        "dimension 0\n"),
-              1)
-        << log.text();
-    EXPECT_EQ(log.count("OggSound::loadOgg() Loading file '" + path + "' failed\n"), 1);
+    ASSERT_TRUE(sound->isOpened());
+    manager->update();
     sound->play();
-    run(4);
+    // libvorbisfile would start in the second link: the first 100 ms must be the low tone.
+    const std::vector<std::int16_t> start = run(20);
+    int crossings = 0;
+    for (std::size_t i = 2; i < start.size(); i += 2)
+        crossings += (start[i - 2] < 0) != (start[i] < 0);
+    EXPECT_GT(crossings, 30);  // 300 Hz: about 60 in 100 ms
+    EXPECT_LT(crossings, 120); // 1500 Hz: about 300
+    int ticks = 20;
+    while (sound->isPlaying() && ticks < 400) {
+        tick();
+        ++ticks;
+    }
     EXPECT_FALSE(sound->isPlaying());
+    // Both links, 600 ms at 5 ms a tick (less the encoder's edges).
+    EXPECT_GE(ticks * 5, 580);
+    EXPECT_LE(ticks * 5, 700);
 }

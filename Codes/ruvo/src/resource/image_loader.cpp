@@ -348,6 +348,18 @@ JPGImage::JPGImage(ResourceData& resource) {
     loaded = 1;
 }
 
+// Reads and drops count bytes (a TGA's ID field and colour map), which any resource can do.
+bool skipBytes(ResourceData& resource, std::uint64_t count) {
+    std::uint8_t scratch[512];
+    while (count > 0) {
+        const std::int32_t step = std::int32_t(std::min<std::uint64_t>(count, sizeof scratch));
+        if (resource.Read(scratch, step) != step)
+            return false;
+        count -= std::uint64_t(step);
+    }
+    return true;
+}
+
 TGAImage::TGAImage(ResourceData& resource) {
     std::uint8_t header[18];
     resource.Seek(0, 0);
@@ -356,18 +368,27 @@ TGAImage::TGAImage(ResourceData& resource) {
         logger().error("TGAImage::TGAImage() TGA file '%s' header error.\n", nameOf(resource));
         return;
     }
+    constexpr std::uint8_t kUncompressedTrueColour = 2;
+    const std::uint8_t imageType = header[2];
     width = header[12] | header[13] << 8;
     height = header[14] | header[15] << 8;
     bytesPerPixel = header[16] / 8;
-    if (width == 0 || height == 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+    if (imageType != kUncompressedTrueColour || width == 0 || height == 0 ||
+        (bytesPerPixel != 3 && bytesPerPixel != 4)) {
         clear();
         logger().error("TGAImage::TGAImage() Wrong TGA file '%s', only 24 and 32 not RLE "
                        "compressed image supported.\n",
                        nameOf(resource));
         return;
     }
+    // The pixels follow the image ID and the colour map (entries of header[7] bits), when the
+    // header gives them a length.
+    const std::uint64_t idLength = header[0];
+    const std::uint64_t mapLength =
+        std::uint64_t(header[5] | header[6] << 8) * ((header[7] + 7) / 8);
     std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel;
-    if (bytes > remainingBytes(resource) || !allocate(bytes) ||
+    if (idLength + mapLength + bytes > remainingBytes(resource) ||
+        !skipBytes(resource, idLength + mapLength) || !allocate(bytes) ||
         resource.Read(pixels.get(), size) != size) {
         clear();
         logger().error("TGAImage::TGAImage() Can not read TGA file '%s', Unexcpected end of "

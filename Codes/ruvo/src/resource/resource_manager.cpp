@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "graphics/texture.h"
+#include "gui/font.h"
 #include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
@@ -491,22 +492,24 @@ GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
                    viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin)));
 }
 
-IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
+GUI::Glyphs* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
     ScopedLock guard(lock);
     if (!fontLoader) {
         missingLoader("LoadFont");
         return nullptr;
     }
-    IContent* font = getObject(CONTENT_FONT, name);
+    // The font loader makes nothing but glyphs.
+    auto* font = static_cast<GUI::Glyphs*>(getObject(CONTENT_FONT, name));
     if (font && fontLoader->getPixelSize(font) >= pixelSize)
         return font;
     ResourceData* resource = FindResource(name);
-    IContent* built = resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
+    GUI::Glyphs* built =
+        resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
     deleteResourceData(resource);
     if (!built)
         return nullptr;
     if (!font)
-        return keep(name, CONTENT_FONT, built);
+        return static_cast<GUI::Glyphs*>(keep(name, CONTENT_FONT, built));
     // Rebuilt in place, so every holder of the smaller font now draws the larger one.
     fontLoader->copyFont(font, built);
     delete built;

@@ -60,6 +60,22 @@ void OggSound::loadOgg(const char* name) {
         Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
         return;
     }
+    // Every link of a chained file plays in the first link's format, so all must share it.
+    for (int link = 1; link < ov_streams(&stream); ++link) {
+        vorbis_info* other = ov_info(&stream, link);
+        if (!other || other->channels != info->channels || other->rate != info->rate) {
+            ov_clear(&stream);
+            Logger::getInstance().error("OggSound::loadOgg() File '%s' cannot be decoded: its "
+                                        "links differ in channels or rate\n",
+                                        name);
+            Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
+            return;
+        }
+    }
+    // libvorbisfile leaves a chained file past its first link once it has read every link's
+    // headers; the music starts at the beginning.
+    if (ov_streams(&stream) > 1)
+        ov_time_seek(&stream, 0.0);
     opened = true;
     channels = info->channels;
     rate = static_cast<ALsizei>(info->rate);
