@@ -298,8 +298,12 @@ std::int32_t ResourceData::Tell() {
     }
 }
 
+// TinyXML can step a few bytes past the terminating zero on a damaged multi-byte character:
+// the content ends in several zeros so it never leaves the buffer.
+constexpr std::int64_t kContentPadding = 8;
+
 char* ResourceData::allocateContent() {
-    char* content = new (std::nothrow) char[size + std::size_t(1)]();
+    char* content = new (std::nothrow) char[std::size_t(size) + std::size_t(kContentPadding)]();
     if (!content)
         Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
     return content;
@@ -310,7 +314,7 @@ char* ResourceData::data() {
     case KIND_MEMORY: {
         if (!buffer)
             return nullptr;
-        if (bufferLength > size && buffer[size] == 0)
+        if (bufferLength >= size + kContentPadding && buffer[size] == 0)
             return buffer;
         char* longer = allocateContent();
         if (!longer)
@@ -318,7 +322,7 @@ char* ResourceData::data() {
         std::memcpy(longer, buffer, static_cast<size_t>(size));
         delete[] buffer;
         buffer = longer;
-        bufferLength = size + std::int64_t(1);
+        bufferLength = size + kContentPadding;
         return buffer;
     }
     case KIND_FILE: {
@@ -335,7 +339,7 @@ char* ResourceData::data() {
         ::close(file);
         file = -1;
         buffer = whole;
-        bufferLength = size + std::int64_t(1);
+        bufferLength = size + kContentPadding;
         kind = KIND_MEMORY;
         position = clampSize(at);
         return buffer;
@@ -356,7 +360,7 @@ char* ResourceData::data() {
             Logger::getInstance().error("ResourceData::data() Resource reading errror.\n");
         unzCloseCurrentFile(package);
         buffer = whole;
-        bufferLength = size + std::int64_t(1);
+        bufferLength = size + kContentPadding;
         position = 0;
         return buffer;
     }

@@ -116,7 +116,7 @@ private:
     // Bytes between the read position and the end; 0 when that is not known.
     std::int64_t remaining();
     bool parseDocument();
-    // size + 1 zeroed bytes for data(); null (logged) when memory runs out.
+    // The content's size plus a few zeroed bytes for data(); null (logged) when memory runs out.
     char* allocateContent();
 
     std::int32_t type = 0;
