@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -693,6 +695,31 @@ bool writeAnimations(const std::vector<ModelDescription>& models, const std::str
         }
     }
     return true;
+}
+
+int runDescriptionWriter(int argc, char** argv, DescriptionWriter write) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s DESCRIPTION ROOT STAMP\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: can't read %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ModelDescription> models;
+    std::string error;
+    if (!parseModelDescription(text.str(), models, error) || !write(models, argv[2], error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
+        return 1;
+    }
+    if (!(std::ofstream(argv[3]) << "ok\n")) {
+        std::fprintf(stderr, "%s: can't write %s\n", argv[0], argv[3]);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace tools

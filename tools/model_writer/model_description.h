@@ -121,6 +121,12 @@ bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const st
 bool writeAnimations(const std::vector<ModelDescription>& models, const std::string& root,
                      std::string& error);
 
+// The two programs' body: "PROGRAM DESCRIPTION ROOT STAMP" writes with write (writeModels or
+// writeAnimations) under ROOT, then touches STAMP (the build's record that it ran).
+using DescriptionWriter = bool (*)(const std::vector<ModelDescription>&, const std::string&,
+                                   std::string&);
+int runDescriptionWriter(int argc, char** argv, DescriptionWriter write);
+
 // The nearest half-precision value (ties to even; beyond its range, infinity).
 std::uint16_t floatToHalf(float value);
 

@@ -2,8 +2,8 @@
 // ".moxva" and ".moxsa" fixtures, damaged counts and names, the writers' round trips (the
 // engine's two and the model writer's compact one), byte-flipped copies, the content manager's
 // animation loads (preloaded, through the "vobva" twin) and the sample chicken's walk.
+#include "content_fixture.h"
 #include "model_description.h"
-#include "renderer_fixture.h"
 #include "resource/data.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
@@ -526,25 +526,7 @@ TEST_F(AnimationFileTest, MoxsaRefusals) {
 
 // ---- The content manager ----
 
-class AnimationContentTest : public renderertest::RendererTest {
-protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        here = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
-        startOrFail();
-        content().pushScope("animation test");
-    }
-    void TearDown() override {
-        content().popScope();
-        std::filesystem::current_path(here);
-        RendererTest::TearDown();
-    }
-    static ruvo::ContentManager& content() { return ruvo::ContentManager::getInstance(); }
-
-    testsupport::TempFolder folder{"grv-animation-content"};
-    std::filesystem::path here;
-};
+using AnimationContentTest = contenttest::ContentTest;
 
 TEST_F(AnimationContentTest, APreloadedMobvaIsTakenByLoadAnimation) {
     const tools::ModelDescription model = description();
@@ -590,18 +572,9 @@ TEST_F(AnimationContentTest, AFailedSkeletalLoadIsDiscardedAndAFailedPerVertexOn
 }
 
 // The sample store's chicken and its walk, from the tests' working folder.
-class SampleWalk : public renderertest::RendererTest {
+class SampleWalk : public contenttest::ContentTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        startOrFail();
-        content().pushScope("sample walk");
-    }
-    void TearDown() override {
-        content().popScope();
-        RendererTest::TearDown();
-    }
-    static ruvo::ContentManager& content() { return ruvo::ContentManager::getInstance(); }
+    SampleWalk() : ContentTest(true) {}
 };
 
 TEST_F(SampleWalk, TheSampleChickenWalks) {

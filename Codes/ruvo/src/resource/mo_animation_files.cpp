@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "resource/data.h"
 #include "resource/mo_mesh.h"
+#include "resource/mo_reading.h"
 
 #include <tinyxml.h>
 
@@ -20,7 +21,12 @@ namespace ruvo {
 
 namespace {
 
-constexpr std::int32_t kMaxNameLength = 128;
+using moreading::attribute;
+using moreading::countFits;
+using moreading::integer;
+using moreading::left;
+using moreading::nameOf;
+
 // The least a record can take: a binary or compact buffer, a binary or compact tag.
 constexpr std::int64_t kMinBinaryBuffer = 4 + 24 + 12;
 constexpr std::int64_t kMinCompactBuffer = 2 + 12 + 6;
@@ -31,32 +37,10 @@ Logger& logger() {
     return Logger::getInstance();
 }
 
-const char* nameOf(ResourceData& resource) {
-    return resource.getName() ? resource.getName() : "";
-}
-
-std::int64_t left(ResourceData& resource) {
-    const std::int32_t at = resource.Tell();
-    return at < 0 ? 0 : std::max<std::int64_t>(0, std::int64_t(resource.getSize()) - at);
-}
-
 // A name of length bytes; over 128 it is cut to 127 and the rest skipped.
 bool readName(ResourceData& resource, std::int64_t length, std::string& out) {
-    if (length < 0 || length > left(resource))
-        return false;
-    std::int64_t kept = length;
-    if (length > kMaxNameLength) {
-        logger().warning("Animation name in '%s' too long. Max size is %d", nameOf(resource),
-                         kMaxNameLength);
-        kept = kMaxNameLength - 1;
-    }
-    std::string text(std::size_t(kept), '\0');
-    if (kept > 0 && !resource.ReadBytes(text.data(), std::int32_t(kept)))
-        return false;
-    out = std::move(text);
-    if (length > kept)
-        resource.Seek(std::int32_t(length - kept), 1);
-    return true;
+    return moreading::readName(resource, length, out,
+                               "Animation name in '%s' too long. Max size is %d");
 }
 
 // A 16-bit name length, taken as signed.
@@ -87,19 +71,6 @@ void setTimes(MOAnimation& animation, const char* resourceName) {
     }
     animation.frameTime = 1.0f / float(animation.frameRate);
     animation.totalTime = float(animation.frameCount) * animation.frameTime;
-}
-
-const char* attribute(const TiXmlElement* element, const char* attributeName) {
-    return element ? element->Attribute(attributeName) : nullptr;
-}
-
-int integer(const TiXmlElement* element, const char* attributeName) {
-    const char* text = attribute(element, attributeName);
-    return text ? std::atoi(text) : 0;
-}
-
-bool countFits(std::int64_t count, std::int64_t documentSize) {
-    return count >= 0 && count <= documentSize;
 }
 
 } // namespace
