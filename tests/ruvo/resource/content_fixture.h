@@ -4,13 +4,28 @@
 #pragma once
 
 #include "renderer_fixture.h"
+#include "resource/data.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 namespace contenttest {
+
+struct ResourceDeleter {
+    void operator()(ruvo::ResourceData* resource) const { ruvo::deleteResourceData(resource); }
+};
+using Resource = std::unique_ptr<ruvo::ResourceData, ResourceDeleter>;
+
+// The bytes as a memory resource; its type comes from the name's extension.
+inline Resource memory(const std::string& bytes, const std::string& name) {
+    char* buffer = new char[bytes.size() + 1];
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = 0;
+    return Resource(new ruvo::ResourceData(name.c_str(), buffer, std::int32_t(bytes.size()), 0));
+}
 
 class ContentTest : public renderertest::RendererTest {
 protected:

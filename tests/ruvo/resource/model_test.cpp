@@ -23,17 +23,8 @@ using ruvo::MOModel;
 using ruvo::MOTag;
 using ruvo::ResourceData;
 
-struct ResourceDeleter {
-    void operator()(ResourceData* resource) const { ruvo::deleteResourceData(resource); }
-};
-using Resource = std::unique_ptr<ResourceData, ResourceDeleter>;
-
-Resource memory(const std::string& bytes, const std::string& name) {
-    char* buffer = new char[bytes.size() + 1];
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    buffer[bytes.size()] = 0;
-    return Resource(new ResourceData(name.c_str(), buffer, std::int32_t(bytes.size()), 0));
-}
+using contenttest::memory;
+using contenttest::Resource;
 
 // Little-endian pieces of a hand-made ".mob".
 struct Bytes {
