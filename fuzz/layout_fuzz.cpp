@@ -2,31 +2,16 @@
 // bytes give a window or nothing, and a window it gives is a tree that can be walked, drawn
 // without a renderer and deleted.
 #include "core/device_manager.h"
+#include "fuzz_support.h"
 #include "gui/container.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
-#include "resource/data.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
-
-// The input as a memory resource of that name.
-ruvo::ResourceData* memory(const std::uint8_t* data, std::size_t size, const char* name) {
-    char* buffer = new char[size + 1];
-    if (size)
-        std::memcpy(buffer, data, size);
-    buffer[size] = 0;
-    return new ruvo::ResourceData(name, buffer, std::int32_t(size), 0);
-}
-
-struct Release {
-    void operator()(ruvo::ResourceData* resource) const { ruvo::deleteResourceData(resource); }
-};
-using Resource = std::unique_ptr<ruvo::ResourceData, Release>;
 
 // Every control below the window, counted; the walk stays within the tree.
 std::size_t walk(ruvo::GUI::Container* container, int depth) {
@@ -44,12 +29,13 @@ std::size_t walk(ruvo::GUI::Container* container, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::quietEngine();
     static ruvo::GUI::MenuManager* manager = [] {
         ruvo::DeviceManager::getInstance().setWidth(1024);
         ruvo::DeviceManager::getInstance().setHeight(768);
         return new ruvo::GUI::MenuManager(&ruvo::DeviceManager::getInstance(), 1024, 768);
     }();
-    Resource resource(memory(data, size, "store/gui/fuzz.ui"));
+    fuzzsupport::Resource resource = fuzzsupport::memoryResource(data, size, "store/gui/fuzz.ui");
     std::unique_ptr<ruvo::GUI::Window> window(manager->loadScheme(*resource, nullptr, manager));
     if (window) {
         walk(window->GetContainer(), 0);
@@ -59,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_DOWN, 100, 100, 1);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_UP, 100, 100, 1);
     }
-    Resource again(memory(data, size, "store/gui/fuzz.ui"));
+    fuzzsupport::Resource again = fuzzsupport::memoryResource(data, size, "store/gui/fuzz.ui");
     std::unique_ptr<ruvo::GUI::Window> copy(manager->loadSchemeTemplate(*again));
     if (copy && copy->GetParent())
         std::abort();

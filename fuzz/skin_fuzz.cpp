@@ -1,34 +1,17 @@
 // Fuzz target of the skin reader (ruvo::GUI::SkinContainer::LoadFromFile): any bytes give a
 // container, every entry it keeps can be found again, and every record it marks described has
 // the six-record element it belongs to.
+#include "fuzz_support.h"
 #include "gui/skin.h"
-#include "resource/data.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
-namespace {
-
-// The input as a memory resource of that name.
-ruvo::ResourceData* memory(const std::uint8_t* data, std::size_t size, const char* name) {
-    char* buffer = new char[size + 1];
-    if (size)
-        std::memcpy(buffer, data, size);
-    buffer[size] = 0;
-    return new ruvo::ResourceData(name, buffer, std::int32_t(size), 0);
-}
-
-struct Release {
-    void operator()(ruvo::ResourceData* resource) const { ruvo::deleteResourceData(resource); }
-};
-using Resource = std::unique_ptr<ruvo::ResourceData, Release>;
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Resource resource(memory(data, size, "store/gui/fuzz.moss"));
+    fuzzsupport::quietEngine();
+    fuzzsupport::Resource resource = fuzzsupport::memoryResource(data, size, "store/gui/fuzz.moss");
     ruvo::GUI::SkinContainer skin;
     skin.LoadFromFile(*resource);
     for (const auto& entry : skin.getControls()) {

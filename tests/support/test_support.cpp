@@ -82,6 +82,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string logPath() {
+    // The file this process's log opened, wherever the per-user folder points now; before it
+    // opened one (a child's log read by its parent), the per-user folder's, without making it.
+    if (const ruvo::Logger* log = ruvo::Logger::findInstance())
+        return log->getPath();
     return ruvo::getUserFolderPath() + "/game.html";
 }
 

@@ -64,18 +64,28 @@ std::vector<std::int16_t> synthesize(const Tone& tone) {
     return samples;
 }
 
-std::string wavImage(const std::vector<std::int16_t>& samples, int sampleRate, int channels) {
+std::string wavImage(const std::vector<std::int16_t>& samples, int sampleRate, int channels,
+                     WavHeader header) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const bool extensible = header != WavHeader::Plain;
+    const std::uint32_t formatBytes = extensible ? 40 : 16;
     std::string out = "RIFF";
-    putLE(out, 36 + dataBytes, 4);
+    putLE(out, 20 + formatBytes + dataBytes, 4);
     out += "WAVEfmt ";
-    putLE(out, 16, 4);
-    putLE(out, 1, 2); // PCM
+    putLE(out, formatBytes, 4);
+    putLE(out, extensible ? 0xFFFE : 1, 2); // WAVE_FORMAT_EXTENSIBLE or PCM
     putLE(out, static_cast<std::uint32_t>(channels), 2);
     putLE(out, static_cast<std::uint32_t>(sampleRate), 4);
     putLE(out, static_cast<std::uint32_t>(sampleRate * channels * 2), 4);
     putLE(out, static_cast<std::uint32_t>(channels * 2), 2);
     putLE(out, 16, 2);
+    if (extensible) {
+        putLE(out, 22, 2);                    // the extension's size
+        putLE(out, 16, 2);                    // valid bits
+        putLE(out, channels == 2 ? 3 : 4, 4); // speakers: front left and right, or centre
+        putLE(out, header == WavHeader::ExtensibleFloat ? 3 : 1, 2); // the sub-format GUID
+        out += std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+    }
     out += "data";
     putLE(out, dataBytes, 4);
     for (std::int16_t s : samples)

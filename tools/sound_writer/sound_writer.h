@@ -34,8 +34,13 @@ struct SoundEntry {
 
 // Interleaved 16-bit samples, with short ramps at both ends so the tone does not click.
 std::vector<std::int16_t> synthesize(const Tone& tone);
+// How a WAV image states its 16-bit samples: the plain PCM header, or WAVE_FORMAT_EXTENSIBLE
+// with the PCM sub-format (what libsndfile and many editors write) or, wrongly for these
+// samples, the IEEE float one.
+enum class WavHeader { Plain, ExtensiblePcm, ExtensibleFloat };
 // A RIFF "WAVE" image of 16-bit PCM.
-std::string wavImage(const std::vector<std::int16_t>& samples, int sampleRate, int channels);
+std::string wavImage(const std::vector<std::int16_t>& samples, int sampleRate, int channels,
+                     WavHeader header = WavHeader::Plain);
 // An Ogg Vorbis stream; false with a message when the encoder refuses the format.
 bool oggImage(const std::vector<std::int16_t>& samples, int sampleRate, int channels,
               std::string& bytes, std::string& error);

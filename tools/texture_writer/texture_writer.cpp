@@ -91,7 +91,7 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 bool writeJpeg(int width, int height, int components, const Bytes& pixels, int quality,
-               unsigned char** buffer, unsigned long* length) {
+               bool progressive, unsigned char** buffer, unsigned long* length) {
     jpeg_compress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -108,6 +108,8 @@ bool writeJpeg(int width, int height, int components, const Bytes& pixels, int q
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) +
@@ -137,14 +139,15 @@ Bytes encodePng(const PngDescription& image) {
     return out;
 }
 
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality) {
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality,
+                 bool progressive) {
     if (width <= 0 || height <= 0 || (components != 1 && components != 3 && components != 4) ||
         pixels.size() != std::size_t(width) * std::size_t(height) * std::size_t(components))
         return {};
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     Bytes out;
-    if (writeJpeg(width, height, components, pixels, quality, &buffer, &length))
+    if (writeJpeg(width, height, components, pixels, quality, progressive, &buffer, &length))
         out.assign(buffer, buffer + length);
     std::free(buffer);
     return out;

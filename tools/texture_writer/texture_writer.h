@@ -23,8 +23,10 @@ struct PngDescription {
 };
 Bytes encodePng(const PngDescription& image);
 
-// components 1 (grey), 3 (RGB) or 4 (CMYK); quality 1 to 100.
-Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 90);
+// components 1 (grey), 3 (RGB) or 4 (CMYK); quality 1 to 100; progressive writes the scans
+// of libjpeg's simple progression instead of one sequential scan.
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 90,
+                 bool progressive = false);
 
 // An uncompressed true-colour TGA: the 18-byte header, then the pixels as given.
 Bytes encodeTga(int width, int height, int bitsPerPixel, const Bytes& pixels);

@@ -6,9 +6,11 @@
 #include "core/string_utils.h"
 #include "core/timer.h"
 #include "frontend/user_menu_manager.h"
+#include "graphics/particle_device.h"
 #include "graphics/particle_manager.h"
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
+#include "particles/particles.h"
 #include "profile/profile_manager.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -269,7 +271,7 @@ void onInitCallback() {
     particles.loadFile(bytes, bytes ? effects->getSize() : 0);
     particles.refreshAtlases();
     particles.refreshAtlases();
-    // The kit closes its open effect files here once it is in place.
+    ptc::closeAllFiles();
     particles.stopAll();
     ruvo::deleteResourceData(effects);
 

@@ -52,6 +52,11 @@ public:
 
     // A new empty block of 1024 bytes, position 0.
     void reset();
+    // What was written becomes what is read: from position 0 up to the old position.
+    void rewind() {
+        end = position;
+        position = 0;
+    }
 
     std::int32_t getPosition() const { return position; }
     std::int32_t getCapacity() const { return capacity; }

@@ -99,12 +99,26 @@ bool plausibleBitmap(const std::string& path, std::string& error) {
         error = "bad size";
         return false;
     }
-    // Uncompressed rows must all be there; run-length data is bounded by the size checked.
     long offset = read32(h + 10);
+    long data = offset < 0 || offset > fileSize ? -1 : fileSize - offset;
     long stride = ((width * bits + 31) / 32) * 4;
-    if ((compression == 0 || compression == 3) &&
-        (offset < 0 || offset > fileSize || stride * height > fileSize - offset)) {
-        error = "pixel data cut short";
+    switch (compression) {
+    case 0: // plain rows, or rows under colour masks: all of them must be there
+    case 3:
+        if (data < 0 || stride * height > data) {
+            error = "pixel data cut short";
+            return false;
+        }
+        break;
+    case 1: // run-length coded: a run of two bytes gives at most 255 pixels
+    case 2:
+        if (data < 0 || bits != (compression == 1 ? 8 : 4) || width * height > data / 2 * 255) {
+            error = "run-length data too short for its size";
+            return false;
+        }
+        break;
+    default:
+        error = "unsupported compression";
         return false;
     }
     return true;

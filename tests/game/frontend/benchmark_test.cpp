@@ -99,6 +99,7 @@ protected:
         g_frontEnd = frontEnd.get();
     }
     void TearDown() override {
+        unbindDrawingState();
         ruvo::ContentManager::getInstance().popScope(); // the GPU test's model
         grv::ProfileManager& profile = grv::ProfileManager::getInstance();
         profile.setLaunchCount(0);

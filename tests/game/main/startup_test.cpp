@@ -12,6 +12,7 @@
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "locale_table.h"
+#include "particles/particles.h"
 #include "resource/locale_manager.h"
 #include "system/system.h"
 
@@ -99,7 +100,24 @@ TEST(StartupCallbacks, InitialisationMakesTheParticleDeviceAndTheFrontEnd) {
     ruvo::Timer& timer = ruvo::Timer::getInstance();
     timer.pause(ruvo::Timer::GAME_TIME);
     setFrontEnd(nullptr);
+    ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
+    const std::int32_t emittersBefore = particles.getEmitterCount();
+    testsupport::LogCapture log;
     onInitCallback();
+
+    // The sample effects are loaded, stopped, and their file closed.
+    EXPECT_EQ(particles.getEmitterCount(), emittersBefore + 5);
+    for (const char* name : {"item_death", "mole_hit", "shoot_range", "snow", "magic_light"}) {
+        const ruvo::MP_Emitter* effect = particles.findEmitter(name);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->getState(), ruvo::MP_Emitter::STOPPED) << name;
+    }
+    EXPECT_GE(particles.getAtlasCount(), 2);
+    const char empty[] = "<particles version=\"1\"/>";
+    const std::int32_t next = ptc::openFileFromMemory(empty, sizeof empty - 1);
+    EXPECT_EQ(next, 1) << "no effect file was left open";
+    ptc::closeFile(next);
+    EXPECT_FALSE(log.contains("default.ptc")) << log.text();
 
     std::unique_ptr<grv::UserMenuManager> frontEnd(getFrontEnd());
     setFrontEnd(nullptr);
@@ -125,9 +143,12 @@ TEST(StartupOptions, SizeTextIsReadAsTheOptionWritesIt) {
         std::int32_t height;
     };
     const Case cases[] = {
-        {u"1024x768", 1024, 768},       {u"1024X768", 1024, 1024}, // no blank: the height is read
-                                                                   // from the start
-        {u"800x600x32", 800, 600},      {u"x768", 768, 768},       {u"wide", 0, 0},
+        {u"1024x768", 1024, 768},
+        {u"1024X768", 1024, 1024}, // no blank: the height is read
+                                   // from the start
+        {u"800x600x32", 800, 600},
+        {u"x768", 768, 768},
+        {u"wide", 0, 0},
         {u"99999999999x5", INT_MAX, 5},
     };
     for (const Case& c : cases) {

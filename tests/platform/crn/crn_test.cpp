@@ -19,11 +19,12 @@ struct Notes {
     std::vector<std::string> lines;
 };
 
-tools::Bytes sampleDds() {
+tools::Bytes sampleDds(std::uint32_t side = 8, const char* code = "DXT5", std::size_t extra = 0) {
     tools::DdsDescription d;
-    d.width = d.height = 8;
+    d.width = d.height = side;
     d.mipCount = 1;
-    d.data = tools::Bytes(tools::dxtLevelSize(8, 8, 16), 0x5A);
+    d.fourCC = code;
+    d.data = tools::Bytes(tools::dxtLevelSize(side, side, 16) + extra, 0x5A);
     return tools::encodeDds(d);
 }
 
@@ -54,7 +55,7 @@ TEST(Crn, RefusesEverythingButAnIntactContainer) {
         return b;
     };
     tools::Bytes flipped = crn;
-    flipped[crn.size() / 2] ^= 0x55;
+    flipped[crn.size() - 2] ^= 0x55; // in the stream's check value
     tools::Bytes trailing = crn;
     trailing.push_back(0);
     tools::Bytes otherKit = crn;
@@ -70,7 +71,16 @@ TEST(Crn, RefusesEverythingButAnIntactContainer) {
         {"length zero", withLength(0), "does not fit"},
         {"length beyond any expansion", withLength(0xFFFFFFFF), "does not fit"},
         {"length one short", withLength(std::uint32_t(sampleDds().size() - 1)), "Corrupt"},
-        {"length one long", withLength(std::uint32_t(sampleDds().size() + 1)), "Corrupt"},
+        {"length one long", withLength(std::uint32_t(sampleDds().size() + 1)),
+         "does not fit the DDS header"},
+        // A megabyte after the header of an 8 x 8 image: a few kilobytes that deflate could make
+        // into it, but more than the header it holds can need, so nothing is allocated for it.
+        {"more than its DDS header needs", tools::encodeCrn(sampleDds(8, "DXT5", 1 << 20)),
+         "does not fit the DDS header"},
+        {"sides beyond the kit's", tools::encodeCrn(sampleDds(8192)),
+         "does not fit the DDS header"},
+        {"no DXT blocks", tools::encodeCrn(sampleDds(8, "ATI2")), "does not fit the DDS header"},
+        {"shorter than a DDS header", tools::encodeCrn(tools::Bytes(100, 7)), "no DDS header"},
         {"corrupt stream", flipped, "Corrupt"},
         {"truncated stream", tools::Bytes(crn.begin(), crn.end() - 3), "Corrupt"},
         {"bytes after the stream", trailing, "Corrupt"},

@@ -270,9 +270,34 @@ TEST_F(WindowLayer, BitmapsLoadFromFilesWithTheirChecks) {
     testsupport::writeFile(folder + "/text.bmp", "not a picture at all, only words");
     std::string cut = testsupport::readFile(folder + "/picture.bmp");
     testsupport::writeFile(folder + "/cut.bmp", cut.substr(0, cut.size() - 8));
+    // An 8192 x 8192 run-length splash of 1 KB, for which SDL would allocate 256 MB.
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string rle = "BM" + le32(1078 + 1024) + le32(0) + le32(1078) + le32(40) + le32(8192) +
+                      le32(8192) + std::string("\1\0\x08\0", 4) + le32(1) + le32(1024) + le32(0) +
+                      le32(0) + le32(0) + le32(0);
+    rle += std::string(1024, '\0');                          // palette
+    rle += std::string(1022, '\0') + std::string("\0\1", 2); // end of lines, end of bitmap
+    testsupport::writeFile(folder + "/rle.bmp", rle);
+    // A small run-length bitmap whose runs cover it loads.
+    std::string small = "BM" + le32(1078 + 14) + le32(0) + le32(1078) + le32(40) + le32(4) +
+                        le32(2) + std::string("\1\0\x08\0", 4) + le32(1) + le32(14) + le32(0) +
+                        le32(0) + le32(0) + le32(0) + std::string(1024, '\x7F') +
+                        std::string("\4\1\0\0\4\2\0\0\0\1", 10) + std::string(4, '\0');
+    testsupport::writeFile(folder + "/small_rle.bmp", small);
+    HANDLE runs = LoadImageA(nullptr, (folder + "/small_rle.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                             LR_LOADFROMFILE);
+    ASSERT_NE(runs, nullptr) << notes;
+    EXPECT_TRUE(DeleteObject(static_cast<HBITMAP>(runs)));
+    std::string jpeg = rle;
+    jpeg[30] = 4; // an embedded JPEG
+    testsupport::writeFile(folder + "/jpeg.bmp", jpeg);
     const char* expected[][2] = {{"huge.bmp", "bad size"},
                                  {"text.bmp", "not a BMP file"},
                                  {"cut.bmp", "pixel data cut short"},
+                                 {"rle.bmp", "run-length data too short for its size"},
+                                 {"jpeg.bmp", "unsupported compression"},
                                  {"missing.bmp", "cannot open it"}};
     for (auto& c : expected) {
         notes.clear();

@@ -6,6 +6,7 @@
 #include "core/feature_table.h"
 #include "graphics/camera.h"
 #include "graphics/perf_timer.h"
+#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"
 
@@ -142,6 +143,7 @@ protected:
         ruvo::ContentManager::getInstance().pushScope("hardware-test");
     }
     void TearDown() override {
+        unbindDrawingState();
         ruvo::ContentManager::getInstance().popScope();
         win::srand(1);
         RendererTest::TearDown();
@@ -230,6 +232,52 @@ TEST_F(HardwareTests, GpuTestRendersFramesAndLeavesTheRendererAsItWas) {
     EXPECT_FLOAT_EQ(renderer->upVector.z, 0.0f);
 }
 
+void endFrame() {
+    g_renderer->renderFrame();
+}
+
+TEST_F(HardwareTests, GpuTestDrawsThirtySixChickensAFrame) {
+    startOrFail();
+    g_renderer = renderer;
+    renderer->setGpuTestFrames(2);
+    ruvo::MOModel* chicken =
+        ruvo::ContentManager::getInstance().LoadModel("store/models/chicken.mob");
+    ASSERT_NE(chicken, nullptr);
+    const int meshes = chicken->getMeshCount();
+    ASSERT_GE(meshes, 1);
+    session.clearCalls();
+    testing::internal::CaptureStdout();
+    renderer->gpuTest(&endFrame);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(session.count("DrawIndexedPrimitive"), 5 * 2 * 36 * meshes);
+    // Each model stands on its own point of the grid, in the view's xy plane.
+    std::vector<std::string> worlds;
+    for (const recording::Call& call : session.calls())
+        if (call.name == "SetTransform" && call.arguments.rfind("256, ", 0) == 0)
+            worlds.push_back(call.arguments);
+    for (int y = -144; y <= 96; y += 48)
+        for (int x = -144; x <= 96; x += 48) {
+            const std::string translation =
+                " " + std::to_string(x) + " " + std::to_string(y) + " 0 1]";
+            int found = 0;
+            for (const std::string& world : worlds)
+                found += world.size() > translation.size() &&
+                         world.compare(world.size() - translation.size(), translation.size(),
+                                       translation) == 0;
+            // The origin is also the identity the stack returns to after each model.
+            if (x == 0 && y == 0) {
+                EXPECT_GE(found, 5 * 2);
+            } else {
+                EXPECT_EQ(found, 5 * 2) << x << ", " << y;
+            }
+        }
+    EXPECT_FLOAT_EQ(chicken->transform.m[12], 96.0f);
+    EXPECT_FLOAT_EQ(chicken->transform.m[13], 96.0f);
+    EXPECT_FLOAT_EQ(chicken->transform.m[14], 0.0f);
+    EXPECT_FLOAT_EQ(chicken->transform.m[0], 1.0f);
+}
+
 // Keeps the camera of the frame for a look after the test.
 ruvo::Camera g_seenCamera(1, 1);
 bool g_sawCamera = false;
@@ -290,6 +338,7 @@ TEST_F(HardwareTests, WithoutShadersTheGpuTimeCountsThreeSecondsMore) {
                                          : "GPU (500): 0  test:3600.000000"))
             << log.text();
         owner().setRenderer(nullptr);
+        renderer = nullptr;
     }
 }
 

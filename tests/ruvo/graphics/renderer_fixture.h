@@ -46,6 +46,20 @@ protected:
     static ruvo::DeviceManager& owner() { return ruvo::DeviceManager::getInstance(); }
 
     // As the device manager makes it: construction, the Direct3D object, then the device.
+    // The device holds what was last bound for drawing (textures, shader programs, the vertex
+    // declaration), which in turn hold the device: tests that draw content give them back
+    // before tear-down.
+    void unbindDrawingState() {
+        d3d9::IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr;
+        if (!device)
+            return;
+        for (d3d9::DWORD stage = 0; stage < d3d9::kMaxSamplers; ++stage)
+            device->SetTexture(stage, nullptr);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetVertexDeclaration(nullptr);
+    }
+
     bool start() {
         renderer = new ruvo::DirectX9SceneManager(&owner());
         owner().setRenderer(renderer);

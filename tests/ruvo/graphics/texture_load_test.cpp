@@ -65,6 +65,35 @@ TEST_F(TextureTest, RgbImagesGetOpaqueTexelsAndOddWidthsOneLevel) {
     EXPECT_EQ(jpeg.width, 8u);
 }
 
+// TGA pixels are blue first: the texel takes red, green and blue from their places; the rows
+// keep the order the decoder gives (as stored in the file).
+TEST_F(TextureTest, TgaImagesBecomeTexturesWithTheirColours) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes texels;
+    } cases[] = {
+        {"24-bit",
+         tools::encodeTga(3, 2, 24,
+                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}),
+         {1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255,
+          10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255}},
+        {"32-bit",
+         tools::encodeTga(2, 2, 32,
+                          {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}),
+         {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirectX9Texture texture;
+        Resource tga = memory(c.file, "store/textures/sign.tga");
+        ASSERT_TRUE(texture.LoadTexture2D(*tga));
+        const unsigned width = texture.width, height = texture.height;
+        EXPECT_EQ(width * height * 4, c.texels.size());
+        EXPECT_EQ(readLevel(texture.getHandle(), 0, width * 4, height), c.texels);
+    }
+}
+
 TEST_F(TextureTest, WithoutAQualityLevelImagesKeepTheirSize) {
     // The feature table has no texture-quality row yet: nothing is downscaled.
     DirectX9Texture texture;
@@ -85,8 +114,6 @@ TEST_F(TextureTest, RefusedImagesAndResourcesFailTheLoad) {
         Resource resource;
         const char* line; // null: no line of the texture's own
     } cases[] = {
-        {"TGA", memory(tools::encodeTga(2, 2, 32, Bytes(16, 1)), "a.tga"),
-         "DirectX9Texture::LoadTexture2D() Image format '6' not supported\n"},
         {"grey PNG", memory(tools::encodePng(grey), "grey.png"),
          "DirectX9Texture::LoadTexture2D() Image format '1' not supported\n"},
         {"unknown type", memory(Bytes(4, 0), "a.bmp"), "Unknown image format of file 'a.bmp'\n"},

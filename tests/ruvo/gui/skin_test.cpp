@@ -236,6 +236,7 @@ protected:
         RendererTest::SetUp();
         startOrFail();
         registerSkinContent();
+        registerFontContent();
         ruvo::ContentManager::getInstance().pushScope("skin-test");
     }
     // The atlases go with the scope, before the device they were made on.
@@ -302,7 +303,8 @@ TEST_F(SkinRendererTest, SampleSkinsLoadCleanWithEveryControlsEntry) {
         SkinContainer* skin = ruvo::ContentManager::getInstance().LoadSkin(path);
         ASSERT_NE(skin, nullptr) << path;
         EXPECT_TRUE(skin->isLoaded()) << path;
-        EXPECT_EQ(log.text(), "") << path;
+        // The atlas of the skin's fonts is the only thing it tells.
+        EXPECT_EQ(log.count("<li"), log.count("Font textures size: 1024x")) << log.text();
         ASSERT_NE(skin->GetDefaultFont(), nullptr);
         EXPECT_EQ(skin->GetDefaultFont()->GetName(), "DejaVuSans.ttf");
         for (const Entry& e : needed) {

@@ -7,12 +7,11 @@
 
 #include "core/device_manager.h"
 #include "gl_fixture.h"
+#include "gl_frame.h"
 #include "graphics/renderer.h"
-#include "system/system.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -35,22 +34,10 @@ public:
     std::unique_ptr<Widget> widget;
 };
 
-std::function<void()> onDraw;
-
-void drawCallback() {
-    if (onDraw)
-        onDraw();
-    ruvo::DeviceManager::getInstance().setQuit(true);
-}
-
 TEST(WidgetGl, SkinnedWindowWithASkinnedBackground) {
-    win::setProcessorCount(1); // single-sampled, so the back buffer reads back directly
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
-    device.setWidth(128);
-    device.setHeight(96);
-    device.addCallback(&drawCallback, ruvo::EVENT_APPLICATION_DRAW, false);
     d3d9test::Image picture;
-    onDraw = [&] {
+    guitest::runOneFrame(128, 96, [&] {
         ruvo::Renderer& renderer = *device.getRenderer();
         MenuManager manager(&device, 128, 96);
         manager.onApplicationInit(); // the default skin
@@ -70,11 +57,7 @@ TEST(WidgetGl, SkinnedWindowWithASkinnedBackground) {
         manager.render();
         renderer.flush();
         picture = d3d9test::readRenderTarget(renderer.getDevice());
-    };
-    device.getRenderer(); // none yet: Init makes it
-    ASSERT_TRUE(device.Init());
-    onDraw = nullptr;
-    win::setProcessorCount({});
+    });
 
     ASSERT_EQ(picture.width, 128);
     EXPECT_TRUE(d3d9test::matchesPicture(picture, "gui_skinned_window"));

@@ -5,6 +5,7 @@
 #include "resource/data.h"
 #include "support/test_support.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <tinyxml.h>
@@ -308,18 +309,96 @@ TEST(ResourceData, MalformedXmlLogsOneLine) {
     EXPECT_EQ(log.count("missing.ui:"), 1);
 }
 
-TEST(ResourceData, PackageEntry) {
-    const testsupport::TempFolder temp("grv-data");
-    const std::string& folder = temp.path();
-    std::string path = folder + "/pack.zip";
+namespace {
+
+// A package of one entry (deflated unless method is 0), as a file image.
+std::string zipImage(const std::string& folder, const std::string& content, int method) {
+    std::string path = folder + "/image.zip";
     zipFile zip = zipOpen(path.c_str(), 0);
-    ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(zipOpenNewFileInZip(zip, "textures/grass.png", nullptr, nullptr, 0, nullptr, 0,
-                                  nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+    EXPECT_NE(zip, nullptr);
+    EXPECT_EQ(zipOpenNewFileInZip(zip, "textures/grass.png", nullptr, nullptr, 0, nullptr, 0,
+                                  nullptr, method, method ? Z_DEFAULT_COMPRESSION : 0),
               ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, kTen.data(), 10), ZIP_OK);
+    EXPECT_EQ(zipWriteInFileInZip(zip, content.data(), unsigned(content.size())), ZIP_OK);
     zipCloseFileInZip(zip);
     zipClose(zip, nullptr);
+    std::string bytes = testsupport::readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+void put32(std::string& bytes, size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+// Rewrites the stated sizes of the only entry in both its local and its central header.
+std::string withSizes(std::string bytes, std::uint32_t packed, std::uint32_t unpacked) {
+    size_t local = bytes.find("PK\3\4");
+    size_t central = bytes.find("PK\1\2");
+    put32(bytes, local + 18, packed);
+    put32(bytes, local + 22, unpacked);
+    put32(bytes, central + 20, packed);
+    put32(bytes, central + 24, unpacked);
+    return bytes;
+}
+
+std::uint32_t stated(const std::string& bytes, size_t field) {
+    size_t central = bytes.find("PK\1\2");
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= std::uint32_t(std::uint8_t(bytes[central + field + i])) << (8 * i);
+    return value;
+}
+
+// The entry of a package image, opened as a resource that owns its archive.
+Resource entryOf(const std::string& folder, const std::string& image) {
+    std::string path = folder + "/pack.zip";
+    testsupport::writeFile(path, image);
+    unzFile archive = unzOpen(path.c_str());
+    EXPECT_NE(archive, nullptr);
+    EXPECT_EQ(unzGoToFirstFile(archive), UNZ_OK);
+    return Resource(new ResourceData("store/textures/grass.png", archive, true));
+}
+
+} // namespace
+
+// TinyXML steps over a UTF-8 character by its first byte alone, without looking at the bytes it
+// steps over: content ending in the first byte of a long character made it read past the
+// buffer (found by fuzzing; what it then read decided whether it went on). The content is
+// followed by enough NUL bytes that such a step lands on one, whatever made the buffer.
+TEST(ResourceData, WholeContentEndsInEnoughNulBytesForAStepOverACharacter) {
+    auto expectTerminated = [](ResourceData& r, const std::string& content) {
+        const char* whole = r.data();
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(std::string(whole, content.size()), content);
+        EXPECT_EQ(std::string(whole + content.size(), 8), std::string(8, '\0'));
+    };
+    const std::string text = "<?xml ?><a x=\"&\xF0";
+    Resource inMemory = memory(text, "cut.xml");
+    expectTerminated(*inMemory, text);
+    Resource slice(inMemory->subResource(2, -1, 0));
+    expectTerminated(*slice, text.substr(2));
+
+    testsupport::TempFolder folder("grv-data");
+    testsupport::writeFile(folder.path() + "/cut.xml", text);
+    Resource file = openFile(folder.path() + "/cut.xml");
+    expectTerminated(*file, text);
+
+    for (const std::string& cut : {std::string("<?xml version=\"1.\xEC"), text,
+                                   std::string("<a>&#x\xE1"), std::string("<a>text\xC3")}) {
+        SCOPED_TRACE(cut);
+        testsupport::LogCapture log;
+        Resource r = memory(cut, "cut.xml");
+        EXPECT_EQ(r->getXmlRoot(), nullptr);
+        EXPECT_LE(log.count("cut.xml:"), 1) << log.text();
+    }
+}
+
+TEST(ResourceData, PackageEntry) {
+    testsupport::TempFolder folder("grv-data");
+    std::string path = folder.path() + "/pack.zip";
+    testsupport::writeFile(path, zipImage(folder.path(), kTen, Z_DEFLATED));
 
     unzFile archive = unzOpen(path.c_str());
     ASSERT_NE(archive, nullptr);
@@ -334,15 +413,86 @@ TEST(ResourceData, PackageEntry) {
         EXPECT_EQ(r->Read(d, 4), 4);
         EXPECT_EQ(std::string(d, 4), "0123");
         EXPECT_EQ(r->Tell(), 4);
+        // An entry being inflated cannot be repositioned.
         EXPECT_EQ(r->Seek(0, 0), -1);
         EXPECT_EQ(r->Read(d, -1), 6);
         EXPECT_EQ(std::string(d, 6), "456789");
-        // data() reads the entry again from its start.
+        // data() reads the entry again from its start; then the resource reads its buffer,
+        // so a cached entry can be rewound like a file turned into memory.
         ASSERT_NE(r->data(), nullptr);
         EXPECT_STREQ(r->data(), kTen.c_str());
-        EXPECT_EQ(r->Tell(), -102);
+        EXPECT_EQ(std::string(r->data() + 10, 8), std::string(8, '\0'));
+        EXPECT_EQ(r->getKind(), ResourceData::KIND_PACKAGE);
+        EXPECT_EQ(r->Tell(), 0);
+        EXPECT_EQ(r->Read(d, 3), 3);
+        EXPECT_EQ(std::string(d, 3), "012");
+        EXPECT_EQ(r->Seek(8, 0), 8);
+        EXPECT_EQ(r->Read(d, -1), 2);
+        EXPECT_EQ(std::string(d, 2), "89");
+        EXPECT_TRUE(r->isValid());
     }
     unzClose(archive);
     ResourceData noArchive("x.png", ResourceData::Archive(nullptr));
     EXPECT_FALSE(noArchive.isValid());
+}
+
+// Stated sizes are claims: an impossible or oversized one is refused before anything is
+// allocated, and data() accepts only an entry that inflates to exactly its stated size.
+TEST(ResourceData, PackageEntrySizesAreChecked) {
+    testsupport::TempFolder folder("grv-data");
+    const std::string zeros(1 << 20, '\0');
+    const std::string deflated = zipImage(folder.path(), zeros, Z_DEFLATED);
+    const std::uint32_t packed = stated(deflated, 20);
+    const std::string stored = zipImage(folder.path(), kTen, 0);
+    std::string flipped = stored;
+    flipped[flipped.find(kTen) + 3] ^= 0x20;
+    const std::uint32_t cap = std::uint32_t(ruvo::kMaxPackageEntrySize);
+
+    struct Case {
+        const char* what;
+        std::string image;
+        bool opens;
+        const char* line; // logged on refusal
+    } cases[] = {
+        // 1 MB of zeros deflates to about 1 KB: within what deflate can do.
+        {"a highly compressed entry", deflated, true, nullptr},
+        {"a claim of 2 GiB", withSizes(deflated, packed, 0x80000000u), false, "claims 2147483648"},
+        {"a claim above the cap", withSizes(deflated, cap / 1000, cap + 1), false, "refused"},
+        {"a stored entry claiming more than it stores", withSizes(stored, 10, 11), false,
+         "claims 11 bytes from 10"},
+        {"an entry longer than it claims", withSizes(deflated, packed, (1 << 20) - 1), true,
+         "is damaged: its checksum is wrong"},
+        {"an entry shorter than it claims", withSizes(deflated, packed, (1 << 20) + 1), true,
+         "is damaged: it is shorter than it claims"},
+        {"a stored entry with a wrong byte", flipped, true, "is damaged: its checksum is wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::LogCapture log;
+        Resource entry = entryOf(folder.path(), c.image);
+        EXPECT_EQ(entry->isValid(), c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(log.contains(std::string("ResourceData::ResourceData() Package entry "
+                                                 "'store/textures/grass.png' ") +
+                                     "claims"))
+                << log.text();
+            EXPECT_TRUE(log.contains(c.line)) << log.text();
+            EXPECT_EQ(entry->data(), nullptr);
+            continue;
+        }
+        const char* whole = entry->data();
+        if (!c.line) {
+            ASSERT_NE(whole, nullptr);
+            EXPECT_EQ(std::string(whole, size_t(entry->getSize())), zeros);
+            EXPECT_EQ(log.text(), "");
+            continue;
+        }
+        EXPECT_EQ(whole, nullptr);
+        EXPECT_EQ(entry->data(), nullptr);
+        EXPECT_EQ(log.count(std::string("ResourceData::data() Package entry "
+                                        "'store/textures/grass.png' ") +
+                            c.line),
+                  1)
+            << log.text();
+    }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <zlib.h>
 
 using ruvo::ImageData;
 using tools::Bytes;
@@ -158,6 +159,49 @@ TEST(PNGImage, CorruptFilesAreLoggedAndLeaveTheRecordEmpty) {
     }
 }
 
+// A file of 33 KB (an ancillary chunk of padding, then a few bytes of image data) whose header
+// claims 16384 x 16384 RGBA: a gigabyte that its image data cannot fill is never allocated.
+TEST(PNGImage, SizesTheImageDataCannotFillAreRefused) {
+    Bytes small = tools::encodePng(png(4, 4, 6, 8, ramp(4 * 4 * 4)));
+    Bytes file(small.begin(), small.begin() + 33);
+    auto put32 = [](Bytes& out, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = std::uint8_t(value >> (24 - 8 * i));
+    };
+    auto crcOf = [](const Bytes& out, std::size_t from, std::size_t count) {
+        return std::uint32_t(crc32(0, out.data() + from, uInt(count)));
+    };
+    put32(file, 16, 16384);
+    put32(file, 20, 16384);
+    put32(file, 29, crcOf(file, 12, 17));
+    // A private ancillary chunk of padding.
+    Bytes padding = {0, 0, 0, 0, 'p', 'a', 'd', 'x'};
+    padding.resize(8 + 33000, 0);
+    put32(padding, 0, 33000);
+    padding.resize(padding.size() + 4);
+    put32(padding, padding.size() - 4, crcOf(padding, 4, 4 + 33000));
+    file.insert(file.end(), padding.begin(), padding.end());
+    file.insert(file.end(), small.begin() + 33, small.end());
+    ASSERT_GT(file.size(), 33000u);
+
+    testsupport::LogCapture log;
+    auto image = decode<ruvo::PNGImage>(file, "store/huge.png");
+    expectEmpty(*image);
+    EXPECT_EQ(image->pixels, nullptr);
+    EXPECT_EQ(log.count("PNGImage::PNGImage() PNG file 'store/huge.png' loading error: image size "
+                        "does not fit the file"),
+              1)
+        << log.text();
+
+    // The same file at its own size decodes, padding and all.
+    put32(file, 16, 4);
+    put32(file, 20, 4);
+    put32(file, 29, crcOf(file, 12, 17));
+    image = decode<ruvo::PNGImage>(file, "store/small.png");
+    ASSERT_EQ(image->loaded, 1);
+    EXPECT_EQ(pixelsOf(*image), ramp(4 * 4 * 4));
+}
+
 TEST(JPGImage, DecodesToRgbWhateverItsComponents) {
     Bytes rgb = tools::encodeJpeg(16, 8, 3, Bytes(16 * 8 * 3, 100), 95);
     Bytes grey = tools::encodeJpeg(16, 8, 1, Bytes(16 * 8, 180), 95);
@@ -175,13 +219,33 @@ TEST(JPGImage, DecodesToRgbWhateverItsComponents) {
     }
 }
 
+// Where a JPEG's marker (0xFF, code) first stands; npos when it has none.
+std::size_t jpegMarker(const Bytes& file, std::uint8_t code) {
+    for (std::size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == code)
+            return i;
+    return std::string::npos;
+}
+
 TEST(JPGImage, TruncatedAndCmykFilesGiveAnEmptyRecord) {
-    Bytes rgb = tools::encodeJpeg(16, 8, 3, Bytes(16 * 8 * 3, 100));
-    {
+    Bytes rgb = tools::encodeJpeg(64, 64, 3, ramp(64 * 64 * 3, 29));
+    const std::size_t scan = jpegMarker(rgb, 0xDA);
+    ASSERT_NE(scan, std::string::npos);
+    struct Cut {
+        const char* what;
+        std::size_t length;
+    } cuts[] = {
+        {"inside the tables, before the image data", 100},
+        // libjpeg only warns here and would give an image completed in grey.
+        {"inside the image data", scan + (rgb.size() - scan) / 2},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
         testsupport::LogCapture log;
-        // Cut inside the tables, before the image data.
-        auto image = decode<ruvo::JPGImage>(Bytes(rgb.begin(), rgb.begin() + 100), "cut.jpg");
+        auto image =
+            decode<ruvo::JPGImage>(Bytes(rgb.begin(), rgb.begin() + cut.length), "cut.jpg");
         expectEmpty(*image);
+        EXPECT_EQ(image->pixels, nullptr);
         EXPECT_TRUE(log.contains("JPGImage::OutputMessage() Jpeg loading error: ")) << log.text();
         EXPECT_EQ(log.count("JPGImage::JPGImage() Jpeg file 'cut.jpg' loading error.\n"), 1);
     }
@@ -193,6 +257,37 @@ TEST(JPGImage, TruncatedAndCmykFilesGiveAnEmptyRecord) {
         EXPECT_EQ(image->pixels, nullptr);
         EXPECT_EQ(log.count("JPGImage::JPGImage() Jpeg file 'cmyk.jpg' loading error.\n"), 1);
     }
+}
+
+// A small file whose header claims a large image is refused before libjpeg allocates the image
+// (and, for a progressive file, all its coefficients): every block costs at least one bit.
+TEST(JPGImage, SizesTheFileCannotHoldAreRefusedBeforeDecoding) {
+    auto withSize = [](Bytes file, std::uint16_t width, std::uint16_t height) {
+        std::size_t frame = jpegMarker(file, 0xC2);
+        EXPECT_NE(frame, std::string::npos);
+        file[frame + 5] = std::uint8_t(height >> 8);
+        file[frame + 6] = std::uint8_t(height);
+        file[frame + 7] = std::uint8_t(width >> 8);
+        file[frame + 8] = std::uint8_t(width);
+        return file;
+    };
+    Bytes grey = tools::encodeJpeg(8, 8, 1, Bytes(8 * 8, 128), 90, true);
+    ASSERT_LT(grey.size(), 700u);
+    testsupport::LogCapture log;
+    auto image = decode<ruvo::JPGImage>(withSize(grey, 16384, 16384), "huge.jpg");
+    expectEmpty(*image);
+    EXPECT_EQ(image->pixels, nullptr);
+    EXPECT_EQ(log.count("JPGImage::JPGImage() Jpeg file 'huge.jpg' claims 16384 x 16384 pixels, "
+                        "more than its " +
+                        std::to_string(grey.size()) + " bytes can hold.\n"),
+              1)
+        << log.text();
+    EXPECT_EQ(log.count("JPGImage::JPGImage() Jpeg file 'huge.jpg' loading error.\n"), 1);
+
+    // The same progressive file at its own size decodes.
+    image = decode<ruvo::JPGImage>(grey, "small.jpg");
+    ASSERT_EQ(image->loaded, 1);
+    EXPECT_NEAR(image->pixels[0], 128, 3);
 }
 
 TEST(TGAImage, ReadsUncompressedTrueColourAsStored) {
@@ -210,15 +305,54 @@ TEST(TGAImage, ReadsUncompressedTrueColourAsStored) {
     EXPECT_EQ(pixelsOf(*image), ramp(9));
 }
 
+// Pillow writes an image ID; the pixels follow it (and a colour map, when the header gives one).
+TEST(TGAImage, SkipsTheImageIdAndAColourMap) {
+    const Bytes pixels = ramp(3 * 2 * 4);
+    Bytes plain = tools::encodeTga(3, 2, 32, pixels);
+    Bytes withId = plain;
+    const std::string id = "written by Pil";
+    ASSERT_EQ(id.size(), 14u);
+    withId[0] = std::uint8_t(id.size());
+    withId.insert(withId.begin() + 18, id.begin(), id.end());
+    Bytes withMap = withId;
+    withMap[1] = 1;  // a colour map
+    withMap[5] = 2;  // of two entries
+    withMap[7] = 24; // of 24 bits each
+    withMap.insert(withMap.begin() + 18 + 14, 6, 0xAB);
+    for (const Bytes* file : {&plain, &withId, &withMap}) {
+        auto image = decode<ruvo::TGAImage>(*file, "id.tga");
+        ASSERT_EQ(image->loaded, 1);
+        EXPECT_EQ(image->width, 3);
+        EXPECT_EQ(image->height, 2);
+        EXPECT_EQ(pixelsOf(*image), pixels);
+    }
+}
+
 TEST(TGAImage, RefusesOtherDepthsShortFilesAndSizesBeyondTheFile) {
     Bytes full = tools::encodeTga(4, 4, 32, ramp(64));
     Bytes huge = tools::encodeTga(65535, 65535, 32, ramp(64));
+    // Run-length coded (type 10), with as many bytes as the raw pixels: the type decides.
+    Bytes rle = full;
+    rle[2] = 10;
+    // Cut short, it is still refused for its type first.
+    Bytes rleCut(rle.begin(), rle.end() - 20);
+    Bytes colourMapped = full;
+    colourMapped[2] = 1;
     struct Case {
         const char* what;
         Bytes bytes;
         const char* line;
     } cases[] = {
         {"16-bit", tools::encodeTga(2, 2, 16, ramp(8)),
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"run-length coded", rle,
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"run-length coded and cut short", rleCut,
+         "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
+         "supported.\n"},
+        {"colour-mapped", colourMapped,
          "TGAImage::TGAImage() Wrong TGA file 'x.tga', only 24 and 32 not RLE compressed image "
          "supported.\n"},
         {"short header", Bytes(full.begin(), full.begin() + 10),
@@ -278,6 +412,12 @@ TEST(DDSImage, RefusesBadHeadersOtherLayoutsAndShortData) {
     shortRows.data = Bytes(63, 0);
     Bytes shortBlocks = dxt5(8, 8, 1);
     shortBlocks.resize(shortBlocks.size() - 1);
+    // Sizes whose products wrap round in 64 bits (4 x 2^30 per row, 3 x 2^56 rows) to a
+    // one-byte allocation that the rows would then overrun.
+    tools::DdsDescription wrapping = uncompressedDds(0x40000000, 0x20000000, 32);
+    wrapping.flags |= tools::kDdsDepthFlag;
+    wrapping.depth = 0x18000000;
+    wrapping.data = Bytes(64, 0);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -290,6 +430,8 @@ TEST(DDSImage, RefusesBadHeadersOtherLayoutsAndShortData) {
         {"rows beyond the file", tools::encodeDds(shortRows),
          "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
         {"blocks beyond the file", shortBlocks, "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
+        {"sizes wrapping round", tools::encodeDds(wrapping),
+         "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
         {"short header", Bytes(60, 0), "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/texture.h"
+#include "gui/font.h"
 #include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
@@ -86,6 +87,7 @@ struct FakeAnimation : FakeOf<ruvo::MOSkeletalAnimation> {
     using FakeOf::FakeOf;
 };
 using FakeSkin = FakeOf<ruvo::GUI::SkinContainer>;
+using FakeGlyphs = FakeOf<ruvo::GUI::Glyphs>;
 using Fake = FakeOf<IContent>;
 
 FakeData* fake(IContent* object) {
@@ -164,9 +166,9 @@ struct Loaders : ruvo::TextureLoader,
         return make<FakeSkin>("skin", resource);
     }
 
-    IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
-        Fake* font = make("font", resource);
-        font->pixelSize = pixelSize;
+    ruvo::GUI::Glyphs* loadFont(ResourceData& resource, std::int32_t pixelSize) override {
+        FakeGlyphs* font = make<FakeGlyphs>("font", resource);
+        font->FakeData::pixelSize = pixelSize;
         return font;
     }
     std::int32_t getPixelSize(IContent* font) override { return fake(font)->pixelSize; }
@@ -416,19 +418,36 @@ TEST_F(ContentManagerTest, PackagesResolveEntriesIgnoringCase) {
 
 TEST_F(ContentManagerTest, DamagedPackageEntryIsRefused) {
     const std::string content = "GRASSGRASSGRASS";
-    writeZip("pack.zip", {{"store/grass.png", content}}, 0);
+    writeZip("pack.zip", {{"store/grass.png", content}, {"store/big.png", content}}, 0);
     std::string bytes = testsupport::readFile("pack.zip");
     size_t at = bytes.find(content);
     ASSERT_NE(at, std::string::npos);
     bytes[at] = 'X';
+    // The second entry claims a size beyond anything a package holds (central header).
+    size_t central = bytes.find("PK\1\2");
+    central = bytes.find("PK\1\2", central + 4);
+    ASSERT_NE(central, std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        bytes[central + 24 + i] = char(0x7FFFFFFF >> (8 * i));
     testsupport::writeFile("pack.zip", bytes);
 
     ASSERT_TRUE(manager->addPackage("pack.zip"));
     manager->setLooseFiles(false);
     testsupport::LogCapture log;
+    // The entry opens as a package entry; its damage shows when its bytes are read whole.
     Resource grass(manager->FindResource("store/grass.png"));
-    EXPECT_FALSE(grass->isValid());
-    EXPECT_TRUE(log.contains("Can't open file 'store/grass.png' for reading"));
+    ASSERT_TRUE(grass->isValid());
+    EXPECT_EQ(grass->getKind(), ResourceData::KIND_PACKAGE);
+    EXPECT_EQ(grass->data(), nullptr);
+    EXPECT_TRUE(log.contains("ResourceData::data() Package entry 'store/grass.png' is damaged: "
+                             "its checksum is wrong"))
+        << log.text();
+    // An entry that cannot be opened gives the name only.
+    Resource big(manager->FindResource("store/big.png"));
+    EXPECT_FALSE(big->isValid());
+    EXPECT_EQ(big->getKind(), ResourceData::KIND_NAME);
+    EXPECT_TRUE(log.contains("claims 2147483647 bytes from 15 stored ones: refused")) << log.text();
+    EXPECT_TRUE(log.contains("Can't open file 'store/big.png' for reading"));
 }
 
 TEST_F(ContentManagerTest, SetObjectRefusesATakenKey) {

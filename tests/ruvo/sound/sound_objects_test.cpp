@@ -1,6 +1,8 @@
-// The sound objects: WAV effects (length, pause and stop, the end fade), streamed Ogg music
+// The sound objects: WAV effects (length, pause and stop, the end fade, PCM under the
+// extensible header), streamed Ogg music
 // (looping, ending and restarting, stop while paused, a file that cannot be opened) and the
 // silent substitute.
+#include "sound/al/al_sound.h"
 #include "sound/al/ogg_sound.h"
 #include "sound/al/wav_sound.h"
 #include "sound_fixtures.h"
@@ -58,6 +60,51 @@ TEST_F(SoundManagerTest, WavLengthIsTheWholeSoundInMilliseconds) {
         EXPECT_EQ(log.contains("WavSound::WavSound() Can't decode 'length.wav'"), c.logged)
             << c.label;
     }
+}
+
+// libsndfile and many editors write PCM under the extensible header, which freealut refuses: it
+// plays as the plain PCM it is. Other encodings under it stay silent.
+TEST_F(SoundManagerTest, ExtensiblePcmWavGivesTheSamplesOfThePlainFile) {
+    const std::vector<std::int16_t> samples = tools::synthesize(soundtest::tone(200, 22050, 2));
+    auto image = [&](tools::WavHeader header) {
+        return tools::wavImage(samples, 22050, 2, header);
+    };
+    ruvo::MemorySoundResource plainResource = soundtest::bytesResource(
+        "plain.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::Plain));
+    ruvo::MemorySoundResource pcmResource = soundtest::bytesResource(
+        "extensible.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::ExtensiblePcm));
+    ruvo::MemorySoundResource floatResource = soundtest::bytesResource(
+        "float.wav", ruvo::SoundResource::kTypeWav, image(tools::WavHeader::ExtensibleFloat));
+    testsupport::LogCapture log;
+    ruvo::Sound* reference = make(plainResource);
+    ruvo::Sound* pcm = make(pcmResource);
+    ruvo::Sound* other = make(floatResource);
+    EXPECT_FALSE(log.contains("Can't decode 'extensible.wav'")) << log.text();
+    EXPECT_TRUE(log.contains("WavSound::WavSound() Can't decode 'float.wav'")) << log.text();
+    EXPECT_EQ(other->getLength(), 0);
+    // The same PCM in the buffer: size, bits, channels and rate.
+    auto buffer = [](ruvo::Sound* sound) {
+        ALint name = 0;
+        alGetSourcei(dynamic_cast<ruvo::ALSourceSound*>(sound)->getSourceName(), AL_BUFFER, &name);
+        std::vector<ALint> fields;
+        for (ALenum field : {AL_SIZE, AL_BITS, AL_CHANNELS, AL_FREQUENCY}) {
+            ALint value = -1;
+            alGetBufferi(ALuint(name), field, &value);
+            fields.push_back(value);
+        }
+        return fields;
+    };
+    EXPECT_EQ(buffer(pcm), buffer(reference));
+    EXPECT_EQ(buffer(reference)[0], 2 * 2 * 4410);
+
+    // One after the other, from the start, into the same mix.
+    reference->play();
+    const std::vector<std::int16_t> expected = run(30);
+    reference->stop();
+    run(2);
+    pcm->play();
+    const std::vector<std::int16_t> got = run(30);
+    EXPECT_TRUE(sameStart(expected, got));
 }
 
 TEST_F(SoundManagerTest, WavPauseResumeAndStop) {

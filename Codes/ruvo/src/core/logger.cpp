@@ -20,6 +20,7 @@ constexpr size_t kEntryBuffer = 2048;
 constexpr size_t kHeldLimit = 1 << 20;
 
 std::atomic<bool> g_holdFile{false};
+std::atomic<Logger*> g_instance{nullptr};
 
 const char* const kPageHead = "<html>\n"
                               "<head>\n"
@@ -77,8 +78,16 @@ void Logger::holdFile() {
 
 Logger& Logger::getInstance() {
     // Never destroyed: threads may still log while the process exits.
-    static Logger* instance = new Logger(getUserFolderPath() + "/game.html", g_holdFile);
+    static Logger* instance = [] {
+        auto* made = new Logger(getUserFolderPath() + "/game.html", g_holdFile);
+        g_instance = made;
+        return made;
+    }();
     return *instance;
+}
+
+Logger* Logger::findInstance() {
+    return g_instance;
 }
 
 Logger::Logger(const std::string& path, bool held) : path(path), held(held) {

@@ -17,6 +17,8 @@ public:
     enum Level { INFO, WARNING, FATAL_ERROR };
 
     static Logger& getInstance();
+    // The singleton when it has been made, else null (made by nothing here).
+    static Logger* findInstance();
 
     // Before the first getInstance: the singleton is then made with its file held back.
     static void holdFile();
@@ -38,6 +40,8 @@ public:
     void writeError(const char* text) { write(FATAL_ERROR, text); }
 
     bool hasFile() const { return file >= 0; }
+    // Where the log is (or would be, while held) written.
+    const std::string& getPath() const { return path; }
     // The file is held back and not yet decided on.
     bool isHeld();
 

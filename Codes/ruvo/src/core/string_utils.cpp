@@ -57,11 +57,19 @@ void appendBytes(std::u16string& out, const char* text, size_t n) {
 } // namespace
 
 std::u16string wstrprintf(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::u16string out = vwstrprintf(format, args);
+    va_end(args);
+    return out;
+}
+
+std::u16string vwstrprintf(const char16_t* format, va_list source) {
     std::u16string out;
     if (!format || !*format)
         return out;
     va_list args;
-    va_start(args, format);
+    va_copy(args, source);
     for (const char16_t* p = format; *p && out.size() < kWideLimit; ++p) {
         if (*p != u'%') {
             out.push_back(*p);

@@ -3,6 +3,7 @@
 // UTF-16. None of these hold state.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ std::string pathprintf(const char* format, ...) __attribute__((format(printf, 1,
 // wide printf this system was written for, %s and %c take wide arguments (const char16_t*,
 // char16_t); %hs and %hc take narrow ones. Numbers format as in printf.
 std::u16string wstrprintf(const char16_t* format, ...);
+// The same over an argument list (left untouched: the function works on a copy).
+std::u16string vwstrprintf(const char16_t* format, va_list args);
 
 // Each byte becomes one unit and back (plain byte values, as the C locale of the original
 // platform did). toString stops at the first unit above 0xFF.

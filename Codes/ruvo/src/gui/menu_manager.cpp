@@ -1,12 +1,15 @@
 // The menu manager: windows by name, the switch, the frame step and input routing.
 #include "gui/menu_manager.h"
 
+#include "core/build_week.h"
 #include "core/device_manager.h"
+#include "core/feature_table.h"
 #include "core/file_utils.h"
 #include "core/logger.h"
 #include "core/string_utils.h"
 #include "graphics/renderer.h"
 #include "gui/container.h"
+#include "gui/font.h"
 #include "gui/menu_handler.h"
 #include "gui/skin.h"
 #include "gui/window.h"
@@ -55,6 +58,7 @@ MenuManager::MenuManager(DeviceManager* device, std::int32_t width, std::int32_t
 
 MenuManager::MenuManager(DeviceManager* device) : deviceManager(device) {
     registerSkinContent();
+    registerFontContent();
     developer = fileExists(developerMarkerPath());
 }
 
@@ -159,7 +163,23 @@ void MenuManager::render() {
     setOrthoProjection();
     Layer::SetSize(deviceRef().getWidth(), deviceRef().getHeight());
     active->Draw();
+    drawOverlay();
     restoreProjection();
+}
+
+void MenuManager::drawOverlay() {
+    Font* font = skin ? skin->GetDefaultFont() : nullptr;
+    if (!developer || !font)
+        return;
+    const DeviceManager& device = deviceRef();
+    const float right = static_cast<float>(layerWidth);
+    font->DrawTextF(right - 300.0f, 120.0f, u"v. %d.%d.%d #%05d", 1, 4, 0, getBuildWeek());
+    font->DrawTextF(right - 200.0f, 150.0f, u"FPS: %.2f", static_cast<double>(device.getFps()));
+    font->DrawTextF(right - 200.0f, 180.0f, u"%dx%d", device.getWidth(), device.getHeight());
+    font->DrawTextF(right - 200.0f, 210.0f, u"%d %d", pointerX, pointerY);
+    // The wide format's %s takes a wide string.
+    font->DrawTextF(right - 200.0f, 240.0f, u"Q:%d%s", FeatureTable::getInstance().getQuality(),
+                    u"%");
 }
 
 void MenuManager::reloadInterfaces(std::int32_t width, std::int32_t height) {

@@ -53,7 +53,7 @@ protected:
 
 class MenuManager : public IListener, public ParentControl, public Scheme, public Layer {
 public:
-    // Also makes the GUI the content manager's skin loader.
+    // Also makes the GUI the content manager's skin and font loader.
     MenuManager(DeviceManager* device, std::int32_t width, std::int32_t height);
     // The layer size stays 0 until the first GetAreaRect or render.
     explicit MenuManager(DeviceManager* device);
@@ -111,6 +111,8 @@ public:
 
 private:
     DeviceManager& deviceRef() const;
+    // The developer overlay: version, frame rate, window size, pointer, quality.
+    void drawOverlay();
     void routePointer(std::int32_t type, std::int32_t x, std::int32_t y, std::int32_t button);
     Container* containerOf(const std::string& name);
 

@@ -19,8 +19,9 @@ class ResourceData;
 class Sound;
 class Texture;
 namespace GUI {
+class Glyphs;
 class SkinContainer;
-}
+} // namespace GUI
 
 // What a loaded texture is.
 enum TextureShape : std::int32_t {
@@ -103,7 +104,7 @@ class FontLoader {
 public:
     virtual ~FontLoader() = default;
     // New glyphs built from a valid font resource at pixelSize; null when none were made.
-    virtual IContent* loadFont(ResourceData& resource, std::int32_t pixelSize) = 0;
+    virtual GUI::Glyphs* loadFont(ResourceData& resource, std::int32_t pixelSize) = 0;
     virtual std::int32_t getPixelSize(IContent* font) = 0;
     // Makes target a copy of source (CopyFrom); the manager then deletes source.
     virtual void copyFont(IContent* target, IContent* source) = 0;

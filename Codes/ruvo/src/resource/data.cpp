@@ -23,6 +23,21 @@ static_assert(std::is_same_v<ResourceData::Archive, unzFile>);
 namespace {
 
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+// Deflate cannot expand one byte into more than about 1032.
+constexpr std::uint64_t kMaxInflation = 1032;
+// The NUL bytes after the whole content. Text parsers step over a multi-byte character without
+// looking at its bytes (TinyXML steps up to four), so a file ending inside one must leave them
+// standing on a terminator, not past the buffer.
+constexpr std::size_t kTerminator = 8;
+
+bool terminated(const char* buffer, std::int64_t length, std::int32_t size) {
+    if (length < size + std::int64_t(kTerminator))
+        return false;
+    for (std::size_t i = 0; i < kTerminator; ++i)
+        if (buffer[size + i] != 0)
+            return false;
+    return true;
+}
 
 std::int32_t clampSize(std::int64_t value) {
     if (value < 0)
@@ -101,20 +116,46 @@ ResourceData::ResourceData(const char* name, int fileDescriptor) {
         size = clampSize(info.st_size);
 }
 
-ResourceData::ResourceData(const char* name, Archive archive) {
+ResourceData::ResourceData(const char* name, Archive archive, bool ownsArchive) {
     setName(name);
-    if (!name)
-        return;
-    kind = KIND_PACKAGE;
     package = archive;
-    if (!package)
+    this->ownsArchive = ownsArchive;
+    if (!name) {
+        releaseArchive();
         return;
-    unz_file_info info;
-    char entryName[260];
-    if (unzGetCurrentFileInfo(package, &info, entryName, sizeof(entryName), nullptr, 0, nullptr,
-                              0) == UNZ_OK)
-        size = clampSize(static_cast<std::int64_t>(info.uncompressed_size));
-    unzOpenCurrentFile(package);
+    }
+    kind = KIND_PACKAGE;
+    if (package && !openEntry())
+        releaseArchive();
+}
+
+bool ResourceData::openEntry() {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(package, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    // Stored bytes are as long as they were; deflate makes at most about 1032 bytes of one.
+    const std::uint64_t claimed = info.uncompressed_size;
+    const std::uint64_t packed = info.compressed_size;
+    bool possible = true;
+    if (info.compression_method == 0)
+        possible = claimed == packed;
+    else if (info.compression_method == Z_DEFLATED)
+        possible = claimed / kMaxInflation <= packed;
+    if (!possible || claimed > std::uint64_t(kMaxPackageEntrySize)) {
+        Logger::getInstance().error("ResourceData::ResourceData() Package entry '%s' claims %llu "
+                                    "bytes from %llu stored ones: refused\n",
+                                    name, static_cast<unsigned long long>(claimed),
+                                    static_cast<unsigned long long>(packed));
+        return false;
+    }
+    size = static_cast<std::int32_t>(claimed);
+    return unzOpenCurrentFile(package) == UNZ_OK;
+}
+
+void ResourceData::releaseArchive() {
+    if (package && ownsArchive)
+        unzClose(package);
+    package = nullptr;
 }
 
 ResourceData::ResourceData(const char* name, char* buffer, std::int32_t size, std::int32_t type) {
@@ -137,6 +178,7 @@ ResourceData::~ResourceData() {
     std::free(name);
     if (kind == KIND_PACKAGE && package)
         unzCloseCurrentFile(package);
+    releaseArchive();
     delete[] buffer;
     delete document;
 }
@@ -150,7 +192,7 @@ bool ResourceData::isValid() const {
     case KIND_FILE:
         return file >= 0;
     case KIND_PACKAGE:
-        return package != nullptr;
+        return package != nullptr || buffer != nullptr;
     case KIND_MEMORY:
         return buffer != nullptr;
     default:
@@ -160,15 +202,14 @@ bool ResourceData::isValid() const {
 
 std::int64_t ResourceData::remaining() {
     std::int64_t at = 0;
+    if (readsBuffer())
+        return position < 0 || position > size ? 0 : size - position;
     switch (kind) {
     case KIND_FILE:
         at = file >= 0 ? ::lseek(file, 0, SEEK_CUR) : -1;
         break;
     case KIND_PACKAGE:
         at = package ? unztell(package) : -1;
-        break;
-    case KIND_MEMORY:
-        at = position;
         break;
     default:
         return 0;
@@ -183,8 +224,9 @@ std::int32_t ResourceData::Read(void* destination, std::int32_t count) {
         Logger::getInstance().error("ResourceData::Read() Invalid byte count %d\n", count);
         return -1;
     }
-    switch (kind) {
-    case KIND_FILE: {
+    if (readsBuffer())
+        return readBuffer(destination, count);
+    if (kind == KIND_FILE) {
         if (file < 0)
             return -1;
         std::int64_t want = count == -1 ? size : count;
@@ -192,31 +234,28 @@ std::int32_t ResourceData::Read(void* destination, std::int32_t count) {
             return -1;
         return static_cast<std::int32_t>(readFully(file, destination, want, -1));
     }
-    case KIND_PACKAGE: {
-        if (!package)
-            return -1;
-        std::int32_t want = count == -1 ? static_cast<std::int32_t>(remaining()) : count;
-        if (want > 0 && !destination)
-            return -1;
-        position += want;
-        return unzReadCurrentFile(package, destination, static_cast<unsigned>(want));
+    if (!package)
+        return -1;
+    std::int32_t want = count == -1 ? static_cast<std::int32_t>(remaining()) : count;
+    if (want > 0 && !destination)
+        return -1;
+    position += want;
+    return unzReadCurrentFile(package, destination, static_cast<unsigned>(want));
+}
+
+std::int32_t ResourceData::readBuffer(void* destination, std::int32_t count) {
+    if (!destination || !buffer) {
+        Logger::getInstance().error("ResourceData::Read() Destination or source buffer is NULL\n");
+        return -1;
     }
-    default: {
-        if (!destination || !buffer) {
-            Logger::getInstance().error(
-                "ResourceData::Read() Destination or source buffer is NULL\n");
-            return -1;
-        }
-        std::int64_t want = count == -1 ? std::int64_t(size) - position : count;
-        if (position < 0 || want < 0 || position + want > size) {
-            Logger::getInstance().error("ResourceData::Read() Buffer overflow\n");
-            return -1;
-        }
-        std::memcpy(destination, buffer + position, static_cast<size_t>(want));
-        position += static_cast<std::int32_t>(want);
-        return static_cast<std::int32_t>(want);
+    std::int64_t want = count == -1 ? std::int64_t(size) - position : count;
+    if (position < 0 || want < 0 || position + want > size) {
+        Logger::getInstance().error("ResourceData::Read() Buffer overflow\n");
+        return -1;
     }
-    }
+    std::memcpy(destination, buffer + position, static_cast<size_t>(want));
+    position += static_cast<std::int32_t>(want);
+    return static_cast<std::int32_t>(want);
 }
 
 template <class T> static bool readOrZero(ResourceData& resource, T& out) {
@@ -265,45 +304,45 @@ bool ResourceData::ReadString(std::string& out) {
 }
 
 std::int32_t ResourceData::Seek(std::int32_t offset, std::int32_t whence) {
+    if (readsBuffer())
+        return seekBuffer(offset, whence);
     switch (kind) {
     case KIND_FILE:
         return file >= 0 ? static_cast<std::int32_t>(::lseek(file, offset, whence)) : -1;
     case KIND_PACKAGE:
+        // An entry being inflated cannot be repositioned.
         position = offset;
         return -1;
-    case KIND_MEMORY: {
-        std::int64_t target = whence == 0   ? offset
-                              : whence == 1 ? std::int64_t(position) + offset
-                                            : position;
-        if (target < std::numeric_limits<std::int32_t>::min() || target > kInt32Max)
-            return -1;
-        position = static_cast<std::int32_t>(target);
-        return position;
-    }
     default:
         return -1;
     }
 }
 
+std::int32_t ResourceData::seekBuffer(std::int32_t offset, std::int32_t whence) {
+    std::int64_t target = whence == 0   ? offset
+                          : whence == 1 ? std::int64_t(position) + offset
+                                        : position;
+    if (target < std::numeric_limits<std::int32_t>::min() || target > kInt32Max)
+        return -1;
+    position = static_cast<std::int32_t>(target);
+    return position;
+}
+
 std::int32_t ResourceData::Tell() {
+    if (readsBuffer())
+        return position;
     switch (kind) {
     case KIND_FILE:
         return file >= 0 ? static_cast<std::int32_t>(::lseek(file, 0, SEEK_CUR)) : -1;
     case KIND_PACKAGE:
-        return static_cast<std::int32_t>(unztell(package));
-    case KIND_MEMORY:
-        return position;
+        return package ? static_cast<std::int32_t>(unztell(package)) : UNZ_PARAMERROR;
     default:
         return -1;
     }
 }
 
-// TinyXML can step a few bytes past the terminating zero on a damaged multi-byte character:
-// the content ends in several zeros so it never leaves the buffer.
-constexpr std::int64_t kContentPadding = 8;
-
 char* ResourceData::allocateContent() {
-    char* content = new (std::nothrow) char[std::size_t(size) + std::size_t(kContentPadding)]();
+    char* content = new (std::nothrow) char[size + kTerminator]();
     if (!content)
         Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
     return content;
@@ -314,7 +353,7 @@ char* ResourceData::data() {
     case KIND_MEMORY: {
         if (!buffer)
             return nullptr;
-        if (bufferLength >= size + kContentPadding && buffer[size] == 0)
+        if (terminated(buffer, bufferLength, size))
             return buffer;
         char* longer = allocateContent();
         if (!longer)
@@ -322,7 +361,7 @@ char* ResourceData::data() {
         std::memcpy(longer, buffer, static_cast<size_t>(size));
         delete[] buffer;
         buffer = longer;
-        bufferLength = size + kContentPadding;
+        bufferLength = size + std::int64_t(kTerminator);
         return buffer;
     }
     case KIND_FILE: {
@@ -339,34 +378,64 @@ char* ResourceData::data() {
         ::close(file);
         file = -1;
         buffer = whole;
-        bufferLength = size + kContentPadding;
+        bufferLength = size + std::int64_t(kTerminator);
         kind = KIND_MEMORY;
         position = clampSize(at);
         return buffer;
     }
-    case KIND_PACKAGE: {
-        if (buffer)
-            return buffer;
-        if (!package)
-            return nullptr;
-        char* whole = allocateContent();
-        if (!whole)
-            return nullptr;
-        unzCloseCurrentFile(package);
-        std::int32_t got = -1;
-        if (unzOpenCurrentFile(package) == UNZ_OK)
-            got = unzReadCurrentFile(package, whole, static_cast<unsigned>(size));
-        if (got != size)
-            Logger::getInstance().error("ResourceData::data() Resource reading errror.\n");
-        unzCloseCurrentFile(package);
-        buffer = whole;
-        bufferLength = size + kContentPadding;
-        position = 0;
-        return buffer;
-    }
+    case KIND_PACKAGE:
+        return buffer ? buffer : inflateEntry();
     default:
         return nullptr;
     }
+}
+
+char* ResourceData::inflateEntry() {
+    if (!package || entryDamaged)
+        return nullptr;
+    // One buffer of the checked size; the entry must fill it exactly and pass its CRC.
+    char* whole = new (std::nothrow) char[size + kTerminator];
+    if (!whole) {
+        Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
+        return nullptr;
+    }
+    const char* damage = nullptr;
+    unzCloseCurrentFile(package);
+    if (unzOpenCurrentFile(package) != UNZ_OK) {
+        damage = "it cannot be opened";
+    } else {
+        std::int64_t done = 0;
+        int got = 1;
+        while (done < size && got > 0) {
+            got = unzReadCurrentFile(package, whole + done, static_cast<unsigned>(size - done));
+            done += got > 0 ? got : 0;
+        }
+        char extra = 0;
+        if (got < 0)
+            damage = "its data is corrupt";
+        else if (done < size)
+            damage = "it is shorter than it claims";
+        else if ((got = unzReadCurrentFile(package, &extra, 1)) != 0)
+            damage = got > 0 ? "it is longer than it claims" : "its data is corrupt";
+        // Closing an entry read to its end checks its CRC.
+        if (unzCloseCurrentFile(package) != UNZ_OK && !damage)
+            damage = "its checksum is wrong";
+    }
+    if (damage) {
+        Logger::getInstance().error("ResourceData::data() Package entry '%s' is damaged: %s\n",
+                                    name, damage);
+        delete[] whole;
+        entryDamaged = true;
+        return nullptr;
+    }
+    std::memset(whole + size, 0, kTerminator);
+    buffer = whole;
+    bufferLength = size + std::int64_t(kTerminator);
+    position = 0;
+    // Everything is in memory now; an archive of the resource's own is not needed any more.
+    if (ownsArchive)
+        releaseArchive();
+    return buffer;
 }
 
 bool ResourceData::parseDocument() {
@@ -411,13 +480,12 @@ ResourceData* ResourceData::subResource(std::int32_t offset, std::int32_t length
     if (!whole)
         return new ResourceData(name);
     std::int32_t count = static_cast<std::int32_t>(end - offset);
-    char* slice = new (std::nothrow) char[count + std::size_t(1)];
+    char* slice = new (std::nothrow) char[count + kTerminator]();
     if (!slice)
         return new ResourceData(name);
     std::memcpy(slice, whole + offset, static_cast<size_t>(count));
-    slice[count] = 0;
     ResourceData* part = new ResourceData(name, slice, count, type);
-    part->bufferLength = count + std::int64_t(1);
+    part->bufferLength = count + std::int64_t(kTerminator);
     return part;
 }
 

@@ -45,6 +45,10 @@ enum ResourceType : std::int32_t {
 
 ResourceType resourceTypeFromName(const char* name);
 
+// The most a package entry may claim to hold: well above any game file, far below what a forged
+// size would make the whole content allocate.
+constexpr std::int64_t kMaxPackageEntrySize = std::int64_t(256) << 20;
+
 class ResourceData {
 public:
     enum Kind : std::int32_t { KIND_NAME = 0, KIND_FILE = 1, KIND_PACKAGE = 2, KIND_MEMORY = 3 };
@@ -55,8 +59,10 @@ public:
     explicit ResourceData(const char* name);
     // Takes over the descriptor and closes it; -1 means no file (the resource is not valid).
     ResourceData(const char* name, int fileDescriptor);
-    // Opens the archive's current entry for reading.
-    ResourceData(const char* name, Archive archive);
+    // Opens the archive's current entry for reading. An entry whose stated size is impossible
+    // or above kMaxPackageEntrySize is refused (logged; the resource is not valid). With
+    // ownsArchive the resource closes the archive when it no longer needs it.
+    ResourceData(const char* name, Archive archive, bool ownsArchive = false);
     // Takes ownership of buffer (allocated with new[]); type 0 takes it from the name.
     ResourceData(const char* name, char* buffer, std::int32_t size, std::int32_t type);
     ~ResourceData();
@@ -86,8 +92,11 @@ public:
     std::int32_t Seek(std::int32_t offset, std::int32_t whence);
     std::int32_t Tell();
 
-    // The whole content followed by a NUL byte; null when there is none. A file becomes a
-    // memory resource that keeps its read position.
+    // The whole content followed by NUL bytes (several, so that a text parser stepping over a
+    // character cut off at the end still lands on one); null when there is none. A file becomes a
+    // memory resource that keeps its read position. A package entry is inflated once into a
+    // buffer of its stated size (null, logged, when its bytes differ from that) and from then
+    // on reads, seeks and tells on that buffer from position 0.
     char* data();
 
     // The current element, parsing the document on first use; null when parsing failed.
@@ -116,12 +125,24 @@ private:
     // Bytes between the read position and the end; 0 when that is not known.
     std::int64_t remaining();
     bool parseDocument();
-    // The content's size plus a few zeroed bytes for data(); null (logged) when memory runs out.
+    // size zeroed bytes and the terminator for data(); null (logged) when memory runs out.
     char* allocateContent();
+    // The content of a memory resource, or of a package entry once data() has loaded it.
+    bool readsBuffer() const { return kind == KIND_MEMORY || (kind == KIND_PACKAGE && buffer); }
+    std::int32_t readBuffer(void* destination, std::int32_t count);
+    std::int32_t seekBuffer(std::int32_t offset, std::int32_t whence);
+    // Opens the archive's current entry unless its stated sizes cannot be true.
+    bool openEntry();
+    // data() of a package entry: the whole entry, checked against its stated size and CRC.
+    char* inflateEntry();
+    void releaseArchive();
 
     std::int32_t type = 0;
     Kind kind = KIND_NAME;
     Archive package = nullptr;
+    bool ownsArchive = false;
+    // data() found the entry damaged; it is not inflated again.
+    bool entryDamaged = false;
     int file = -1;
     std::int32_t size = 0;
     char* name = nullptr;

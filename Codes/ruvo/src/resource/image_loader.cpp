@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <utility>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace ruvo {
 
@@ -45,15 +48,44 @@ constexpr std::uint32_t fourCC(const char (&code)[5]) {
 
 // ---- PNG ------------------------------------------------------------------------------------
 
-// Deflate expands a byte to at most about 1032, and expanding a 1-bit palette image to RGBA
-// multiplies by 32 more: an image claiming more than that of its file is corrupt.
-constexpr std::uint64_t kMaxPngExpansion = 1032 * 32;
+// Deflate expands a byte to at most about 1032: an image needing more inflated bytes than its
+// IDAT chunks could give is corrupt, and is refused before its pixels are allocated.
+constexpr std::uint64_t kMaxInflation = 1032;
+// libpng's own limits, so that no build of it can lift them: ancillary chunks kept, and the
+// largest chunk it buffers (as the Debian build's default).
+constexpr png_uint_32 kPngChunkCacheMax = 128;
+constexpr png_alloc_size_t kPngChunkMallocMax = 8u << 20;
+
+std::uint32_t big32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+// The bytes of image data (IDAT chunks) that the file at offset actually holds.
+std::uint64_t pngImageDataBytes(ResourceData& resource, std::int64_t offset) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(resource.data());
+    const std::int64_t size = resource.getSize();
+    std::uint64_t total = 0;
+    if (!bytes || offset < 0)
+        return 0;
+    for (std::int64_t at = offset + 8; size - at >= 12;) {
+        const std::uint64_t length = big32(bytes + at);
+        const std::uint64_t there = std::uint64_t(size - at - 12);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0)
+            total += std::min(length, there);
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0 || length > there)
+            break;
+        at += std::int64_t(length) + 12;
+    }
+    return total;
+}
 
 struct PngRead {
     ResourceData* resource = nullptr;
     const char* name = "";
     std::uint8_t* pixels = nullptr; // new[]; handed to the record on success
     png_bytep* rows = nullptr;
+    std::uint64_t imageData = 0; // IDAT bytes in the file
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
@@ -110,7 +142,15 @@ PngResult readPng(PngRead& read) {
     }
     png_set_read_fn(png, &read, pngReadData);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_cache_max(png, kPngChunkCacheMax);
+    png_set_chunk_malloc_max(png, kPngChunkMallocMax);
     png_read_info(png, info);
+    // The filtered rows libpng must inflate hold at least every pixel's bits.
+    const std::uint64_t storedBits = std::uint64_t(png_get_image_width(png, info)) *
+                                     png_get_image_height(png, info) * png_get_channels(png, info) *
+                                     png_get_bit_depth(png, info);
+    if (storedBits / 8 / kMaxInflation > read.imageData)
+        png_error(png, "image size does not fit the file");
     png_set_strip_16(png);
     png_set_expand(png);
     png_set_interlace_handling(png);
@@ -127,8 +167,7 @@ PngResult readPng(PngRead& read) {
         return PngResult::UnsupportedColour;
     }
     std::uint64_t total = std::uint64_t(read.rowBytes) * read.height;
-    if (total == 0 || total > INT32_MAX ||
-        total > std::uint64_t(read.resource->getSize()) * kMaxPngExpansion)
+    if (total == 0 || total > INT32_MAX)
         png_error(png, "image size does not fit the file");
     read.pixels = new (std::nothrow) std::uint8_t[total];
     read.rows = new (std::nothrow) png_bytep[read.height];
@@ -146,9 +185,14 @@ PngResult readPng(PngRead& read) {
 
 // ---- JPEG -----------------------------------------------------------------------------------
 
+// A sequential or progressive scan spends at least one bit on each 8 x 8 block of every
+// component (arithmetic coding can spend less; such files of implausible size are refused).
+constexpr std::uint64_t kMinJpegBitsPerBlock = 1;
+
 struct JpegError {
     jpeg_error_mgr manager; // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
+    void (*standardEmit)(j_common_ptr, int) = nullptr;
 };
 
 // JPGImage::OutputMessage
@@ -164,7 +208,25 @@ void jpegErrorExit(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
+// libjpeg only warns when the data ends early and fills the rest with grey: that image is
+// incomplete, so its warning fails the decoding like an error.
+void jpegEmitMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        jpegErrorExit(info);
+    reinterpret_cast<JpegError*>(info->err)->standardEmit(info, level);
+}
+
+// Blocks of all components of the image whose header libjpeg has read.
+std::uint64_t jpegBlocks(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks +=
+            std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
 struct JpegRead {
+    const char* name = "";
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     std::uint8_t* pixels = nullptr; // new[]; handed to the record on success
@@ -178,6 +240,8 @@ bool readJpeg(JpegRead& read) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.output_message = jpegOutputMessage;
     error.manager.error_exit = jpegErrorExit;
+    error.standardEmit = error.manager.emit_message;
+    error.manager.emit_message = jpegEmitMessage;
     if (setjmp(error.jump)) {
         delete[] read.pixels;
         read.pixels = nullptr;
@@ -192,6 +256,15 @@ bool readJpeg(JpegRead& read) {
         info.image_width > JDIMENSION(kMaxImageSide) ||
         info.image_height > JDIMENSION(kMaxImageSide))
         std::longjmp(error.jump, 1);
+    // libjpeg allocates the whole image (and a progressive file's coefficients) before it reads
+    // any scan, so the header's size must be one that the file's bytes could code.
+    if (jpegBlocks(info) * kMinJpegBitsPerBlock > std::uint64_t(read.size) * 8) {
+        logger().error("JPGImage::JPGImage() Jpeg file '%s' claims %u x %u pixels, more than "
+                       "its %lu bytes can hold.\n",
+                       read.name, unsigned(info.image_width), unsigned(info.image_height),
+                       read.size);
+        std::longjmp(error.jump, 1);
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3)
@@ -235,6 +308,9 @@ PNGImage::PNGImage(ResourceData& resource) {
     PngRead read;
     read.resource = &resource;
     read.name = name.c_str();
+    const std::int32_t start = resource.Tell();
+    read.imageData = pngImageDataBytes(resource, start);
+    resource.Seek(start, 0);
     PngResult result = readPng(read);
     if (result == PngResult::UnsupportedColour)
         logger().error("PNGImage::PNGImage() Color type of PNG file '%s' not supported\n",
@@ -255,6 +331,7 @@ PNGImage::PNGImage(ResourceData& resource) {
 
 JPGImage::JPGImage(ResourceData& resource) {
     JpegRead read;
+    read.name = nameOf(resource);
     read.data = reinterpret_cast<const unsigned char*>(resource.data());
     read.size = read.data ? static_cast<unsigned long>(resource.getSize()) : 0;
     if (!readJpeg(read)) {
@@ -271,6 +348,18 @@ JPGImage::JPGImage(ResourceData& resource) {
     loaded = 1;
 }
 
+// Reads and drops count bytes (a TGA's ID field and colour map), which any resource can do.
+bool skipBytes(ResourceData& resource, std::uint64_t count) {
+    std::uint8_t scratch[512];
+    while (count > 0) {
+        const std::int32_t step = std::int32_t(std::min<std::uint64_t>(count, sizeof scratch));
+        if (resource.Read(scratch, step) != step)
+            return false;
+        count -= std::uint64_t(step);
+    }
+    return true;
+}
+
 TGAImage::TGAImage(ResourceData& resource) {
     std::uint8_t header[18];
     resource.Seek(0, 0);
@@ -279,18 +368,27 @@ TGAImage::TGAImage(ResourceData& resource) {
         logger().error("TGAImage::TGAImage() TGA file '%s' header error.\n", nameOf(resource));
         return;
     }
+    constexpr std::uint8_t kUncompressedTrueColour = 2;
+    const std::uint8_t imageType = header[2];
     width = header[12] | header[13] << 8;
     height = header[14] | header[15] << 8;
     bytesPerPixel = header[16] / 8;
-    if (width == 0 || height == 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+    if (imageType != kUncompressedTrueColour || width == 0 || height == 0 ||
+        (bytesPerPixel != 3 && bytesPerPixel != 4)) {
         clear();
         logger().error("TGAImage::TGAImage() Wrong TGA file '%s', only 24 and 32 not RLE "
                        "compressed image supported.\n",
                        nameOf(resource));
         return;
     }
+    // The pixels follow the image ID and the colour map (entries of header[7] bits), when the
+    // header gives them a length.
+    const std::uint64_t idLength = header[0];
+    const std::uint64_t mapLength =
+        std::uint64_t(header[5] | header[6] << 8) * ((header[7] + 7) / 8);
     std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel;
-    if (bytes > remainingBytes(resource) || !allocate(bytes) ||
+    if (idLength + mapLength + bytes > remainingBytes(resource) ||
+        !skipBytes(resource, idLength + mapLength) || !allocate(bytes) ||
         resource.Read(pixels.get(), size) != size) {
         clear();
         logger().error("TGAImage::TGAImage() Can not read TGA file '%s', Unexcpected end of "
@@ -346,11 +444,13 @@ DDSImage::DDSImage(ResourceData& resource) {
             }
         }
         if (blockBytes) {
-            // The file must hold at least the top level's blocks.
-            std::uint64_t top =
-                std::uint64_t((headerWidth + 3) / 4) * ((headerHeight + 3) / 4) * blockBytes;
-            std::uint64_t rest = remainingBytes(resource);
-            if (top == 0 || rest < top || !allocate(rest) ||
+            // The file must hold at least the top level's blocks; each factor is bounded by the
+            // bytes there before the next multiplies it, so no product can wrap.
+            const std::uint64_t rest = remainingBytes(resource);
+            const std::uint64_t across = (std::uint64_t(headerWidth) + 3) / 4;
+            const std::uint64_t down = (std::uint64_t(headerHeight) + 3) / 4;
+            if (across == 0 || down == 0 || across > rest / blockBytes ||
+                down > rest / (across * blockBytes) || !allocate(rest) ||
                 resource.Read(pixels.get(), size) != size) {
                 clear();
                 logger().error("DDSImage::DDSImage() Invalid DDS file '%s'.\n", nameOf(resource));
@@ -374,17 +474,19 @@ DDSImage::DDSImage(ResourceData& resource) {
         return;
     }
     format = IMAGE_UNCOMPRESSED;
-    // A depth of 0 is a flat image of one slice.
+    // A depth of 0 is a flat image of one slice. Each factor of the size is bounded by the bytes
+    // left before it is multiplied, so no product can wrap round to a small allocation.
+    const std::uint64_t left = remainingBytes(resource);
     const std::uint64_t slices = headerDepth ? headerDepth : 1;
     const std::uint64_t rowBytes = std::uint64_t(bytesPerPixel) * headerWidth;
     const std::uint64_t storedRow = (rowBytes + 3) & ~std::uint64_t(3);
-    const std::uint64_t rows = slices * headerHeight;
-    if (rowBytes == 0 || rows == 0 || storedRow * rows > remainingBytes(resource) ||
-        !allocate(rowBytes * rows)) {
+    if (rowBytes == 0 || headerHeight == 0 || storedRow > left || headerHeight > left / storedRow ||
+        slices > left / (storedRow * headerHeight) || !allocate(rowBytes * headerHeight * slices)) {
         clear();
         logger().error("DDSImage::DDSImage() Invalid DDS file '%s'.\n", nameOf(resource));
         return;
     }
+    const std::uint64_t rows = slices * headerHeight;
     std::uint8_t padding[3];
     const std::int32_t padBytes = std::int32_t(storedRow - rowBytes);
     for (std::uint64_t row = 0; row < rows; ++row) {

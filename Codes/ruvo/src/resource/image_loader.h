@@ -68,6 +68,7 @@ public:
     explicit JPGImage(ResourceData& resource);
 };
 
+// Uncompressed true colour (image type 2) only; the image ID and a colour map are skipped.
 class TGAImage : public ImageData {
 public:
     explicit TGAImage(ResourceData& resource);

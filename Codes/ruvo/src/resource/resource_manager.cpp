@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "graphics/texture.h"
+#include "gui/font.h"
 #include "gui/skin.h"
 #include "resource/content.h"
 #include "resource/data.h"
@@ -15,8 +16,7 @@
 #include "sound/sound.h"
 
 #include <fcntl.h>
-#include <limits>
-#include <new>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,36 +95,25 @@ std::string searchPattern(const std::string& pattern, int& error) {
     return findFirstMatch(folder, pattern.substr(folder.size()), error);
 }
 
-// Reads the archive's current entry whole. The archive has one current entry and is not safe
-// across threads, so a resource never keeps the entry open; null when it cannot be read.
-ResourceData* readEntry(unzFile archive, const std::string& name) {
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        unzOpenCurrentFile(archive) != UNZ_OK)
+// The entry at pos of the package as a package-entry resource with an archive handle of its
+// own: a handle has one current entry and is not safe across threads, so resources never share
+// one. Null when the entry cannot be opened or its stated size is refused.
+ResourceData* openEntry(const std::string& path, const unz64_file_pos& pos,
+                        const std::string& name) {
+    unzFile own = unzOpen64(path.c_str());
+    if (!own)
         return nullptr;
-    // The stored size is only a claim: the bytes are collected as they actually come.
-    constexpr size_t kLimit = std::numeric_limits<std::int32_t>::max() - 1;
-    std::string bytes;
-    char chunk[16384];
-    int got = 0;
-    while ((got = unzReadCurrentFile(archive, chunk, sizeof chunk)) > 0) {
-        if (bytes.size() + static_cast<size_t>(got) > kLimit ||
-            bytes.size() + static_cast<size_t>(got) > info.uncompressed_size) {
-            got = -1;
-            break;
-        }
-        bytes.append(chunk, static_cast<size_t>(got));
+    unz64_file_pos at = pos;
+    if (unzGoToFilePos64(own, &at) != UNZ_OK) {
+        unzClose(own);
+        return nullptr;
     }
-    // Closing checks the entry's CRC once it has been read to the end.
-    int closed = unzCloseCurrentFile(archive);
-    if (got < 0 || closed != UNZ_OK || bytes.size() != info.uncompressed_size)
+    auto* entry = new ResourceData(name.c_str(), own, true);
+    if (!entry->isValid()) {
+        deleteResourceData(entry);
         return nullptr;
-    char* buffer = new (std::nothrow) char[bytes.size() + 1];
-    if (!buffer)
-        return nullptr;
-    bytes.copy(buffer, bytes.size());
-    buffer[bytes.size()] = 0;
-    return new ResourceData(name.c_str(), buffer, static_cast<std::int32_t>(bytes.size()), 0);
+    }
+    return entry;
 }
 
 } // namespace
@@ -250,8 +239,11 @@ ResourceData* ContentManager::findInPackages(const std::string& name) {
             logger().warning("Element '%s' not found in resource package\n", name.c_str());
             continue;
         }
-        if (ResourceData* entry = readEntry(archive, name))
-            return entry;
+        unz64_file_pos pos;
+        if (unzGetFilePos64(archive, &pos) == UNZ_OK) {
+            if (ResourceData* entry = openEntry(package.path, pos, name))
+                return entry;
+        }
         logger().error("Can't open file '%s' for reading\n", name.c_str());
         break;
     }
@@ -278,8 +270,11 @@ bool ContentManager::addPackage(const std::string& fileName) {
         logger().error("Can't open resource file '%s'\n", fileName.c_str());
         return false;
     }
+    // Each entry resource opens the file again, so the working folder may change meanwhile.
+    std::error_code error;
+    std::string path = std::filesystem::absolute(toForwardSlashes(fileName), error).string();
     ScopedLock guard(lock);
-    packages.push_back({fileName, archive});
+    packages.push_back({fileName, error ? toForwardSlashes(fileName) : path, archive});
     return true;
 }
 
@@ -497,22 +492,24 @@ GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
                    viaLoader(skinLoader, "LoadSkin", &SkinLoader::loadSkin)));
 }
 
-IContent* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
+GUI::Glyphs* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
     ScopedLock guard(lock);
     if (!fontLoader) {
         missingLoader("LoadFont");
         return nullptr;
     }
-    IContent* font = getObject(CONTENT_FONT, name);
+    // The font loader makes nothing but glyphs.
+    auto* font = static_cast<GUI::Glyphs*>(getObject(CONTENT_FONT, name));
     if (font && fontLoader->getPixelSize(font) >= pixelSize)
         return font;
     ResourceData* resource = FindResource(name);
-    IContent* built = resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
+    GUI::Glyphs* built =
+        resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
     deleteResourceData(resource);
     if (!built)
         return nullptr;
     if (!font)
-        return keep(name, CONTENT_FONT, built);
+        return static_cast<GUI::Glyphs*>(keep(name, CONTENT_FONT, built));
     // Rebuilt in place, so every holder of the smaller font now draws the larger one.
     fontLoader->copyFont(font, built);
     delete built;

@@ -35,8 +35,9 @@ class Script;
 class Sound;
 class Texture;
 namespace GUI {
+class Glyphs;
 class SkinContainer;
-}
+} // namespace GUI
 
 // The table index of each kind of content.
 enum ContentType : std::int32_t {
@@ -98,7 +99,8 @@ public:
     Sound* LoadSound(const std::string& name);
     Sound* LoadBankSound(const std::string& name);
     GUI::SkinContainer* LoadSkin(const std::string& name);
-    IContent* LoadFont(const std::string& name, std::int32_t pixelSize);
+    // Keyed by name; a larger size asked for later rebuilds the glyphs in place.
+    GUI::Glyphs* LoadFont(const std::string& name, std::int32_t pixelSize);
     // kind 1 goes to the 2-D table, any other kind to the other textures' table.
     Texture* CreateTexture(const std::string& name, std::int32_t kind);
     IContent* LoadShader();
@@ -141,7 +143,8 @@ private:
     };
     struct Package {
         std::string fileName;
-        void* archive = nullptr; // minizip's unzFile
+        std::string path;        // absolute, for the entries' own handles
+        void* archive = nullptr; // minizip's unzFile, used to locate entries
     };
     using Table = std::map<std::string, Entry>;
     using Maker = std::function<IContent*(ResourceData&)>;

@@ -4,6 +4,7 @@
 #include "sound/al/ogg_sound.h"
 
 #include "core/logger.h"
+#include "sound/al/vorbis_check.h"
 #include "sound/sound_manager.h"
 #include "system/system.h"
 
@@ -39,6 +40,14 @@ void OggSound::loadOgg(const char* name) {
     if (!name)
         name = "";
     std::string path = win::toNativePath(name);
+    // A stream the decoder would divide by zero on, or never finish, is refused before it opens.
+    std::string fault;
+    if (!checkVorbisFile(path.c_str(), fault)) {
+        Logger::getInstance().error("OggSound::loadOgg() File '%s' cannot be decoded: %s\n", name,
+                                    fault.c_str());
+        Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
+        return;
+    }
     if (ov_fopen(path.c_str(), &stream) != 0) {
         Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
         return;
@@ -51,6 +60,22 @@ void OggSound::loadOgg(const char* name) {
         Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
         return;
     }
+    // Every link of a chained file plays in the first link's format, so all must share it.
+    for (int link = 1; link < ov_streams(&stream); ++link) {
+        vorbis_info* other = ov_info(&stream, link);
+        if (!other || other->channels != info->channels || other->rate != info->rate) {
+            ov_clear(&stream);
+            Logger::getInstance().error("OggSound::loadOgg() File '%s' cannot be decoded: its "
+                                        "links differ in channels or rate\n",
+                                        name);
+            Logger::getInstance().error("OggSound::loadOgg() Loading file '%s' failed\n", name);
+            return;
+        }
+    }
+    // libvorbisfile leaves a chained file past its first link once it has read every link's
+    // headers; the music starts at the beginning.
+    if (ov_streams(&stream) > 1)
+        ov_time_seek(&stream, 0.0);
     opened = true;
     channels = info->channels;
     rate = static_cast<ALsizei>(info->rate);

@@ -1,5 +1,6 @@
-// The whole-buffer WAV effect. freealut decodes the image; its chunk lengths are checked here
-// first, because the decoder allocates a chunk's stated length before it sees the bytes.
+// The whole-buffer WAV effect. freealut decodes the image (PCM under the extensible header is
+// handed over as the plain PCM it is); its chunk lengths are checked here first, because the
+// decoder allocates a chunk's stated length before it sees the bytes.
 #include "sound/al/wav_sound.h"
 
 #include "core/logger.h"
@@ -21,6 +22,60 @@ std::uint32_t readLE32(const unsigned char* p) {
 
 // Rates beyond this are a damaged header, not a sound.
 constexpr float kMaxFrequency = 1000000.0f;
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The sub-format of extensible PCM: format 1 in the standard GUID's first two bytes.
+constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+std::uint16_t readLE16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void appendLE32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// 8- and 16-bit PCM under a WAVE_FORMAT_EXTENSIBLE header (what libsndfile and many editors
+// write), which freealut refuses, as the plain PCM image it is: the same chunks, with a 16-byte
+// "fmt " chunk of format 1. Empty for any other image. The image's chunks are already checked.
+std::string plainPcmImage(const unsigned char* bytes, std::size_t size) {
+    std::string out(reinterpret_cast<const char*>(bytes), 12);
+    bool rewritten = false;
+    for (std::size_t pos = 12; size - pos >= 8;) {
+        const unsigned char* id = bytes + pos;
+        const std::uint32_t length = readLE32(bytes + pos + 4);
+        std::size_t next = pos + 8 + length;
+        if ((length & 1) && next < size)
+            ++next;
+        const unsigned char* body = bytes + pos + 8;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            const std::uint16_t bits = length >= 16 ? readLE16(body + 14) : 0;
+            if (length < 40 || readLE16(body) != kFormatExtensible || (bits != 8 && bits != 16) ||
+                std::memcmp(body + 24, kPcmSubFormat, sizeof kPcmSubFormat) != 0)
+                return {};
+            out.append("fmt ");
+            appendLE32(out, 16);
+            out.push_back(static_cast<char>(kFormatPcm));
+            out.push_back(0);
+            out.append(reinterpret_cast<const char*>(body + 2), 14);
+            rewritten = true;
+        } else {
+            out.append(reinterpret_cast<const char*>(id), next - pos);
+        }
+        if (std::memcmp(id, "data", 4) == 0)
+            break;
+        pos = next;
+    }
+    if (!rewritten)
+        return {};
+    const std::uint32_t riff = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = static_cast<char>(riff >> (8 * i));
+    return out;
+}
 
 } // namespace
 
@@ -72,11 +127,14 @@ void WavSound::decode(SoundResource& resource) {
                                       name);
         return;
     }
+    const std::string plain = plainPcmImage(bytes, static_cast<std::size_t>(size));
+    const void* image = plain.empty() ? static_cast<const void*>(bytes) : plain.data();
+    const ALsizei imageSize = plain.empty() ? size : static_cast<ALsizei>(plain.size());
     // freealut refuses to work while an earlier OpenAL error is pending.
     alGetError();
     ALsizei pcmSize = 0;
     ALfloat rate = 0.0f;
-    ALvoid* pcm = alutLoadMemoryFromFileImage(bytes, size, &format, &pcmSize, &rate);
+    ALvoid* pcm = alutLoadMemoryFromFileImage(image, imageSize, &format, &pcmSize, &rate);
     if (!pcm) {
         Logger::getInstance().warning("WavSound::WavSound() Can't decode '%s': %s\n", name,
                                       alutGetErrorString(alutGetError()));

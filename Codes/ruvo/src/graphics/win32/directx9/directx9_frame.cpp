@@ -7,8 +7,10 @@
 #include "core/device_manager.h"
 #include "core/logger.h"
 #include "graphics/camera.h"
+#include "graphics/particle_manager.h"
 #include "graphics/texture.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "particles/particles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,8 +143,11 @@ void DirectX9SceneManager::renderParticles() {
         return;
     Matrix4f view;
     getMatrix(MATRIX_VIEW, view.m);
-    // The view goes to the particle kit, then the manager updates and draws its emitters; with
-    // no particle manager yet there is nothing to draw.
+    // The kit turns its quads towards this camera.
+    ptc::setViewMatrix(view.m);
+    MP_Manager& manager = MP_Manager::instance();
+    manager.update();
+    manager.render();
 }
 
 // --- Render states ----------------------------------------------------------------------------

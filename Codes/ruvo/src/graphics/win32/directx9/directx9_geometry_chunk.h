@@ -27,6 +27,8 @@ public:
 
     int getStride() const { return stride; }
     int getVertexCount() const { return vertexCount; }
+    // The vertices as given to setVertexData, until the flush uploads them.
+    const void* getPendingVertices() const { return pendingVertices; }
     int getIndexCount() const { return indexCount; }
     const Matrix4f& getWorld() const { return world; }
 

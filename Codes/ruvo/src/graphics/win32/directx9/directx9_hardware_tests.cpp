@@ -6,6 +6,7 @@
 #include "core/device_manager.h"
 #include "graphics/camera.h"
 #include "graphics/perf_timer.h"
+#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "system/system.h"
 
@@ -27,6 +28,10 @@ const char* const kRamTimer = "ruvo::DirectX9SceneManager::ramTest";
 const char* const kGpuTimer = "ruvo::DirectX9SceneManager::gpuTest";
 const char* const kTestModel = "store/models/chicken.mob";
 const char* const kTestAnimation = "store/models/animation/chicken_walk.mobsa";
+// A 6 x 6 grid of models in the view's xy plane.
+constexpr int kFirstPosition = -144;
+constexpr int kLastPosition = 96;
+constexpr int kPositionStep = 48;
 
 // Keeps the measured work from being optimised away.
 volatile int g_sink = 0;
@@ -74,8 +79,15 @@ float DirectX9SceneManager::gpuTest(PerFrameFunction perFrame) {
     if (!device)
         return 0.0f;
     ContentManager& content = ContentManager::getInstance();
-    content.LoadModel(kTestModel);
-    content.LoadAnimation(kTestAnimation);
+    MOModel* model = content.LoadModel(kTestModel);
+    MOAnimation* animation = content.LoadAnimation(kTestAnimation);
+    // Without the model the frames are still drawn and timed, only emptier.
+    if (model) {
+        model->AddAnimation(animation);
+        model->playAnimation("walk");
+        model->looping = 1;
+        model->transform = Matrix4f();
+    }
 
     const std::uint32_t width =
         owner ? std::uint32_t(owner->getWidth()) : presentParameters.BackBufferWidth;
@@ -103,6 +115,15 @@ float DirectX9SceneManager::gpuTest(PerFrameFunction perFrame) {
             // the device refuses while this scene is open, which changes nothing.
             device->BeginScene();
             clear();
+            if (model) {
+                model->update(0.001);
+                for (int y = kFirstPosition; y <= kLastPosition; y += kPositionStep)
+                    for (int x = kFirstPosition; x <= kLastPosition; x += kPositionStep) {
+                        model->transform.m[12] = static_cast<float>(x);
+                        model->transform.m[13] = static_cast<float>(y);
+                        model->render();
+                    }
+            }
             if (perFrame)
                 perFrame();
         }

@@ -1,6 +1,6 @@
 // The Direct3D 9 renderer's device: the Direct3D object, the capability log and the device's
 // creation, the window restyle, lost-device recovery, reset and release, the buffer factories,
-// the splash painting and the parts that wait for the particle kit.
+// the splash painting and the emitter counts.
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 
 #include "core/device_manager.h"
@@ -8,6 +8,7 @@
 #include "core/file_utils.h"
 #include "core/logger.h"
 #include "d3d9/dxerr.h"
+#include "graphics/particle_manager.h"
 #include "graphics/win32/directx9/directx9_primitives.h"
 #include "graphics/win32/directx9/directx9_texture.h"
 #include "graphics/win32/directx9/directx9_vertex_format.h"
@@ -477,13 +478,21 @@ VertexBatch* DirectX9SceneManager::newVertexBatch() {
 
 // --- Particles --------------------------------------------------------------------------------
 
-// The particle manager is not there yet: no emitters.
 int DirectX9SceneManager::getEmitterCount() {
-    return 0;
+    return MP_Manager::instance().getEmitterCount();
 }
 
+// Running and finishing emitters.
 int DirectX9SceneManager::getActiveEmitterCount() {
-    return 0;
+    MP_Manager& manager = MP_Manager::instance();
+    int active = 0;
+    for (std::int32_t id = manager.getFirstEmitterId(); id; id = manager.getNextEmitterId(id)) {
+        const MP_Emitter* emitter = manager.getEmitter(id);
+        if (emitter && (emitter->getState() == MP_Emitter::RUNNING ||
+                        emitter->getState() == MP_Emitter::FINISHING))
+            ++active;
+    }
+    return active;
 }
 
 } // namespace ruvo

@@ -110,11 +110,12 @@ std::unique_ptr<ImageData> openImage(ResourceData& resource) {
     }
 }
 
-// One texel of A8R8G8B8 (blue, green, red, alpha in memory) from a red-first pixel.
-void writeTexel(std::uint8_t* out, const std::uint8_t* pixel, bool hasAlpha) {
-    out[0] = pixel[2];
+// One texel of A8R8G8B8 (blue, green, red, alpha in memory) from a red-first pixel, or from a
+// blue-first one (TGA's order).
+void writeTexel(std::uint8_t* out, const std::uint8_t* pixel, bool hasAlpha, bool blueFirst) {
+    out[0] = pixel[blueFirst ? 0 : 2];
     out[1] = pixel[1];
-    out[2] = pixel[0];
+    out[2] = pixel[blueFirst ? 2 : 0];
     out[3] = hasAlpha ? pixel[3] : 255;
 }
 
@@ -239,12 +240,15 @@ bool DirectX9Texture::uploadImage(ResourceData& resource, bool exempt) {
     height = imageHeight;
     applyQualityDownscale(width, height, FeatureTable::getInstance().getTextureQuality(), mipmaps,
                           exempt);
-    if (image->format != IMAGE_RGBA && image->format != IMAGE_RGB) {
+    const std::int32_t format = image->format;
+    if (format != IMAGE_RGBA && format != IMAGE_RGB && format != IMAGE_BGRA &&
+        format != IMAGE_BGR) {
         logger().warning("DirectX9Texture::LoadTexture2D() Image format '%d' not supported\n",
-                         image->format);
+                         format);
         return false;
     }
-    const bool hasAlpha = image->format == IMAGE_RGBA;
+    const bool hasAlpha = format == IMAGE_RGBA || format == IMAGE_BGRA;
+    const bool blueFirst = format == IMAGE_BGR || format == IMAGE_BGRA;
     const std::uint32_t bytesPerPixel = hasAlpha ? 4 : 3;
     if (std::uint64_t(image->size) < std::uint64_t(imageWidth) * imageHeight * bytesPerPixel)
         return false; // a decoder never gives less; kept so the sampling below cannot overrun
@@ -311,7 +315,8 @@ bool DirectX9Texture::uploadImage(ResourceData& resource, bool exempt) {
             const std::uint8_t* source =
                 pixels + std::size_t(y) * stepY * imageWidth * bytesPerPixel;
             for (std::uint32_t x = 0; x < columns; ++x)
-                writeTexel(out + x * 4, source + std::size_t(x) * stepX * bytesPerPixel, hasAlpha);
+                writeTexel(out + x * 4, source + std::size_t(x) * stepX * bytesPerPixel, hasAlpha,
+                           blueFirst);
         }
         texture->UnlockRect(UINT(level));
     }

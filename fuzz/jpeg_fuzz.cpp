@@ -1,0 +1,6 @@
+// Fuzz target of the JPEG decoder, ruvo::JPGImage.
+#include "image_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzzsupport::decodeImage<ruvo::JPGImage>(data, size, "store/fuzz.jpg");
+}

@@ -1,0 +1,145 @@
+-- The price of one unit of every kind, by uid: what the car gets for a good, what the plane
+-- charges for what it brings, and what the farm charges for animals, buildings and
+-- transport upgrades. A building family owns five uids: its empty slot, then levels 1 to 4.
+prices = {}
+for uid = 1, 327 do
+    prices[uid] = 0
+end
+
+-- Animals
+prices[1] = 100 -- chicken
+prices[2] = 1000 -- cow
+prices[3] = 500 -- dog
+prices[4] = 400 -- pig
+prices[5] = 50 -- bear, sold by the car
+prices[6] = 300 -- cat
+prices[7] = 600 -- sheep
+
+-- Buildings: the empty slot (what a new building costs), then levels 1 to 4 (what the
+-- upgrade to that level costs)
+prices[100] = 0 -- well, empty slot
+prices[101] = 0 -- well, level 1
+prices[102] = 150 -- well, level 2
+prices[103] = 400 -- well, level 3
+prices[104] = 1200 -- well, level 4
+prices[105] = 0 -- storage, empty slot
+prices[106] = 0 -- storage, level 1
+prices[107] = 500 -- storage, level 2
+prices[108] = 1500 -- storage, level 3
+prices[109] = 4000 -- storage, level 4
+prices[110] = 400 -- mixer, empty slot
+prices[111] = 400 -- mixer, level 1
+prices[112] = 800 -- mixer, level 2
+prices[113] = 1600 -- mixer, level 3
+prices[114] = 3200 -- mixer, level 4
+prices[115] = 500 -- dryer, empty slot
+prices[116] = 500 -- dryer, level 1
+prices[117] = 1000 -- dryer, level 2
+prices[118] = 2000 -- dryer, level 3
+prices[119] = 4000 -- dryer, level 4
+prices[120] = 600 -- bakery, empty slot
+prices[121] = 600 -- bakery, level 1
+prices[122] = 1200 -- bakery, level 2
+prices[123] = 2400 -- bakery, level 3
+prices[124] = 4800 -- bakery, level 4
+prices[125] = 700 -- confect, empty slot
+prices[126] = 700 -- confect, level 1
+prices[127] = 1400 -- confect, level 2
+prices[128] = 2800 -- confect, level 3
+prices[129] = 5600 -- confect, level 4
+prices[130] = 800 -- butcher, empty slot
+prices[131] = 800 -- butcher, level 1
+prices[132] = 1600 -- butcher, level 2
+prices[133] = 3200 -- butcher, level 3
+prices[134] = 6400 -- butcher, level 4
+prices[135] = 900 -- separator, empty slot
+prices[136] = 900 -- separator, level 1
+prices[137] = 1800 -- separator, level 2
+prices[138] = 3600 -- separator, level 3
+prices[139] = 7200 -- separator, level 4
+prices[140] = 1000 -- butter, empty slot
+prices[141] = 1000 -- butter, level 1
+prices[142] = 2000 -- butter, level 2
+prices[143] = 4000 -- butter, level 3
+prices[144] = 8000 -- butter, level 4
+prices[145] = 1100 -- spinner, empty slot
+prices[146] = 1100 -- spinner, level 1
+prices[147] = 2200 -- spinner, level 2
+prices[148] = 4400 -- spinner, level 3
+prices[149] = 8800 -- spinner, level 4
+prices[150] = 1200 -- cheese, empty slot
+prices[151] = 1200 -- cheese, level 1
+prices[152] = 2400 -- cheese, level 2
+prices[153] = 4800 -- cheese, level 3
+prices[154] = 9600 -- cheese, level 4
+prices[155] = 1300 -- sausage, empty slot
+prices[156] = 1300 -- sausage, level 1
+prices[157] = 2600 -- sausage, level 2
+prices[158] = 5200 -- sausage, level 3
+prices[159] = 10400 -- sausage, level 4
+prices[160] = 1400 -- paint, empty slot
+prices[161] = 1400 -- paint, level 1
+prices[162] = 2800 -- paint, level 2
+prices[163] = 5600 -- paint, level 3
+prices[164] = 11200 -- paint, level 4
+prices[165] = 1500 -- weaver, empty slot
+prices[166] = 1500 -- weaver, level 1
+prices[167] = 3000 -- weaver, level 2
+prices[168] = 6000 -- weaver, level 3
+prices[169] = 12000 -- weaver, level 4
+prices[170] = 1600 -- studio, empty slot
+prices[171] = 1600 -- studio, level 1
+prices[172] = 3200 -- studio, level 2
+prices[173] = 6400 -- studio, level 3
+prices[174] = 12800 -- studio, level 4
+prices[175] = 1700 -- smoke, empty slot
+prices[176] = 1700 -- smoke, level 1
+prices[177] = 3400 -- smoke, level 2
+prices[178] = 6800 -- smoke, level 3
+prices[179] = 13600 -- smoke, level 4
+prices[180] = 1800 -- grill, empty slot
+prices[181] = 1800 -- grill, level 1
+prices[182] = 3600 -- grill, level 2
+prices[183] = 7200 -- grill, level 3
+prices[184] = 14400 -- grill, level 4
+
+-- Transports: 200 to 204 the car, 205 to 209 the plane (the base, then levels 1 to 4)
+prices[200] = 0 -- car
+prices[201] = 0 -- car, level 1
+prices[202] = 1000 -- car, level 2
+prices[203] = 3000 -- car, level 3
+prices[204] = 8000 -- car, level 4
+prices[205] = 0 -- plane
+prices[206] = 0 -- plane, level 1
+prices[207] = 1500 -- plane, level 2
+prices[208] = 4000 -- plane, level 3
+prices[209] = 10000 -- plane, level 4
+
+-- Goods
+prices[301] = 10 -- egg
+prices[302] = 25 -- feed from the mixer
+prices[303] = 30 -- milk
+prices[304] = 60 -- cream from the separator
+prices[305] = 40 -- wool
+prices[306] = 0 -- unused
+prices[307] = 50 -- bread from the bakery
+prices[308] = 70 -- sugar
+prices[309] = 45 -- pork
+prices[310] = 90 -- meat from the butcher
+prices[311] = 80 -- yarn from the spinner
+prices[312] = 120 -- sweets from the confect
+prices[313] = 100 -- ferment
+prices[314] = 55 -- dried feed from the dryer
+prices[315] = 110 -- butter
+prices[316] = 150 -- sausage
+prices[317] = 170 -- smoked goods
+prices[318] = 130 -- coal
+prices[319] = 160 -- cloth from the weaver
+prices[320] = 140 -- colour
+prices[321] = 190 -- paint
+prices[322] = 100 -- chalk
+prices[323] = 250 -- work of the studio
+prices[324] = 200 -- cheese
+prices[325] = 220 -- grilled goods
+prices[326] = 20 -- first egg
+prices[327] = 80 -- first wool

@@ -1,0 +1,338 @@
+// Glyph atlases over the sample font: the character lists per language, the two kinds of
+// replacement, the atlas size, measuring and wrapping in a rect, font scales; on the recording
+// renderer: the text chunks and their passes, the cell limit, the font rebuilt in place and its
+// atlas across a device reset, and the developer overlay.
+#include "gui/font.h"
+#include "gui/menu_manager.h"
+#include "gui/skin.h"
+#include "gui/window.h"
+
+#include "graphics/texture.h"
+#include "graphics/win32/directx9/directx9_geometry_chunk.h"
+#include "gui/gui_material.h"
+#include "gui_fixture.h"
+#include "ruvo/graphics/renderer_fixture.h"
+#include "text_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace ruvo::GUI;
+using guitest::rectIs;
+
+std::unique_ptr<Glyphs> sampleGlyphs(std::int32_t size = 16) {
+    guitest::Resource font = guitest::sampleFont();
+    return std::make_unique<Glyphs>(*font, size);
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override { guitest::useTestLanguages(); }
+    guitest::ScreenSize screen{1024, 768};
+};
+
+TEST_F(FontTest, CharacterListsFollowTheLanguage) {
+    testsupport::LogCapture log;
+    auto english = sampleGlyphs();
+    EXPECT_EQ(english->getGlyphCount(), 78 + 52 + 64 + 161);
+    EXPECT_EQ(english->getLargestCode(), 0x2122);
+    EXPECT_NE(english->recordOf(0x0410), 0); // Cyrillic
+    EXPECT_NE(english->recordOf(0x00E9), 0); // accented
+    EXPECT_EQ(english->recordOf(0x00A1), 0); // the first record
+    EXPECT_EQ(english->recordOf(u' '), 77);
+    EXPECT_GT(english->getLineHeight(), 10);
+
+    guitest::useTestLanguages("Japanese");
+    auto japanese = sampleGlyphs(); // no "store/fonts/ume.ttf" in the sample store
+    EXPECT_TRUE(log.contains("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem "
+                             "with font file)\n"));
+    EXPECT_EQ(japanese->getGlyphCount(), 130);
+    EXPECT_EQ(japanese->recordOf(0x0410), 0);
+    EXPECT_EQ(japanese->recordOf(0x00E9), 0);
+
+    // With a face for the extra list (here the sample font again) the list is added.
+    guitest::InFolder folder;
+    folder.copyFrom(guitest::kSampleFont);
+    std::filesystem::copy_file(guitest::kSampleFont, "store/fonts/ume.ttf");
+    std::filesystem::copy_file(guitest::kSampleFont, "store/fonts/nanum.ttf");
+    auto withFace = sampleGlyphs();
+    EXPECT_EQ(withFace->getGlyphCount(), 130 + 724);
+    EXPECT_EQ(withFace->getLargestCode(), 0xFF1F);
+    EXPECT_NE(withFace->recordOf(0x4E00), 0); // a kanji: the face's missing glyph, in a cell
+    EXPECT_EQ(withFace->recordOf(0x0410), 0);
+    guitest::useTestLanguages("Korean");
+    auto korean = sampleGlyphs();
+    EXPECT_EQ(korean->getGlyphCount(), 130 + 654);
+    EXPECT_EQ(korean->getLargestCode(), 0xD798);
+    // The ellipsis is in both lists: it keeps the later record.
+    EXPECT_EQ(korean->recordOf(0x2026), 130);
+}
+
+TEST_F(FontTest, ReplacementsAndSkippedCodes) {
+    auto glyphs = sampleGlyphs();
+    EXPECT_EQ(&glyphs->GetGlyph(0x2013), &glyphs->GetGlyph(u'-'));
+    EXPECT_EQ(&glyphs->GetGlyph(0x201C), &glyphs->GetGlyph(u'"'));
+    EXPECT_EQ(&glyphs->GetGlyph(0x201D), &glyphs->GetGlyph(u'"'));
+    // A code in no list (U+0108 lies between the accented runs) takes the first record.
+    EXPECT_EQ(&glyphs->GetGlyph(0x0108), &glyphs->GetGlyph(0x00A1));
+    const float a = glyphs->GetTextWidth(1.0f, u"a");
+    EXPECT_GT(a, 0.0f);
+    EXPECT_EQ(glyphs->GetTextWidth(1.0f, u"a\x0108"), a + glyphs->GetGlyph(0x00A1).advance);
+    // A code above the largest one is skipped without advance, as are line feeds.
+    EXPECT_EQ(glyphs->GetTextWidth(1.0f, u"a\x3042\n"), a);
+    EXPECT_EQ(glyphs->GetTextWidth(2.0f, u"aa"), 4.0f * a);
+    EXPECT_EQ(glyphs->GetTextWidthN(1.0f, u"aaaa", 2), 2.0f * a);
+    EXPECT_EQ(glyphs->GetTextWidthN(1.0f, u"a", 5), a);
+    EXPECT_EQ(glyphs->GetTextWidthF(1.0f, u"%s%s", u"a", u"a"), 2.0f * a);
+}
+
+TEST_F(FontTest, AtlasSizeIsLoggedAndAFailedBuildHasNoGlyphs) {
+    testsupport::LogCapture log;
+    auto glyphs = sampleGlyphs(16);
+    EXPECT_TRUE(log.contains("Font textures size: 1024x128\n")) << log.text();
+    EXPECT_EQ(glyphs->getPixelSize(), 16);
+    EXPECT_FLOAT_EQ(glyphs->getLineHeightV(), glyphs->getLineHeight() / 128.0f);
+    EXPECT_EQ(glyphs->getAtlas(), nullptr); // no renderer here
+
+    struct Case {
+        std::string bytes;
+        const char* name;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not a font", "store/fonts/bad.ttf",
+         "Glyphs::Glyphs() FT_New_Face failed (there is probably a problem with font file)\n"},
+    };
+    for (const Case& c : cases) {
+        guitest::Resource resource = guitest::textResource(c.bytes, c.name);
+        Glyphs failed(*resource, 16);
+        EXPECT_EQ(failed.getGlyphCount(), 0);
+        EXPECT_EQ(failed.getLargestCode(), 0);
+        EXPECT_EQ(failed.GetTextWidth(1.0f, u"abc"), 0.0f);
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    ruvo::ResourceData missing("store/fonts/gone.ttf");
+    Glyphs none(missing, 16);
+    EXPECT_TRUE(log.contains("Glyphs::Glyphs() Can not load font resource\n"));
+    guitest::Resource font = guitest::sampleFont();
+    Glyphs zero(*font, 0);
+    EXPECT_TRUE(log.contains("Glyphs::Glyphs() Error setting font size\n"));
+    EXPECT_EQ(zero.getGlyphCount(), 0);
+}
+
+TEST_F(FontTest, TextInARectWrapsAndMeasures) {
+    auto glyphs = sampleGlyphs();
+    const float lh = static_cast<float>(glyphs->getLineHeight());
+    const float a = glyphs->GetTextWidth(1.0f, u"a");
+    const float b = glyphs->GetTextWidth(1.0f, u"b");
+    const ruvo::Rect rect{0, 0, 400, 300};
+
+    // "a\n\nb": three lines, 32 pixels apart, centred as one line of width a + b.
+    const float top = 150.0f - lh * 0.5f;
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"a\n\nb", rect, 0, -1), 0, top,
+                       std::max(a, b), top + 96.0f));
+    // A limit of 3 on "ab\ncd" ends after the line feed.
+    EXPECT_TRUE(
+        rectIs(glyphs->MeasureTextInRect(1.0f, u"ab\ncd", rect, 0, 3), 0, top, a + b, top + 32.0f));
+    // An empty text gives the anchor point at the middle height.
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 2, -1), 400, 150, 400, 150));
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 1, -1), 200, 150, 200, 150));
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"abc", {0, 0, 0, 10}, 0, -1), 0, 5, 0, 5));
+
+    // A word wider than the rect: the rest of the text from it on is one line past the rect.
+    const float word = glyphs->GetTextWidth(1.0f, u"enormousword");
+    const float small = glyphs->GetTextWidth(1.0f, u"tiny ") + 1.0f;
+    const ruvo::Rect narrow{10, 0, 10 + small, 300};
+    const float lines = std::ceil(glyphs->GetTextWidth(1.0f, u"tiny enormousword more") / small);
+    const float wrappedTop = 150.0f - lh * lines * 0.5f;
+    const ruvo::Rect measured =
+        glyphs->MeasureTextInRect(1.0f, u"tiny enormousword more", narrow, 0, -1);
+    EXPECT_TRUE(rectIs(measured, 10, wrappedTop,
+                       10 + glyphs->GetTextWidth(1.0f, u"enormousword more"), wrappedTop + 64));
+    EXPECT_GT(measured.right, 10 + word);
+
+    // A wrapped line keeps its trailing space in the width it is centred by.
+    const float line = glyphs->GetTextWidth(1.0f, u"aaa ");
+    const ruvo::Rect centred{0, 0, line + 2.0f, 300};
+    const ruvo::Rect first = glyphs->MeasureGlyphInRect(1.0f, u"aaa bbb", centred, 1);
+    EXPECT_FLOAT_EQ(first.left, (line + 2.0f) * 0.5f - line * 0.5f);
+    // The cell of the last of the first count characters.
+    const ruvo::Rect second = glyphs->MeasureGlyphInRect(1.0f, u"aaa bbb", centred, 6);
+    EXPECT_FLOAT_EQ(second.right - second.left, b);
+    EXPECT_GT(second.top, first.top);
+}
+
+TEST_F(FontTest, FontScalesWithTheWindowHeight) {
+    auto glyphs = sampleGlyphs();
+    Font font(glyphs.get(), "DejaVuSans.ttf");
+    EXPECT_EQ(font.GetSize(), 16);
+    EXPECT_EQ(font.GetScale(), 1.0f);
+    EXPECT_EQ(font.GetEffectiveScale(), 1.0f);
+    guitest::ScreenSize::set(1920, 1080);
+    EXPECT_FLOAT_EQ(font.GetEffectiveScale(), 1.40625f);
+    EXPECT_FLOAT_EQ(font.GetLineHeight(), glyphs->getLineHeight() * 1.40625f);
+    font.SetSize(24);
+    EXPECT_FLOAT_EQ(font.GetScale(), 1.5f);
+    font.colour = 0x80FF0000;
+    font.shadowOffset = 2.0f;
+    Font copy(font);
+    EXPECT_EQ(copy.GetSize(), 24);
+    EXPECT_EQ(copy.colour, 0x80FF0000u);
+    EXPECT_EQ(copy.shadowOffset, 2.0f);
+    EXPECT_EQ(copy.GetName(), "DejaVuSans.ttf");
+
+    Font empty(nullptr, "none");
+    EXPECT_EQ(empty.GetLineHeight(), 0.0f);
+    EXPECT_EQ(empty.GetTextWidthF(u"abc"), 0.0f);
+    EXPECT_TRUE(rectIs(empty.MeasureTextInRect({0, 0, 10, 10}, u"a", 0, -1), 0, 0, 0, 0));
+}
+
+TEST(FormatWithoutArguments, OnlyDoublePercentIsFilledIn) {
+    EXPECT_EQ(formatWithoutArguments(u"100%% %s %d %n %"), u"100% %s %d %n %");
+    EXPECT_EQ(formatWithoutArguments(nullptr), u"");
+}
+
+// ---- On the recording renderer ----------------------------------------------------------------
+
+class FontRendererTest : public renderertest::RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        startOrFail();
+        guitest::useTestLanguages();
+        guitest::ScreenSize::set(1024, 768);
+        registerFontContent();
+        registerSkinContent();
+        ruvo::ContentManager::getInstance().pushScope("font-test");
+    }
+    // Atlases go with the scope, before the device they were made on.
+    void TearDown() override {
+        ruvo::ContentManager::getInstance().popScope();
+        RendererTest::TearDown();
+    }
+    std::int32_t chunks() { return renderer->getChunkCount(); }
+    ruvo::DirectXGeometryChunk* chunk(std::int32_t i) { return renderer->getChunk(i); }
+    const ScreenVertex* vertices(std::int32_t i) {
+        return static_cast<const ScreenVertex*>(chunk(i)->getPendingVertices());
+    }
+};
+
+TEST_F(FontRendererTest, PassesShadowOutlineAndTextWithTheTextsAlpha) {
+    Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 16);
+    ASSERT_NE(glyphs, nullptr);
+    ASSERT_NE(glyphs->getAtlas(), nullptr);
+    guitest::ScreenSize::set(1920, 1080); // a scale of 1.40625: the shadow stays 2 pixels
+    Font font(glyphs, "DejaVuSans.ttf");
+    font.colour = 0x80FFFFFF;
+    font.shadowOffset = 2.0f;
+    font.shadowColour = 0xFF112233;
+    font.outlineWidth = 1.0f;
+    font.outlineColour = 0xFF445566;
+    const std::int32_t before = chunks();
+    font.DrawTextInRect(0, 0, u"Hi", 0, -1, 1, {100, 100, 500, 200});
+    ASSERT_EQ(chunks(), before + 6);
+    EXPECT_EQ(chunk(before)->getMaterial().colour, 0x80112233u);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(chunk(before + i)->getMaterial().colour, 0x80445566u);
+    const ruvo::MOMaterial& text = chunk(before + 5)->getMaterial();
+    EXPECT_EQ(text.colour, 0x80FFFFFFu);
+    EXPECT_EQ(text.blend, 1);
+    EXPECT_EQ(text.depthTest, 0);
+    EXPECT_EQ(text.litMaterial, 1);
+    EXPECT_EQ(text.getTexture("diffuse"), glyphs->getAtlas());
+    EXPECT_EQ(chunk(before + 5)->getVertexCount(), 8);
+    EXPECT_EQ(chunk(before + 5)->getIndexCount(), 12);
+    const ScreenVertex* shadow = vertices(before);
+    const ScreenVertex* shown = vertices(before + 5);
+    EXPECT_FLOAT_EQ(shadow[0].y - shown[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(shadow[0].x, shown[0].x);
+    EXPECT_FLOAT_EQ(vertices(before + 1)[0].x, shown[0].x - 1.0f);
+    // The cell is the advance wide and the scaled line height tall.
+    const float s = 1.40625f;
+    EXPECT_FLOAT_EQ(shown[1].x - shown[0].x, glyphs->GetGlyph(u'H').advance * s);
+    EXPECT_FLOAT_EQ(shown[2].y - shown[0].y, glyphs->getLineHeight() * s);
+    EXPECT_FLOAT_EQ(shown[2].v - shown[0].v, glyphs->getLineHeightV());
+
+    // DrawTextF: the shadow and the text, no outline.
+    const std::int32_t f = chunks();
+    font.DrawTextF(10, 10, u"%d", 42);
+    EXPECT_EQ(chunks(), f + 2);
+    EXPECT_EQ(chunk(f)->getMaterial().colour, 0xFF112233u);
+}
+
+TEST_F(FontRendererTest, OneCallDrawsAtMostTheCellLimit) {
+    Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 16);
+    const std::u16string many(3000, u'a');
+    const std::int32_t before = chunks();
+    glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 0.01f, many.c_str(), {0, 0, 1000, 1000}, 0, -1, 0);
+    ASSERT_EQ(chunks(), before + 1);
+    EXPECT_EQ(chunk(before)->getIndexCount(), kMaxTextCells * 6);
+    // Nothing is drawn into a rect without width or for an empty text.
+    glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"abc", {0, 0, 0, 10}, 0, -1, 0);
+    glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"", {0, 0, 10, 10}, 0, -1, 0);
+    glyphs->DrawText(0xFFFFFFFF, 0, 0, 1.0f, u"\n\r");
+    EXPECT_EQ(chunks(), before + 1);
+    // A clipped line stops at the first glyph outside the clip rect.
+    glyphs->DrawTextClipped(0xFFFFFFFF, 0, 0, 1.0f, u"aaaaaaaa",
+                            {0, 0, glyphs->GetTextWidth(1.0f, u"aa") + 1.0f, 100});
+    EXPECT_EQ(chunk(before + 1)->getVertexCount(), 12); // the third one still has a corner in
+}
+
+TEST_F(FontRendererTest, FontIsRebuiltLargerInPlaceAndItsAtlasSurvivesAReset) {
+    ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
+    Glyphs* small = content.LoadFont(guitest::kSampleFont, 12);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(content.LoadFont(guitest::kSampleFont, 10), small);
+    EXPECT_EQ(small->getPixelSize(), 12);
+    const float narrow = small->GetTextWidth(1.0f, u"abc");
+    Glyphs* large = content.LoadFont(guitest::kSampleFont, 24);
+    EXPECT_EQ(large, small);
+    EXPECT_EQ(small->getPixelSize(), 24);
+    EXPECT_GT(small->GetTextWidth(1.0f, u"abc"), narrow);
+    ruvo::Texture* atlas = small->getAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_FALSE(atlas->mipmaps);
+
+    EXPECT_EQ(renderer->resetDevice(), 0);
+    EXPECT_EQ(small->getAtlas(), atlas);
+    EXPECT_NE(atlas->getHandle(), nullptr);
+}
+
+TEST_F(FontRendererTest, OverlayNeedsTheMarkerFileAndASkin) {
+    testsupport::TempFolder folder;
+    setDeveloperMarkerFolder(folder.path());
+    auto withWindow = [](MenuManager& manager) {
+        auto* window = new Window("main", &manager);
+        manager.registerWindow("main", "store/gui/main.ui", window);
+        manager.switchMenu("main");
+    };
+    {
+        MenuManager plain(&owner(), 800, 600);
+        plain.onApplicationInit();
+        withWindow(plain);
+        const std::int32_t before = chunks();
+        plain.render();
+        EXPECT_EQ(chunks(), before); // no marker file
+    }
+    testsupport::writeFile(folder.path() + "/plowtinkered.jovs", "");
+    {
+        MenuManager developer(&owner(), 800, 600);
+        withWindow(developer);
+        std::int32_t before = chunks();
+        developer.render();
+        EXPECT_EQ(chunks(), before); // no skin yet
+        developer.onApplicationInit();
+        before = chunks();
+        developer.render();
+        // Five lines, each with the default font's shadow.
+        EXPECT_EQ(chunks(), before + 10);
+    }
+    setDeveloperMarkerFolder("");
+}
+
+} // namespace

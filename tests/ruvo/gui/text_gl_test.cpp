@@ -1,0 +1,67 @@
+// Wrapped, shadowed text drawn by a font over the sample font's atlas on the GL device.
+#include "gui/font.h"
+#include "gui/menu_manager.h"
+
+#include "core/device_manager.h"
+#include "gl_fixture.h"
+#include "gl_frame.h"
+#include "graphics/renderer.h"
+#include "resource/resource_manager.h"
+#include "text_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ruvo::GUI;
+
+TEST(TextGl, WrappedShadowedTextInARect) {
+    guitest::useTestLanguages();
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    d3d9test::Image picture;
+    guitest::runOneFrame(256, 192, [&] {
+        ruvo::Renderer& renderer = *device.getRenderer();
+        registerFontContent();
+        Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 16);
+        ASSERT_NE(glyphs, nullptr);
+        MenuManager layer(&device, 256, 192); // for the 2-D projection
+        Font font(glyphs, "DejaVuSans.ttf");
+        font.SetSize(64); // 64 / 16 x 192 / 768: the atlas's own size
+        font.colour = 0xFFFFFFFF;
+        font.shadowOffset = 2.0f;
+        font.shadowColour = 0xFF000000;
+        renderer.setClearColor(0xFF6080A0);
+        renderer.clear();
+        layer.setOrthoProjection();
+        renderer.setRenderState(ruvo::STATE_LIGHTING, 0);
+        font.DrawTextInRect(0, 0, u"Wrapped text in a narrow rect", 1, -1, 1, {48, 16, 208, 176});
+        renderer.flush();
+        picture = d3d9test::readRenderTarget(renderer.getDevice());
+    });
+
+    ASSERT_EQ(picture.width, 256);
+    EXPECT_TRUE(d3d9test::matchesPicture(picture, "gui_wrapped_text"));
+    // White text, a black shadow below it, and rows of each line apart.
+    int white = 0, black = 0;
+    int firstRow = -1, lastRow = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p = picture.at(x, y);
+            if (d3d9test::near(p, 0xFFFFFF, 40)) {
+                ++white;
+                if (firstRow < 0)
+                    firstRow = y;
+                lastRow = y;
+            } else if (d3d9test::near(p, 0x000000, 40)) {
+                ++black;
+            }
+            if (x < 46 || x > 210) { // the text stays inside the rect
+                EXPECT_TRUE(d3d9test::near(p, 0x6080A0)) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(white, 30);
+    EXPECT_GT(black, 30);
+    EXPECT_GT(lastRow - firstRow, 10); // more than one line
+}
+
+} // namespace
