@@ -5,7 +5,11 @@
 #include "core/converters.h"
 #include "core/device_manager.h"
 #include "core/logger.h"
+#include "gui/button.h"
 #include "gui/control_factory.h"
+#include "gui/edit.h"
+#include "gui/image.h"
+#include "gui/label.h"
 #include "gui/window.h"
 #include "resource/data.h"
 
@@ -23,8 +27,8 @@ Logger& logger() {
 
 const char* const kVersion = "0.1";
 
-Control* makeWindow(const char* name, ParentControl* parent) {
-    return new Window(name, parent);
+template <class Made> Control* make(const char* name, ParentControl* parent) {
+    return new Made(name, parent);
 }
 
 // The class names every layout may use; null where the class is not available.
@@ -33,10 +37,12 @@ struct BuiltIn {
     ControlFactory::CreateFunction create;
 };
 const BuiltIn kBuiltIns[] = {
-    {"RUVOButton", nullptr},      {"RUVOCheckButton", nullptr}, {"RUVOEdit", nullptr},
-    {"RUVOProgressBar", nullptr}, {"RUVOImage", nullptr},       {"RUVOLabel", nullptr},
-    {"RUVOList", nullptr},        {"RUVOWindow", makeWindow},   {"RUVOTrackBar", nullptr},
-    {"RUVOCheckBox", nullptr},    {"RUVOPanel", nullptr},
+    {"RUVOButton", make<Button>}, {"RUVOCheckButton", make<CheckButton>},
+    {"RUVOEdit", make<Edit>},     {"RUVOProgressBar", nullptr},
+    {"RUVOImage", make<Image>},   {"RUVOLabel", make<Label>},
+    {"RUVOList", nullptr},        {"RUVOWindow", make<Window>},
+    {"RUVOTrackBar", nullptr},    {"RUVOCheckBox", make<CheckBox>},
+    {"RUVOPanel", nullptr},
 };
 
 bool is(const char* text, const char* expected) {
