@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -151,6 +154,22 @@ int findJoint(const ModelDescription& model, const std::string& name) {
     return -1;
 }
 
+enum class AnimationForm { None, Skeletal, Pervertex, Compact };
+
+AnimationForm animationForm(const std::string& path) {
+    auto endsWith = [&](const char* suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return path.size() >= n && path.compare(path.size() - n, n, suffix) == 0;
+    };
+    if (endsWith(".mobsa"))
+        return AnimationForm::Skeletal;
+    if (endsWith(".mobva"))
+        return AnimationForm::Pervertex;
+    if (endsWith(".vobva"))
+        return AnimationForm::Compact;
+    return AnimationForm::None;
+}
+
 // An optional trailing joint name: -1 when there is none, -2 when it is not a joint.
 int optionalJoint(std::istringstream& in, const ModelDescription& model) {
     std::string name;
@@ -233,6 +252,34 @@ bool parseModelDescription(const std::string& text, std::vector<ModelDescription
             if (shape.joint < 0 && !model.joints.empty())
                 return fail("a shape of a model with joints needs a joint");
             model.meshes.back().shapes.push_back(shape);
+        } else if (word == "animation") {
+            AnimationDescription animation;
+            if (!(in >> animation.path >> animation.name >> animation.frames >> animation.rate) ||
+                animation.frames < 1 || animation.frames > 0xFFFF || animation.rate < 1 ||
+                animation.rate > 0xFFFF)
+                return fail("expected: animation PATH NAME FRAMES RATE");
+            if (animationForm(animation.path) == AnimationForm::None)
+                return fail("an animation file ends in .mobsa, .mobva or .vobva");
+            model.animations.push_back(animation);
+        } else if (word == "key") {
+            if (model.animations.empty())
+                return fail("a key before any animation");
+            KeyDescription key;
+            std::string joint;
+            if (!(in >> key.frame >> joint) || !readFloats(in, key.turn, 3))
+                return fail("expected: key FRAME JOINT RX RY RZ [X Y Z]");
+            key.joint = findJoint(model, joint);
+            if (key.joint < 0)
+                return fail("unknown joint '" + joint + "'");
+            if (key.frame < 0 || key.frame > model.animations.back().frames)
+                return fail("a key outside its animation's frames");
+            std::vector<float> move;
+            for (float value; in >> value;)
+                move.push_back(value);
+            if (!in.eof() || (move.size() != 0 && move.size() != 3))
+                return fail("expected: key FRAME JOINT RX RY RZ [X Y Z]");
+            std::copy(move.begin(), move.end(), key.move);
+            model.animations.back().keys.push_back(key);
         } else if (word == "tag") {
             TagDescription tag;
             if (!(in >> tag.name) || !readFloats(in, tag.position, 3))
@@ -347,6 +394,332 @@ bool writeModels(const std::vector<ModelDescription>& models, const std::string&
         }
     }
     return true;
+}
+
+// ---- Animations -----------------------------------------------------------------------------
+
+namespace {
+
+using ruvo::Quaternionf;
+
+// A joint's model-space pose: its rotation (applied to vectors as Quaternionf::rotate does) and
+// position.
+struct JointPose {
+    Quaternionf rotation;
+    Vector3f position;
+};
+
+Quaternionf aboutAxis(int axis, float degrees) {
+    const float half = degrees * kPi / 360.0f;
+    Quaternionf q{0, 0, 0, std::cos(half)};
+    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = std::sin(half);
+    return q;
+}
+
+// The joint's turn and move at a frame, blended between its keys.
+KeyDescription keyAt(const AnimationDescription& animation, int joint, int frame) {
+    const KeyDescription* before = nullptr;
+    const KeyDescription* after = nullptr;
+    for (const KeyDescription& key : animation.keys) {
+        if (key.joint != joint)
+            continue;
+        if (key.frame <= frame && (!before || key.frame >= before->frame))
+            before = &key;
+        if (key.frame >= frame && (!after || key.frame < after->frame))
+            after = &key;
+    }
+    if (!before && !after)
+        return KeyDescription{};
+    if (!before || !after || before->frame == after->frame)
+        return before ? *before : *after;
+    KeyDescription out;
+    const float t = float(frame - before->frame) / float(after->frame - before->frame);
+    for (int i = 0; i < 3; ++i) {
+        out.turn[i] = before->turn[i] + (after->turn[i] - before->turn[i]) * t;
+        out.move[i] = before->move[i] + (after->move[i] - before->move[i]) * t;
+    }
+    return out;
+}
+
+std::vector<JointPose> poseAt(const ModelDescription& model, const AnimationDescription& animation,
+                              int frame) {
+    std::vector<JointPose> poses;
+    for (std::size_t j = 0; j < model.joints.size(); ++j) {
+        const JointDescription& joint = model.joints[j];
+        const KeyDescription key = keyAt(animation, int(j), frame);
+        // x first, then y, then z.
+        const Quaternionf turn =
+            aboutAxis(2, key.turn[2]) * aboutAxis(1, key.turn[1]) * aboutAxis(0, key.turn[0]);
+        const Vector3f bind{joint.position[0], joint.position[1], joint.position[2]};
+        const Vector3f move{key.move[0], key.move[1], key.move[2]};
+        JointPose pose;
+        if (joint.parent < 0) {
+            pose.rotation = turn;
+            pose.position = bind + move;
+        } else {
+            const JointPose& parent = poses[std::size_t(joint.parent)];
+            const float* p = model.joints[std::size_t(joint.parent)].position;
+            Vector3f offset = bind - Vector3f{p[0], p[1], p[2]} + move;
+            Quaternionf::rotate(parent.rotation, offset);
+            pose.rotation = (parent.rotation * turn).normalized();
+            pose.position = parent.position + offset;
+        }
+        poses.push_back(pose);
+    }
+    return poses;
+}
+
+void setTiming(ruvo::MOAnimation& out, const AnimationDescription& animation) {
+    out.animationName = animation.name;
+    out.frameCount = animation.frames;
+    out.frameRate = animation.rate;
+    out.frameTime = 1.0f / float(animation.rate);
+    out.totalTime = float(animation.frames) * out.frameTime;
+}
+
+Vector3f rotated(const Quaternionf& q, Vector3f v) {
+    Quaternionf::rotate(q, v);
+    return v;
+}
+
+void putHalves(std::string& out, std::initializer_list<float> values) {
+    for (float v : values) {
+        const std::uint16_t half = floatToHalf(v);
+        out.append(reinterpret_cast<const char*>(&half), 2);
+    }
+}
+
+void put16(std::string& out, std::uint32_t value) {
+    const auto v = std::uint16_t(value);
+    out.append(reinterpret_cast<const char*>(&v), 2);
+}
+
+} // namespace
+
+std::uint16_t floatToHalf(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const std::uint16_t sign = std::uint16_t((bits >> 16) & 0x8000);
+    const int exponent = int((bits >> 23) & 0xFF);
+    const std::uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent == 255) // infinity, or a NaN kept a NaN
+        return std::uint16_t(sign | 0x7C00 | (mantissa ? 0x200 | (mantissa >> 13) : 0));
+    const int halfExponent = exponent - 127 + 15;
+    if (halfExponent >= 31)
+        return std::uint16_t(sign | 0x7C00);
+    // Shift the full significand into place and round half to even.
+    const std::uint32_t significand = mantissa | (exponent ? 0x800000u : 0);
+    int shift = halfExponent > 0 ? 13 : 14 - halfExponent;
+    if (shift > 24)
+        return sign;
+    std::uint32_t result = significand >> shift;
+    const std::uint32_t remainder = significand & ((1u << shift) - 1);
+    const std::uint32_t halfway = 1u << (shift - 1);
+    if (remainder > halfway || (remainder == halfway && (result & 1)))
+        ++result;
+    if (halfExponent > 0)
+        result = (std::uint32_t(halfExponent) << 10) + (result - 0x400);
+    return std::uint16_t(sign | result); // a carry moves into the exponent, up to infinity
+}
+
+std::unique_ptr<ruvo::MOSkeletalAnimation>
+buildSkeletalAnimation(const ModelDescription& model, const AnimationDescription& animation) {
+    auto out = std::make_unique<ruvo::MOSkeletalAnimation>();
+    setTiming(*out, animation);
+    for (int f = 0; f < animation.frames; ++f) {
+        auto* skeleton = new ruvo::MOSkeleton();
+        skeleton->reset(std::int32_t(model.joints.size()));
+        const std::vector<JointPose> poses = poseAt(model, animation, f);
+        for (std::size_t j = 0; j < poses.size(); ++j)
+            skeleton->addJoint(ruvo::MOJoint{model.joints[j].parent, poses[j].position,
+                                             poses[j].rotation.conjugate()});
+        out->frames.push_back(skeleton);
+    }
+    return out;
+}
+
+std::unique_ptr<ruvo::MOPervertexAnimation>
+buildPervertexAnimation(const ModelDescription& model, const AnimationDescription& animation) {
+    auto out = std::make_unique<ruvo::MOPervertexAnimation>();
+    setTiming(*out, animation);
+    const std::unique_ptr<ruvo::MOModel> built = buildModel(model);
+    out->frames.resize(std::size_t(animation.frames));
+    for (int f = 0; f < animation.frames; ++f) {
+        const std::vector<JointPose> poses = poseAt(model, animation, f);
+        ruvo::MOPervertexFrame& frame = out->frames[std::size_t(f)];
+        for (const ruvo::WrappedMesh* entry : built->meshes) {
+            const ruvo::MOMesh& mesh = *entry->mesh;
+            std::vector<MOVertex> vertices = mesh.getVertices();
+            Vector3f boxMin, boxMax;
+            for (std::size_t i = 0; i < vertices.size(); ++i) {
+                MOVertex& v = vertices[i];
+                if (v.weightCount > 0) {
+                    const JointPose& pose =
+                        poses[std::size_t(mesh.getWeights()[std::size_t(v.firstWeight)].bone)];
+                    v.position = rotated(pose.rotation, v.position) + pose.position;
+                    v.normal = rotated(pose.rotation, v.normal);
+                }
+                v.weightCount = v.firstWeight = 0;
+                const Vector3f& p = v.position;
+                boxMin = i ? Vector3f{std::min(boxMin.x, p.x), std::min(boxMin.y, p.y),
+                                      std::min(boxMin.z, p.z)}
+                           : p;
+                boxMax = i ? Vector3f{std::max(boxMax.x, p.x), std::max(boxMax.y, p.y),
+                                      std::max(boxMax.z, p.z)}
+                           : p;
+            }
+            auto* buffer = new ruvo::MOGeometryBuffer();
+            buffer->assign(mesh.getName(), boxMin, boxMax, std::move(vertices), {},
+                           mesh.getFaces());
+            frame.buffers.push_back(buffer);
+        }
+        for (const TagDescription& tag : model.tags) {
+            ruvo::MOTag record;
+            record.name = tag.name;
+            record.position = Vector3f{tag.position[0], tag.position[1], tag.position[2]};
+            if (tag.joint >= 0) {
+                const JointPose& pose = poses[std::size_t(tag.joint)];
+                const float* bind = model.joints[std::size_t(tag.joint)].position;
+                record.position =
+                    rotated(pose.rotation, record.position - Vector3f{bind[0], bind[1], bind[2]}) +
+                    pose.position;
+                record.rotation = pose.rotation.conjugate();
+            }
+            record.scale = Vector3f{1, 1, 1};
+            record.enabled = 1;
+            frame.tags.push_back(record);
+        }
+    }
+    return out;
+}
+
+bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
+                           std::string& error) {
+    auto tooBig = [&](std::size_t n) {
+        if (n <= 0xFFFF)
+            return false;
+        error = path + ": a count or name does not fit 16 bits";
+        return true;
+    };
+    std::string out("RVA\x03\0\0\0\0", 8);
+    auto name = [&](const std::string& text) {
+        put16(out, std::uint32_t(text.size()));
+        out += text;
+    };
+    if (tooBig(animation.animationName.size()) || animation.animationName.size() > 0x7FFF ||
+        tooBig(std::size_t(animation.frameRate)) || tooBig(animation.frames.size()))
+        return false;
+    name(animation.animationName);
+    put16(out, std::uint32_t(animation.frameRate));
+    put16(out, std::uint32_t(animation.frames.size()));
+    for (const ruvo::MOPervertexFrame& frame : animation.frames) {
+        if (tooBig(frame.buffers.size()) || tooBig(frame.tags.size()))
+            return false;
+        put16(out, std::uint32_t(frame.buffers.size()));
+        put16(out, std::uint32_t(frame.tags.size()));
+        for (const ruvo::MOGeometryBuffer* buffer : frame.buffers) {
+            const std::string bufferName = buffer->getName();
+            if (tooBig(bufferName.size()) || tooBig(buffer->getVertexCount()) ||
+                tooBig(buffer->getWeightCount()) || tooBig(buffer->getFaceCount()))
+                return false;
+            name(bufferName);
+            Vector3f box[2];
+            buffer->getBoundingBox(box);
+            putHalves(out, {box[0].x, box[0].y, box[0].z, box[1].x, box[1].y, box[1].z});
+            put16(out, buffer->getVertexCount());
+            put16(out, buffer->getWeightCount());
+            put16(out, buffer->getFaceCount());
+            for (const MOVertex& v : buffer->getVertices()) {
+                putHalves(out, {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                v.normal.z, v.texCoord.x, v.texCoord.y});
+                put16(out, std::uint32_t(v.weightCount));
+                put16(out, std::uint32_t(v.firstWeight));
+            }
+            for (const MOWeight& w : buffer->getWeights()) {
+                put16(out, std::uint32_t(w.bone));
+                putHalves(out, {w.bias, w.offset.x, w.offset.y, w.offset.z});
+            }
+            for (const MOFace& face : buffer->getFaces())
+                for (std::uint16_t index : face.index)
+                    put16(out, index);
+        }
+        for (const ruvo::MOTag& tag : frame.tags) {
+            if (tooBig(tag.name.size()))
+                return false;
+            name(tag.name);
+            putHalves(out, {tag.position.x, tag.position.y, tag.position.z, tag.rotation.x,
+                            tag.rotation.y, tag.rotation.z, tag.rotation.w, tag.scale.x,
+                            tag.scale.y, tag.scale.z});
+            put16(out, tag.parentBone);
+            out.push_back(char(tag.enabled));
+            putHalves(out, {tag.visibility});
+        }
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (!file || std::fclose(file) != 0 || !written) {
+        error = "can't write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool writeAnimations(const std::vector<ModelDescription>& models, const std::string& root,
+                     std::string& error) {
+    for (const ModelDescription& model : models) {
+        for (const AnimationDescription& animation : model.animations) {
+            const std::filesystem::path path = std::filesystem::path(root) / animation.path;
+            std::error_code ignored;
+            std::filesystem::create_directories(path.parent_path(), ignored);
+            bool written = false;
+            switch (animationForm(animation.path)) {
+            case AnimationForm::Skeletal:
+                written = buildSkeletalAnimation(model, animation)->SaveToFile(path.string());
+                break;
+            case AnimationForm::Pervertex:
+                written = buildPervertexAnimation(model, animation)->SaveToFile(path.string());
+                break;
+            case AnimationForm::Compact:
+                if (!writeCompactAnimation(*buildPervertexAnimation(model, animation),
+                                           path.string(), error))
+                    return false;
+                written = true;
+                break;
+            case AnimationForm::None:
+                break;
+            }
+            if (!written) {
+                error = "can't write " + path.string();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int runDescriptionWriter(int argc, char** argv, DescriptionWriter write) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s DESCRIPTION ROOT STAMP\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: can't read %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ModelDescription> models;
+    std::string error;
+    if (!parseModelDescription(text.str(), models, error) || !write(models, argv[2], error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1], error.c_str());
+        return 1;
+    }
+    if (!(std::ofstream(argv[3]) << "ok\n")) {
+        std::fprintf(stderr, "%s: can't write %s\n", argv[0], argv[3]);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace tools

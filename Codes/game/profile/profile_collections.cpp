@@ -22,6 +22,10 @@ bool isCollection(std::int32_t collection) {
     return collection >= 1 && collection <= kCollections;
 }
 
+bool isAchievementIndex(std::int32_t n) {
+    return n >= 0 && n < ProfileManager::kAchievementCount;
+}
+
 bool isEffectSlot(std::int32_t slot) {
     return slot >= 0 && slot < ProfileManager::kEffectSlots;
 }
@@ -188,6 +192,18 @@ std::int32_t ProfileManager::getMapHint(std::int32_t n) const {
 
 std::int32_t ProfileManager::getUnlockFlag(std::int32_t i) const {
     return i >= 0 && i < kUnlockFlagCount ? unlockFlags[i] : 0;
+}
+
+void ProfileManager::awardAchievement(std::int32_t n) {
+    if (!isAchievementIndex(n) || achievements[n])
+        return;
+    if (listener)
+        listener->onAchievementEarned(n);
+    achievements[n] = 1;
+}
+
+bool ProfileManager::isAchievementEarned(std::int32_t n) const {
+    return isAchievementIndex(n) && achievements[n] != 0;
 }
 
 void ProfileManager::resetGameProgress() {

@@ -246,6 +246,10 @@ std::int32_t ProfileManager::getItemSize(std::int32_t uid) const {
     return isUid(uid) ? sizes[uid] : 0;
 }
 
+std::int32_t ProfileManager::getCollectedCount(std::int32_t uid) const {
+    return isUid(uid) ? collected[uid] : 0;
+}
+
 bool ProfileManager::isUnlocked(std::int32_t uid) const {
     return isUid(uid) && unlocked[uid] != 0;
 }

@@ -154,6 +154,8 @@ public:
     std::int32_t getItemCount(std::int32_t uid) const;
     std::int32_t getPrice(std::int32_t uid) const;
     std::int32_t getItemSize(std::int32_t uid) const;
+    // Units gained during the level.
+    std::int32_t getCollectedCount(std::int32_t uid) const;
     bool isUnlocked(std::int32_t uid) const;
     std::int32_t getMoney() const { return counts[kMoneyUid]; }
 
@@ -310,6 +312,10 @@ public:
     // Bytes 0 to 3: the town, the player's farm, the village and the grand farm are shown on
     // the planet once set; byte 1 also starts the collection drops.
     std::int32_t getUnlockFlag(std::int32_t i) const;
+    // Achievements 0 to 33: the listener hears of one the first time it is earned (while a
+    // listener is set); the flag is set either way.
+    void awardAchievement(std::int32_t n);
+    bool isAchievementEarned(std::int32_t n) const;
     // The lifetime counters, read and written in place by the achievement checker.
     std::int32_t* getStatistics() { return statistics.data(); }
 

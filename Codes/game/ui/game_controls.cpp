@@ -1,7 +1,9 @@
 // The game's control create functions.
 #include "ui/game_controls.h"
 
+#include "gui/bars.h"
 #include "gui/control.h"
+#include "gui/panel.h"
 #include "gui/window.h"
 
 #include <new>
@@ -15,11 +17,11 @@ Control* createPopup(const char* name, ruvo::GUI::ParentControl* parent) {
 }
 
 Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) Control(ruvo::GUI::CONTROL_PANEL, name, parent);
+    return new (std::nothrow) ruvo::GUI::Panel(name, parent);
 }
 
 Control* createCombometer(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) Control(ruvo::GUI::CONTROL_PROGRESS_BAR, name, parent);
+    return new (std::nothrow) ruvo::GUI::ProgressBar(name, parent);
 }
 
 } // namespace grv

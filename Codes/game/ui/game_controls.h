@@ -1,6 +1,6 @@
 // The create functions of the game's own GUI control classes, registered with the control
-// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer". The popup is a window;
-// until the HUD's panel and bar exist the other two make plain controls of those kinds.
+// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer": a window, a panel and a
+// progress bar, until the HUD's own popup, goals panel and combometer derive from them.
 #pragma once
 
 namespace ruvo::GUI {

@@ -1,41 +1,17 @@
 // Pictures of a ribbon trail and of a cloud, drawn by the renderer on the GL device inside one
 // frame, with the sample store's own textures, compared with the expected pictures.
-#include "core/device_manager.h"
-#include "gl_fixture.h"
-#include "graphics/camera.h"
+#include "frame_gl_fixture.h"
 #include "graphics/clouds.h"
 #include "graphics/ribbon_trail.h"
 #include "graphics/texture.h"
-#include "graphics/win32/directx9/directx9_scene_manager.h"
-#include "resource/resource_manager.h"
-#include "support/test_support.h"
-#include "system/system.h"
-#include "texture_list.h"
-#include "window/window.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <functional>
 
 namespace {
 
 namespace fs = std::filesystem;
-using ruvo::DeviceManager;
 using ruvo::DirectX9SceneManager;
-
-std::function<void(DirectX9SceneManager&)> onDraw;
-d3d9test::Image picture;
-
-void drawCallback() {
-    auto& renderer =
-        *static_cast<DirectX9SceneManager*>(DeviceManager::getInstance().getRenderer());
-    if (onDraw)
-        onDraw(renderer);
-    picture = d3d9test::readRenderTarget(renderer.getDevice());
-}
 
 // What the scene around them sets: texture and vertex (or material) alpha modulated, both
 // windings drawn.
@@ -44,73 +20,7 @@ void sceneStates(DirectX9SceneManager& renderer) {
     renderer.setRenderState(ruvo::STATE_CULL_NONE, 1);
 }
 
-// The device manager's renderer on a GL window of its own, with the sample textures written
-// into a temporary store that is the current folder.
-class TrailsCloudsGl : public ::testing::Test {
-protected:
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 64;
-
-    void SetUp() override {
-        win::setProcessorCount(1); // single-sampled, so the back buffer reads back directly
-        std::vector<tools::ListedTexture> textures;
-        std::string error;
-        const fs::path list = fs::path(__FILE__).parent_path() / "../../../sources/textures.txt";
-        ASSERT_TRUE(tools::parseTextureList(testsupport::readFile(list.string()), textures, error))
-            << error;
-        ASSERT_TRUE(tools::writeTextureList(textures, folder.path(), error)) << error;
-        previous = fs::current_path();
-        fs::current_path(folder.path());
-
-        win::WNDCLASSEXA windowClass;
-        windowClass.lpfnWndProc = win::DefWindowProcA;
-        windowClass.lpszClassName = "TrailsCloudsGl";
-        win::RegisterClassExA(&windowClass);
-        window = win::CreateWindowExA(0, "TrailsCloudsGl", "GL test", win::WS_OVERLAPPED, 0, 0,
-                                      kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        owner().setWindow(window);
-        owner().setWidth(kWidth);
-        owner().setHeight(kHeight);
-        renderer = new DirectX9SceneManager(&owner());
-        owner().setRenderer(renderer);
-        renderer->createDirect3D();
-        ASSERT_TRUE(renderer->onApplicationInit());
-        owner().addCallback(&drawCallback, ruvo::EVENT_APPLICATION_DRAW, false);
-        ruvo::ContentManager::getInstance().pushScope("pictures");
-        win::srand(1);
-    }
-
-    void TearDown() override {
-        if (renderer && renderer->getDevice())
-            renderer->getDevice()->SetTexture(0, nullptr);
-        ruvo::ContentManager::getInstance().popScope();
-        owner().clearCallbacks();
-        owner().setRenderer(nullptr);
-        owner().setWindow(nullptr);
-        if (window)
-            win::DestroyWindow(window);
-        fs::current_path(previous);
-        win::setProcessorCount({});
-        onDraw = nullptr;
-    }
-
-    static DeviceManager& owner() { return DeviceManager::getInstance(); }
-
-    // One frame through the renderer, with the camera looking down -z from height.
-    d3d9test::Image frame(ruvo::Camera& camera) {
-        renderer->setCamera(&camera);
-        picture = {};
-        renderer->renderFrame();
-        renderer->setCamera(nullptr);
-        return picture;
-    }
-
-    testsupport::TempFolder folder;
-    fs::path previous;
-    win::HWND window = nullptr;
-    DirectX9SceneManager* renderer = nullptr;
-};
+using TrailsCloudsGl = framegltest::FrameGlTest;
 
 TEST_F(TrailsCloudsGl, ATyreTrailFollowsItsPath) {
     ruvo::RibbonTrail trail;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/device_manager.h"
+#include "gui/menu_manager.h"
+#include "gui/window.h"
 #include "system/system.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,15 @@ inline void runOneFrame(std::int32_t width, std::int32_t height, std::function<v
     EXPECT_TRUE(device.Init());
     frameDraw() = nullptr;
     win::setProcessorCount({});
+}
+
+// A visible window registered with manager and switched to; children go into its container.
+inline ruvo::GUI::Window* shownWindow(ruvo::GUI::MenuManager& manager) {
+    auto* window = new ruvo::GUI::Window("main", &manager);
+    window->SetVisible(true);
+    manager.registerWindow("main", "store/gui/main.ui", window);
+    manager.switchMenu("main");
+    return window;
 }
 
 } // namespace guitest

@@ -121,14 +121,14 @@ TEST_F(CaptionTest, LayoutPlacesTheTextInTheCachedRect) {
         caption.SetVerticalAlignment(c.v);
         caption.Layout(font);
         const ruvo::Rect& e = c.expected;
-        EXPECT_TRUE(guitest::rectIs(caption.GetTextRect(), e.left, e.top, e.right, e.bottom))
+        EXPECT_TRUE(guitest::rectIs(caption.GetLayoutRect(), e.left, e.top, e.right, e.bottom))
             << c.h;
     }
     // A text wider than the rect starts at the left margin.
     caption.SetText(u"a much longer text than the rect holds");
     caption.horizontalAlignment = 2;
     caption.Layout(font);
-    EXPECT_EQ(caption.GetTextRect().left, 104.0f);
+    EXPECT_EQ(caption.GetLayoutRect().left, 104.0f);
     caption.ResetHorizontalAlignment();
     EXPECT_EQ(caption.horizontalAlignment, 0);
 }

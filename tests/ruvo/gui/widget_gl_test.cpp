@@ -1,6 +1,7 @@
-// A skinned window drawn by the menu manager on the GL device: the sample skin's panel element
-// as the window's background, nine-sliced over a larger rect, with its frame kept at its width.
+// A skinned window drawn by the menu manager on the GL device: a panel of the sample skin as the
+// window's background, nine-sliced over a larger rect, with its frame kept at its width.
 #include "gui/menu_manager.h"
+#include "gui/panel.h"
 #include "gui/skin.h"
 #include "gui/widget.h"
 #include "gui/window.h"
@@ -18,22 +19,6 @@ namespace {
 
 using namespace ruvo::GUI;
 
-// A background drawn from the skin's panel entry.
-class Background : public SkinnedControl {
-public:
-    Background(const char* name, ParentControl* parent)
-        : SkinnedControl(CONTROL_PANEL, name, parent, false), widget(createDirectXWidget(this)) {}
-    void SetSkin(SkinContainer* skin, const char* skinName) override {
-        if (SkinControl* entry = skin ? skin->FindSkin(CONTROL_PANEL, skinName) : nullptr)
-            SetElementsSkin(entry->GetElement("panel-body"));
-    }
-    void Draw() override {
-        if (visible && widget)
-            widget->Draw();
-    }
-    std::unique_ptr<Widget> widget;
-};
-
 TEST(WidgetGl, SkinnedWindowWithASkinnedBackground) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     d3d9test::Image picture;
@@ -41,17 +26,14 @@ TEST(WidgetGl, SkinnedWindowWithASkinnedBackground) {
         ruvo::Renderer& renderer = *device.getRenderer();
         MenuManager manager(&device, 128, 96);
         manager.onApplicationInit(); // the default skin
-        auto* window = new Window("main", &manager);
+        Window* window = guitest::shownWindow(manager);
         window->set_positioning(POSITIONING_ABSOLUTE);
         window->SetRect(16, 16, 112, 80);
-        window->SetVisible(true);
-        auto* background = new Background("background", window->GetContainer());
+        auto* background = new Panel("background", window->GetContainer());
         background->SetSkin(manager.getSkin(), "default");
         window->GetContainer()->AddChild(background); // percent rect 0..1 of the whole window
         background->set_positioning(POSITIONING_ABSOLUTE);
         background->SetRect(16, 16, 112, 80);
-        manager.registerWindow("main", "store/gui/main.ui", window);
-        manager.switchMenu("main");
         renderer.setClearColor(0xFF808080);
         renderer.clear();
         manager.render();

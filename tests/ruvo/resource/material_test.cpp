@@ -1,6 +1,7 @@
 // Materials on the recording device: the ".mom" reader (textures through the content manager,
 // states, programs made by the shader writer, uniforms), apply's render states and uniforms,
 // the diffuse slot, and the pooled chunks that draw through materials.
+#include "content_fixture.h"
 #include "core/timer.h"
 #include "graphics/camera.h"
 #include "graphics/lights.h"
@@ -27,15 +28,10 @@ namespace {
 using ruvo::MOMaterial;
 using ruvo::Texture;
 
-struct ResourceDeleter {
-    void operator()(ruvo::ResourceData* resource) const { ruvo::deleteResourceData(resource); }
-};
-using Resource = std::unique_ptr<ruvo::ResourceData, ResourceDeleter>;
+using contenttest::Resource;
 
 Resource memory(const std::string& text, const std::string& name = "store/models/materials/t.mom") {
-    char* buffer = new char[text.size()];
-    std::memcpy(buffer, text.data(), text.size());
-    return Resource(new ruvo::ResourceData(name.c_str(), buffer, std::int32_t(text.size()), 0));
+    return contenttest::memory(text, name);
 }
 
 std::uint32_t bits(float value) {

@@ -2,7 +2,7 @@
 // duplicate tags, 16-bit face indices, damaged counts and names, byte-flipped copies), ".mox"
 // fixtures, mesh entries and their materials, instances and added tags, and the content
 // manager's model loader with its preload thread.
-#include "renderer_fixture.h"
+#include "content_fixture.h"
 #include "resource/data.h"
 #include "resource/mo_material.h"
 #include "resource/mo_mesh.h"
@@ -23,17 +23,8 @@ using ruvo::MOModel;
 using ruvo::MOTag;
 using ruvo::ResourceData;
 
-struct ResourceDeleter {
-    void operator()(ResourceData* resource) const { ruvo::deleteResourceData(resource); }
-};
-using Resource = std::unique_ptr<ResourceData, ResourceDeleter>;
-
-Resource memory(const std::string& bytes, const std::string& name) {
-    char* buffer = new char[bytes.size() + 1];
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    buffer[bytes.size()] = 0;
-    return Resource(new ResourceData(name.c_str(), buffer, std::int32_t(bytes.size()), 0));
-}
+using contenttest::memory;
+using contenttest::Resource;
 
 // Little-endian pieces of a hand-made ".mob".
 struct Bytes {
@@ -556,28 +547,15 @@ TEST(ModelInstances, AnInstanceSharesItsPrototypeAndLeavesItWhole) {
 
 // ---- With a renderer and the content manager ----
 
-class ModelContentTest : public renderertest::RendererTest {
+class ModelContentTest : public contenttest::ContentTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
-        here = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
+        ContentTest::SetUp();
         std::filesystem::create_directories("store/models/materials");
         testsupport::writeFile("store/models/materials/default.mom", "<m><blend/></m>");
         testsupport::writeFile("store/models/materials/hen.mom", "<m/>");
         ASSERT_TRUE(everyField()->saveBIN("store/models/hen.mob"));
-        startOrFail();
-        content().pushScope("model test");
     }
-    void TearDown() override {
-        content().popScope();
-        std::filesystem::current_path(here);
-        RendererTest::TearDown();
-    }
-    static ruvo::ContentManager& content() { return ruvo::ContentManager::getInstance(); }
-
-    testsupport::TempFolder folder{"grv-model-content"};
-    std::filesystem::path here;
 };
 
 TEST_F(ModelContentTest, MeshesGetGeometryAndTheirMaterials) {
@@ -640,18 +618,9 @@ TEST_F(ModelContentTest, AModelPreloadedOnTheThreadIsTakenByLoadModel) {
 }
 
 // The sample store's chicken, from the tests' working folder (the build's bin folder).
-class SampleChicken : public renderertest::RendererTest {
+class SampleChicken : public contenttest::ContentTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        startOrFail();
-        content().pushScope("sample chicken");
-    }
-    void TearDown() override {
-        content().popScope();
-        RendererTest::TearDown();
-    }
-    static ruvo::ContentManager& content() { return ruvo::ContentManager::getInstance(); }
+    SampleChicken() : ContentTest(true) {}
 };
 
 TEST_F(SampleChicken, LoadsWithItsMaterialsAndTexturesAndNoWarning) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -147,6 +149,108 @@ TEST(ModelDescription, WrittenModelsReadBack) {
     EXPECT_EQ(model.getTag("t")->parentBone, 1);
     EXPECT_FALSE(testsupport::readFile(folder.path() + "/store/b.mob").empty());
     EXPECT_FALSE(tools::writeModels(parse("model /proc/none/x.mob\n"), "", error));
+}
+
+// ---- Animations ----
+
+const char kArm[] = "model store/models/arm.mob\n"
+                    "joint root - 0 0 0\njoint hand root 1 0 0\n"
+                    "mesh arm -\nbox 1.5 0 0 1 0.2 0.2 hand\n"
+                    "tag tip 2 0 0 hand\n";
+
+TEST(AnimationDescription, MalformedAnimationsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"animation a.mobsa walk 4 8\n", "before any model"},
+        {"key 0 hand 0 0 0\n", "'key' before any model"},
+        {"animation a.mobsa walk 0 8\n", "expected: animation PATH NAME FRAMES RATE"},
+        {"animation a.mob walk 4 8\n", "ends in .mobsa, .mobva or .vobva"},
+        {"key 0 hand 0 0 0\n", "a key before any animation"},
+        {"animation a.mobsa w 4 8\nkey 5 hand 0 0 0\n", "a key outside its animation's frames"},
+        {"animation a.mobsa w 4 8\nkey 1 foot 0 0 0\n", "unknown joint 'foot'"},
+        {"animation a.mobsa w 4 8\nkey 1 hand 0 0 0 1 2\n", "expected: key FRAME JOINT"},
+        {"animation a.mobsa w 4 8\nkey 1 hand 0 0 0 x\n", "expected: key FRAME JOINT"},
+    };
+    for (const Case& c : cases) {
+        std::vector<tools::ModelDescription> models;
+        std::string error;
+        // The first two lines come before any model; the rest follow the arm.
+        const bool bare = std::strstr(c.error, "before any model") != nullptr;
+        EXPECT_FALSE(
+            tools::parseModelDescription((bare ? "" : std::string(kArm)) + c.text, models, error))
+            << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(AnimationDescription, KeysBlendAndChildrenFollowTheirParents) {
+    auto models = parse(std::string(kArm) + "animation a.mobsa wave 5 10\n"
+                                            "key 1 hand 0 0 0\nkey 3 hand 0 0 90\n"
+                                            "key 0 root 0 0 0 0 0 0\nkey 4 root 0 0 0 0 4 0\n");
+    const tools::ModelDescription& model = models[0];
+    std::unique_ptr<ruvo::MOSkeletalAnimation> animation =
+        tools::buildSkeletalAnimation(model, model.animations[0]);
+    EXPECT_EQ(animation->animationName, "wave");
+    EXPECT_EQ(animation->frameCount, 5);
+    EXPECT_FLOAT_EQ(animation->frameTime, 0.1f);
+    EXPECT_FLOAT_EQ(animation->totalTime, 0.5f);
+    ASSERT_EQ(animation->frames.size(), 5u);
+    // A vertex lands where skinning puts it: rest times the matrix of the stored orientation,
+    // plus the joint's position.
+    auto land = [&](int frame, Vector3f rest) {
+        const ruvo::MOJoint& joint = animation->frames[std::size_t(frame)]->joints[1];
+        return matrixFromQuaternionAndPosition(joint.orientation, joint.position)
+            .transformPoint(rest);
+    };
+    const Vector3f tipRest{1, 0, 0};              // the tip, relative to the hand's bind position
+    EXPECT_NEAR(land(0, tipRest).x, 2.0f, 1e-5f); // before the first key: the first holds
+    EXPECT_NEAR(land(2, tipRest).x, 1.0f + std::cos(0.25f * 3.14159265f), 1e-5f); // 45 degrees
+    EXPECT_NEAR(land(2, tipRest).y, 2.0f + std::sin(0.25f * 3.14159265f), 1e-5f); // raised 2
+    EXPECT_NEAR(land(4, tipRest).x, 1.0f, 1e-5f); // after the last: a quarter turn
+    EXPECT_NEAR(land(4, tipRest).y, 4.0f + 1.0f, 1e-5f);
+    EXPECT_EQ(animation->frames[4]->joints[1].parent, 0);
+
+    std::unique_ptr<ruvo::MOPervertexAnimation> morph =
+        tools::buildPervertexAnimation(model, model.animations[0]);
+    ASSERT_EQ(morph->frames.size(), 5u);
+    const ruvo::MOPervertexFrame& last = morph->frames[4];
+    ASSERT_EQ(last.buffers.size(), 1u);
+    EXPECT_EQ(last.buffers[0]->getName(), "arm");
+    EXPECT_EQ(last.buffers[0]->getWeightCount(), 0u);
+    ruvo::Vector3f box[2];
+    last.buffers[0]->getBoundingBox(box);
+    EXPECT_NEAR(box[1].y, 5.0f, 1e-5f); // the arm points up to the tip
+    ASSERT_EQ(last.tags.size(), 1u);
+    EXPECT_NEAR(last.tags[0].position.y, 5.0f, 1e-5f);
+    EXPECT_NEAR(last.tags[0].position.x, 1.0f, 1e-5f);
+}
+
+TEST(AnimationDescription, EveryFormIsWrittenAndReadBack) {
+    testsupport::TempFolder folder;
+    auto models = parse(std::string(kArm) + "animation store/a/s.mobsa s 2 4\n"
+                                            "key 2 hand 0 0 90\n"
+                                            "animation store/a/p.mobva p 2 4\n"
+                                            "animation store/a/c.vobva c 2 4\n");
+    std::string error;
+    ASSERT_TRUE(tools::writeAnimations(models, folder.path(), error)) << error;
+    struct Deleter {
+        void operator()(ruvo::ResourceData* r) const { ruvo::deleteResourceData(r); }
+    };
+    for (const char* name : {"s.mobsa", "p.mobva", "c.vobva"}) {
+        std::unique_ptr<ruvo::ResourceData, Deleter> file(
+            ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + "/store/a/" + name));
+        std::unique_ptr<ruvo::MOAnimation> animation;
+        if (std::strstr(name, "mobsa"))
+            animation = std::make_unique<ruvo::MOSkeletalAnimation>();
+        else
+            animation = std::make_unique<ruvo::MOPervertexAnimation>();
+        EXPECT_TRUE(animation->LoadFromResource(*file)) << name;
+        EXPECT_EQ(animation->getFrameCount(), 2) << name;
+        EXPECT_EQ(animation->getAnimationName(), std::string(1, name[0])) << name;
+    }
+    EXPECT_FALSE(tools::writeAnimations(models, "/proc/none", error));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // their cache names, and the atlas list kept in step with the kit's changes.
 #include "graphics/particle_manager.h"
 
-#include "core/device_manager.h"
+#include "graphics/particle_device.h"
+
 #include "core/file_utils.h"
 #include "core/logger.h"
 #include "core/timer.h"
@@ -505,8 +506,51 @@ void MP_Manager::update() {
 
 std::int32_t MP_Manager::render() {
     refreshAtlases();
-    // Drawing the groups of quads belongs to the particle device's atlases.
-    return 0;
+    MP_Device* device = MP_Device::getCurrent();
+    if (!device)
+        return 0;
+    device->beginScene();
+    std::int32_t quads = 0;
+    for (std::int32_t i = 0; i < emitterCount; ++i)
+        quads += drawEmitter(emitters[std::size_t(order[std::size_t(i)])]);
+    device->endScene();
+    return quads;
+}
+
+std::int32_t MP_Manager::drawEmitter(MP_Emitter* emitter) {
+    if (emitter->state != MP_Emitter::RUNNING && emitter->state != MP_Emitter::FINISHING)
+        return 0;
+    if (!ptc::isInsideInterval(emitter->handle))
+        return 0;
+    ptc::ParticleGroup group;
+    if (ptc::firstParticleGroup(emitter->handle, &group) != ptc::kSuccess || group.count <= 0)
+        return 0;
+    // Every group of an emitter draws from the first group's atlas.
+    MP_Atlas* atlas = getAtlas(group.atlas);
+    if (!atlas) {
+        if (!emitter->atlasIndexLogged) {
+            const char* name = ptc::getEmitterName(emitter->handle);
+            logger().error("MP_Manager::render() Emitter '%s' names atlas %d of %d; not drawn\n",
+                           name ? name : "", group.atlas, getAtlasCount());
+            emitter->atlasIndexLogged = true;
+        }
+        return 0;
+    }
+    std::int32_t quads = 0;
+    atlas->beginDraw(emitter);
+    ptc::ParticleQuad quad;
+    while (group.count > 0) {
+        atlas->beginQuads();
+        atlas->setAdditive(group.additive);
+        for (std::int32_t q = 0; q < group.count && ptc::nextParticleQuad(&quad) == ptc::kSuccess;
+             ++q)
+            atlas->addQuad(quad);
+        atlas->endQuads();
+        quads += group.count;
+        ptc::nextParticleGroup(&group);
+    }
+    atlas->endDraw(emitter);
+    return quads;
 }
 
 void MP_Manager::closeFile(std::int32_t file) {
@@ -567,14 +611,13 @@ MP_Device* MP_Device::getCurrent() {
 }
 
 MP_Atlas* MP_Device::newAtlas(std::int32_t width, std::int32_t height, const char* imageName) {
-    return new MP_Atlas(width, height, imageName);
+    return new MP_Atlas_WRAP(dynamic_cast<MP_Device_WRAP*>(this), width, height, imageName);
 }
 
-MP_Device_WRAP::MP_Device_WRAP(DeviceManager* device)
-    : MP_Device(device ? device->getWidth() : 0, device ? device->getHeight() : 0) {}
-
-bool MP_Device_WRAP::create() {
-    return true;
+void MP_Device::releaseAtlases() {
+    MP_Manager& manager = MP_Manager::instance();
+    for (std::int32_t i = 0; i < manager.getAtlasCount(); ++i)
+        manager.getAtlas(i)->release();
 }
 
 } // namespace ruvo

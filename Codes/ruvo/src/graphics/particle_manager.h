@@ -1,10 +1,10 @@
 // The engine's layer over the particle-effects kit (Codes/platform/particles): ruvo::MP_Manager,
 // the singleton that loads effect files and owns every emitter, the atlases and the lead-in
 // state copies; ruvo::MP_Emitter, one emitter with its run state; ruvo::MP_Copy, a lead-in
-// cache shared by equal emitters; the atlases' base part ruvo::MP_Atlas; the particle pass's
-// device ruvo::MP_Device with its Direct3D 9 form ruvo::MP_Device_WRAP, one per process; and
-// this layer's strings MP_String and MP_StringW. Main thread only, no lock. Drawing the quads
-// belongs to the device and atlas forms that are still to come: render draws nothing yet.
+// cache shared by equal emitters; the atlases' base part ruvo::MP_Atlas; the base of the
+// particle pass's device ruvo::MP_Device, one per process; and this layer's strings MP_String
+// and MP_StringW. Main thread only, no lock. The Direct3D 9 forms of the device and the atlases,
+// which draw the kit's quads, are in particle_device.h.
 #pragma once
 
 #include "core/quaternion.h"
@@ -17,11 +17,10 @@
 
 namespace ptc {
 struct AtlasChange;
-}
+struct ParticleQuad;
+} // namespace ptc
 
 namespace ruvo {
-
-class DeviceManager;
 
 // Narrow text with the runtime library's comparisons and case rules.
 class MP_String {
@@ -188,10 +187,12 @@ private:
     MP_Copy* copy = nullptr;
     bool atlasReady = false;
     MP_StringW fileName;
+    bool atlasIndexLogged = false; // a group named an atlas the list does not hold
 };
 
 // An atlas as the kit describes it: its size and its picture's name (empty for an atlas the kit
-// fills at run time). Drawing with it is the device's form.
+// fills at run time). The base draws nothing; the device's form (MP_Atlas_WRAP) draws with a
+// texture. The manager keeps base atlases while no device exists.
 class MP_Atlas {
 public:
     MP_Atlas(std::int32_t width, std::int32_t height, const char* imageName);
@@ -204,6 +205,14 @@ public:
     // A picture loaded into a rectangle (kind 2); a rectangle cleared (kind 3).
     virtual void applyChange(const ptc::AtlasChange&) {}
     virtual void clearRectangle(const ptc::AtlasChange&) {}
+    // One emitter's groups: beginDraw, then per group beginQuads, setAdditive, addQuad for each
+    // quad and endQuads; then endDraw.
+    virtual void beginDraw(MP_Emitter*) {}
+    virtual void endDraw(MP_Emitter*) {}
+    virtual void beginQuads() {}
+    virtual void endQuads() {}
+    virtual void addQuad(const ptc::ParticleQuad&) {}
+    virtual void setAdditive(bool) {}
 
     std::int32_t getWidth() const { return width; }
     std::int32_t getHeight() const { return height; }
@@ -274,6 +283,7 @@ private:
     void addEmitter(MP_Emitter* emitter);
     void prepareStart(MP_Emitter* emitter);
     void applyAtlasChange(const ptc::AtlasChange& change);
+    std::int32_t drawEmitter(MP_Emitter* emitter);
     void removeCopy(MP_Copy* copy);
 
     std::int32_t emitterCount = 0;
@@ -309,7 +319,15 @@ public:
 
     // Releases what the device held and makes its buffers; true when it can draw.
     virtual bool create() = 0;
-    // An atlas for this device.
+    // release on every atlas of the manager.
+    virtual void releaseAtlases();
+    // Brackets the particle pass: saves and sets the pass's states, then restores them.
+    virtual void beginScene() {}
+    virtual void endScene() = 0;
+    virtual bool isLost() = 0;
+    // A fixed camera for stand-alone use (tools); the game draws with the renderer's camera.
+    virtual void setDefaultCamera() = 0;
+    // An atlas for this device (MP_Atlas_WRAP).
     virtual MP_Atlas* newAtlas(std::int32_t width, std::int32_t height, const char* imageName);
 
     static MP_Device* getCurrent();
@@ -319,14 +337,6 @@ public:
 protected:
     std::int32_t width = 0;
     std::int32_t height = 0;
-};
-
-class MP_Device_WRAP : public MP_Device {
-public:
-    // For the device manager's window and renderer.
-    explicit MP_Device_WRAP(DeviceManager* device);
-
-    bool create() override;
 };
 
 } // namespace ruvo

@@ -473,6 +473,15 @@ void Control::SetDisabledClickSound(const std::string& path) {
     disabledClickSound = ContentManager::getInstance().LoadSound(path);
 }
 
+Rect reduceByPadding(const Rect& r, const Rect& padding) {
+    Rect out = r;
+    out.left = r.left + (r.right - r.left) * padding.left;
+    out.right = r.right - (r.right - out.left) * padding.right;
+    out.top = r.top + (r.bottom - r.top) * padding.top;
+    out.bottom = r.bottom - (r.bottom - out.top) * padding.bottom;
+    return out;
+}
+
 // ---- SkinnedControl -------------------------------------------------------------------------
 
 SkinnedControl::SkinnedControl(std::int32_t type, const char* name, ParentControl* parent,

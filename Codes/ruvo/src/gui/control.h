@@ -316,6 +316,10 @@ protected:
     Sound* disabledClickSound = nullptr;
 };
 
+// A rect reduced by padding fractions, each edge from the already moved one: left' = left +
+// width x padding.left, right' = right - (right - left') x padding.right, and so for the height.
+Rect reduceByPadding(const Rect& rect, const Rect& padding);
+
 // A control drawn from a skin element whose six state records give the look of each visual
 // state. A skinned control that should show a look but has no state record for it hides
 // itself. Classes that hand their elements to inner parts (check boxes, bars) have no element

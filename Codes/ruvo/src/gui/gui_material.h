@@ -3,6 +3,8 @@
 // gets its material here, so the chunks' material type is known in this one place.
 #pragma once
 
+#include "core/vector.h"
+
 #include <cstdint>
 
 namespace ruvo {
@@ -33,5 +35,16 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 20);
 extern const std::uint32_t kScreenVertexFvf;
+
+// A quad of the per-frame pool from its corners bottom-left, top-left, top-right, bottom-right
+// and their texture coordinates, as two triangles (3, 0, 2) and (2, 0, 1). Nothing without a
+// renderer.
+void drawScreenQuad(const Vector3f corners[4], const Vector2f uv[4],
+                    const ScreenMaterial& material);
+// The picture's share of its power-of-two texture: width / (width + added width) and the same
+// for the height; (1, 1) when a side is 0 or there is no texture.
+Vector2f pictureShare(const Texture* texture);
+// Draws and empties the per-frame pool now, so what follows lands on top.
+void flushScreen();
 
 } // namespace ruvo::GUI

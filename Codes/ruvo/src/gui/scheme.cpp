@@ -5,7 +5,14 @@
 #include "core/converters.h"
 #include "core/device_manager.h"
 #include "core/logger.h"
+#include "gui/bars.h"
+#include "gui/button.h"
 #include "gui/control_factory.h"
+#include "gui/edit.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/list.h"
+#include "gui/panel.h"
 #include "gui/window.h"
 #include "resource/data.h"
 
@@ -23,20 +30,22 @@ Logger& logger() {
 
 const char* const kVersion = "0.1";
 
-Control* makeWindow(const char* name, ParentControl* parent) {
-    return new Window(name, parent);
+template <class Made> Control* make(const char* name, ParentControl* parent) {
+    return new Made(name, parent);
 }
 
-// The class names every layout may use; null where the class is not available.
+// The class names every layout may use.
 struct BuiltIn {
     const char* className;
     ControlFactory::CreateFunction create;
 };
 const BuiltIn kBuiltIns[] = {
-    {"RUVOButton", nullptr},      {"RUVOCheckButton", nullptr}, {"RUVOEdit", nullptr},
-    {"RUVOProgressBar", nullptr}, {"RUVOImage", nullptr},       {"RUVOLabel", nullptr},
-    {"RUVOList", nullptr},        {"RUVOWindow", makeWindow},   {"RUVOTrackBar", nullptr},
-    {"RUVOCheckBox", nullptr},    {"RUVOPanel", nullptr},
+    {"RUVOButton", make<Button>},     {"RUVOCheckButton", make<CheckButton>},
+    {"RUVOEdit", make<Edit>},         {"RUVOProgressBar", make<ProgressBar>},
+    {"RUVOImage", make<Image>},       {"RUVOLabel", make<Label>},
+    {"RUVOList", make<List>},         {"RUVOWindow", make<Window>},
+    {"RUVOTrackBar", make<TrackBar>}, {"RUVOCheckBox", make<CheckBox>},
+    {"RUVOPanel", make<Panel>},
 };
 
 bool is(const char* text, const char* expected) {

@@ -310,6 +310,16 @@ bool SkinContainer::LoadFromFile(ResourceData& resource) {
     return true;
 }
 
+SkinElement* findSkinElement(SkinContainer* skin, std::int32_t type, const char* skinName,
+                             const char* elementName, const char* notFound) {
+    SkinControl* entry = skin && skinName ? skin->FindSkin(type, skinName) : nullptr;
+    if (!entry) {
+        logger().error(notFound, skinName ? skinName : "");
+        return nullptr;
+    }
+    return entry->GetElement(elementName);
+}
+
 // ---- The content manager's skin loader -----------------------------------------------------
 
 namespace {

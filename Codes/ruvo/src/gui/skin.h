@@ -128,6 +128,12 @@ private:
     std::map<std::string, Texture*> atlases; // the content manager's textures
 };
 
+// The element of the skin's entry of that type and name; when the entry is missing, notFound
+// (a format with one %s, the name) is logged as an error and the result is null. A null skin
+// has no entries.
+SkinElement* findSkinElement(SkinContainer* skin, std::int32_t type, const char* skinName,
+                             const char* elementName, const char* notFound);
+
 // Makes the GUI the content manager's skin loader (done once by the first menu manager).
 void registerSkinContent();
 

@@ -51,7 +51,8 @@ public:
     // Null when there is no text.
     const char16_t* GetText() const { return hasText ? text.c_str() : nullptr; }
     bool HasText() const { return hasText; }
-    const Rect& GetTextRect() const { return textRect; }
+    // The rect Layout computed.
+    const Rect& GetLayoutRect() const { return textRect; }
     const Rect& GetCachedRect() const { return cachedRect; }
 
     std::int32_t verticalAlignment = 1;   // 0 top, 1 centre, 2 bottom (Layout only)

@@ -106,6 +106,19 @@ Widget* createDirectXWidget(SkinnedControl* control) {
     return new DirectXWidget(control);
 }
 
+InnerPart::InnerPart(std::int32_t type, ParentControl* parent)
+    : control(new SkinnedControl(type, "", parent, true)), widget(createDirectXWidget(control)) {
+    if (!widget)
+        kept.reset(control);
+}
+
+InnerPart::~InnerPart() = default;
+
+void InnerPart::Draw() {
+    if (widget)
+        widget->Draw();
+}
+
 // ---- DirectXWidget --------------------------------------------------------------------------
 
 bool DirectXWidget::drawable() const {

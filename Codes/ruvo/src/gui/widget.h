@@ -9,6 +9,7 @@
 #include "gui/gui_material.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ruvo {
 class Geometry;
@@ -16,6 +17,7 @@ class Geometry;
 
 namespace ruvo::GUI {
 
+class ParentControl;
 class SkinElement;
 class SkinnedControl;
 
@@ -78,6 +80,23 @@ private:
 
 // The widget for the renderer in use: a DirectXWidget for type 2, else null.
 Widget* createDirectXWidget(SkinnedControl* control);
+
+// An inner part a control makes for itself (a skinned control of the given type with an empty
+// name) and its widget, which deletes the part with itself; without a widget (another renderer)
+// the part is kept here instead.
+struct InnerPart {
+    InnerPart(std::int32_t type, ParentControl* parent);
+    ~InnerPart();
+    InnerPart(const InnerPart&) = delete;
+    InnerPart& operator=(const InnerPart&) = delete;
+
+    void Draw();
+    SkinnedControl* operator->() const { return control; }
+
+    SkinnedControl* control = nullptr;
+    std::unique_ptr<SkinnedControl> kept;
+    std::unique_ptr<Widget> widget;
+};
 
 // The 54 indices of the nine cells, two triangles each, for Draw.
 extern const std::uint16_t kWidgetIndices[54];

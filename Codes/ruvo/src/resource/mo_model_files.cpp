@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "resource/data.h"
 #include "resource/mo_mesh.h"
+#include "resource/mo_reading.h"
 
 #include <tinyxml.h>
 
@@ -14,7 +15,8 @@ namespace ruvo {
 
 namespace {
 
-constexpr std::int32_t kMaxNameLength = 128;
+using namespace moreading;
+
 // A mesh entry holds at least two name lengths, a buffer name length, the box and three
 // counts; a tag record its name length and 46 bytes.
 constexpr std::int64_t kMinMeshEntryBytes = 2 + 2 + 4 + 24 + 12;
@@ -22,56 +24,6 @@ constexpr std::int64_t kTagRecordBytes = 46;
 
 Logger& logger() {
     return Logger::getInstance();
-}
-
-const char* nameOf(ResourceData& resource) {
-    return resource.getName() ? resource.getName() : "";
-}
-
-// Bytes between the read position and the end of the resource.
-std::int64_t left(ResourceData& resource) {
-    const std::int32_t at = resource.Tell();
-    return at < 0 ? 0 : std::max<std::int64_t>(0, std::int64_t(resource.getSize()) - at);
-}
-
-bool skip(ResourceData& resource, std::int64_t bytes) {
-    if (bytes <= 0)
-        return true;
-    if (bytes > left(resource))
-        return false;
-    resource.Seek(std::int32_t(bytes), 1);
-    return true;
-}
-
-// A name of length bytes: over 128 it is cut to 127 bytes and the rest skipped, so the record
-// stays aligned.
-bool readName(ResourceData& resource, std::int64_t length, std::string& out, const char* warning) {
-    if (length < 0 || length > left(resource))
-        return false;
-    std::int64_t kept = length;
-    if (length > kMaxNameLength) {
-        logger().warning(warning, nameOf(resource), kMaxNameLength);
-        kept = kMaxNameLength - 1;
-    }
-    std::string text(std::size_t(kept), '\0');
-    if (kept > 0 && !resource.ReadBytes(text.data(), std::int32_t(kept)))
-        return false;
-    out = std::move(text);
-    return skip(resource, length - kept);
-}
-
-const char* attribute(const TiXmlElement* element, const char* attributeName) {
-    return element ? element->Attribute(attributeName) : nullptr;
-}
-
-int integer(const TiXmlElement* element, const char* attributeName) {
-    const char* text = attribute(element, attributeName);
-    return text ? std::atoi(text) : 0;
-}
-
-// An XML count cannot be larger than the document that declares it.
-bool countFits(std::int64_t count, std::int64_t documentSize) {
-    return count >= 0 && count <= documentSize;
 }
 
 // The first element of a list, and its following sibling elements of any name (comments and

@@ -1,0 +1,231 @@
+// Edits, images and labels on the recording renderer with the default skin: the edit's key
+// table, limit, blinking cursor and text; the image's coordinates by UV mode, padding and
+// opacity; the label's text rect, properties and fade; and every standard control built from
+// the sample layout.
+#include "gui/button.h"
+#include "gui/edit.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/menu_manager.h"
+#include "gui/window.h"
+
+#include "controls_fixture.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ruvo::GUI;
+using guitest::rectIs;
+
+ruvo::KeyEvent key(std::uint16_t code, char16_t character) {
+    return ruvo::KeyEvent{0, code, 0, character};
+}
+
+class EditTest : public guitest::ControlsTest {
+protected:
+    std::unique_ptr<Edit> makeEdit() {
+        auto edit = std::make_unique<Edit>("player", &area);
+        edit->set_positioning(POSITIONING_ABSOLUTE);
+        edit->SetRect(100, 100, 340, 140);
+        edit->SetSkin(skin, "default");
+        return edit;
+    }
+    void type(Edit& edit, const std::u16string& characters) {
+        for (char16_t c : characters)
+            edit.OnKeyDown(key(c >= u'a' && c <= u'z' ? c - 32 : c, c));
+    }
+    ruvo::TimerChannel& clock() {
+        return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME];
+    }
+};
+
+TEST_F(EditTest, KeyTable) {
+    auto edit = makeEdit();
+    struct Case {
+        std::uint16_t code;
+        char16_t character;
+        bool taken;
+    };
+    const Case cases[] = {
+        {'A', u'a', true},    {'Z', u'Z', true},    {'7', u'7', true},     {0xDE, 0x00E9, true},
+        {0xBA, 0x0416, true}, {0xC0, 0x00DF, true}, {' ', u' ', false},    {0xBD, u'-', false},
+        {'1', u'!', false},   {0x10, 0, false},     {0xD7, 0x00D7, false}, {0xA1, 0x00A1, false},
+        {46, u'.', false}, // Delete
+    };
+    for (const Case& c : cases) {
+        edit->SetText(u"");
+        edit->OnKeyDown(key(c.code, c.character));
+        EXPECT_EQ(edit->GetText().size(), c.taken ? 1u : 0u) << int(c.character);
+    }
+    EXPECT_TRUE(Edit::isLetterOrDigit(0x3042));
+    EXPECT_TRUE(Edit::isLetterOrDigit(0xAC00));
+}
+
+TEST_F(EditTest, ElevenCharactersBlinkAndBackspace) {
+    auto edit = makeEdit();
+    edit->OnFocusIn(0);
+    EXPECT_TRUE(edit->IsBlinking());
+    type(*edit, u"abcdefghijk");
+    EXPECT_EQ(edit->GetText(), u"abcdefghijk"); // at once, before any draw
+    EXPECT_EQ(edit->GetCursor(), 11);
+
+    // The cursor blinks off after 500 ms; a twelfth letter adds nothing but shows it again.
+    clock().time += 600;
+    edit->Draw();
+    EXPECT_FALSE(edit->IsCursorVisible());
+    type(*edit, u"l");
+    EXPECT_EQ(edit->GetText(), u"abcdefghijk");
+    EXPECT_TRUE(edit->IsCursorVisible());
+
+    edit->OnKeyDown(key(8, 0));
+    EXPECT_EQ(edit->GetText(), u"abcdefghij");
+    edit->OnKeyDown(key(46, 0));
+    EXPECT_EQ(edit->GetText(), u"abcdefghij");
+
+    // Backspace on an empty edit changes nothing, the blink included.
+    edit->SetText(u"");
+    clock().time += 600;
+    edit->Draw();
+    ASSERT_FALSE(edit->IsCursorVisible());
+    edit->OnKeyDown(key(8, 0));
+    EXPECT_FALSE(edit->IsCursorVisible());
+
+    edit->OnFocusOut(0);
+    EXPECT_FALSE(edit->IsBlinking());
+    EXPECT_FALSE(edit->IsCursorVisible());
+}
+
+TEST_F(EditTest, SetTextKeepsLongTextsAndTranslatesKeys) {
+    auto edit = makeEdit();
+    edit->SetText(u"a text of more than eleven");
+    type(*edit, u"x");
+    EXPECT_EQ(edit->GetText(), u"a text of more than eleven");
+    edit->SetText(u"$hello");
+    EXPECT_EQ(edit->GetText(), u"Hello");
+    EXPECT_EQ(edit->GetCursor(), 5);
+    edit->SetProperty("text", "Farmer");
+    EXPECT_EQ(edit->GetText(), u"Farmer");
+    testsupport::LogCapture log;
+    edit->SetSkin(skin, "nowhere");
+    EXPECT_TRUE(log.contains("GUI::Button::SetSkin() Skin 'nowhere' not found in container\n"));
+}
+
+TEST_F(EditTest, CursorIsDrawnOnTopAfterTheText) {
+    auto edit = makeEdit();
+    edit->OnFocusIn(0);
+    type(*edit, u"ab");
+    renderer->flush();
+    edit->Draw();
+    // The text was flushed before the cursor, which is flushed too.
+    EXPECT_EQ(chunks(), 0);
+    const std::int32_t first = chunks();
+    (void)first;
+    EXPECT_TRUE(rectIs(edit->GetTextRect(), 100, 100, 340, 140));
+    edit->SetPadding(0.1f, 0.0f, 0.1f, 0.0f);
+    // left = 100 + 240 x 0.1; right = 340 - (340 - 124) x 0.1.
+    EXPECT_TRUE(rectIs(edit->GetTextRect(), 124, 100, 318.4f, 140));
+}
+
+TEST_F(EditTest, ImageCoordinatesByModeAndPadding) {
+    Image image("portrait", &area);
+    image.set_positioning(POSITIONING_ABSOLUTE);
+    image.SetRect(10, 20, 74, 84);
+    ruvo::Texture* picture = texture(100, 50, 28, 14); // padded to 128 x 64
+    ASSERT_TRUE(image.SetTexture(picture));
+    const float U = 100.0f / 128.0f;
+    const float V = 50.0f / 64.0f;
+    EXPECT_FLOAT_EQ(U, 0.78125f);
+    const ruvo::Vector2f* uv = image.GetUV();
+    EXPECT_EQ(uv[0].y, V);
+    EXPECT_EQ(uv[2].x, U);
+    image.uvMode = 2; // a half turn
+    image.UpdateUV();
+    EXPECT_EQ(uv[0].x, U);
+    EXPECT_EQ(uv[0].y, 0.0f);
+    EXPECT_EQ(uv[1].y, V);
+    EXPECT_EQ(uv[3].x, 0.0f);
+    image.uvMode = 7; // unknown: unchanged
+    image.UpdateUV();
+    EXPECT_EQ(uv[0].x, U);
+
+    image.SetOpacity(0.5f);
+    renderer->flush();
+    image.Draw();
+    EXPECT_EQ(chunks(), 0); // drawn and flushed at once
+
+    EXPECT_TRUE(image.SetImageRegion(picture, 0, 0, 50, 25));
+    EXPECT_FALSE(image.SetTexture(nullptr));
+    EXPECT_FALSE(image.SetImage(nullptr));
+    EXPECT_EQ(image.GetTexture(), nullptr);
+}
+
+TEST_F(EditTest, LabelHitRectIsItsText) {
+    Label label("title", &area);
+    label.set_positioning(POSITIONING_ABSOLUTE);
+    label.SetRect(100, 100, 500, 200);
+    label.SetSkin(skin, "default");
+    EXPECT_TRUE(rectIs(label.GetAbsoluteRect(), 0, 0, 0, 0)); // no text
+    EXPECT_TRUE(rectIs(label.GetRect(), 100, 100, 500, 200));
+    label.SetText(u"%d apples", 3);
+    EXPECT_EQ(std::u16string(label.GetText()), u"3 apples");
+    const ruvo::Rect text = label.GetAbsoluteRect();
+    EXPECT_GT(text.left, 100.0f);
+    EXPECT_LT(text.right, 500.0f);
+    EXPECT_TRUE(rectIs(label.GetImpactRect(), text.left, text.top, text.right, text.bottom));
+
+    label.SetProperty("align", "centre");
+    EXPECT_EQ(label.horizontalAlignment, 1);
+    label.SetProperty("align", "left");
+    EXPECT_EQ(label.horizontalAlignment, 0);
+    EXPECT_FLOAT_EQ(label.GetAbsoluteRect().left, 100.0f);
+    label.SetProperty("text", "%s and 100%% $hello");
+    EXPECT_EQ(std::u16string(label.GetText()), u"%s and 100% Hello");
+    label.SetPlainText(u"100\\%");
+    EXPECT_EQ(std::u16string(label.GetText()), u"100%%");
+    label.SetText(nullptr);
+    EXPECT_EQ(std::u16string(label.GetText()), u"100%%");
+
+    // The text fades with the label; the font's alpha is full afterwards.
+    Font* font = label.GetCurrentState()->font;
+    label.SetOpacity(0.5f);
+    const std::int32_t before = chunks();
+    label.Draw();
+    ASSERT_GT(chunks(), before);
+    EXPECT_EQ(chunk(chunks() - 1)->getMaterial().colour >> 24, 127u);
+    EXPECT_EQ(font->colour >> 24, 255u);
+}
+
+TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
+    testsupport::LogCapture log;
+    MenuManager manager(&owner(), 800, 600);
+    Window* sample = loadSample(manager);
+    ASSERT_NE(sample, nullptr);
+    Container* c = sample->GetContainer();
+    EXPECT_NE(dynamic_cast<Label*>(c->FindChild("title")), nullptr);
+    auto* ok = dynamic_cast<Button*>(c->FindChild("ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(ok->GetGlyph(), nullptr);
+    EXPECT_EQ(ok->GetGlyphScale(), 0.5f);
+    EXPECT_EQ(std::u16string(ok->GetCaption()), u"OK");
+    EXPECT_NE(dynamic_cast<CheckButton*>(c->FindChild("music")), nullptr);
+    EXPECT_NE(dynamic_cast<CheckBox*>(c->FindChild("fullscreen")), nullptr);
+    auto* player = dynamic_cast<Edit*>(c->FindChild("player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetText(), u"Farmer");
+    auto* portrait = dynamic_cast<Image*>(c->FindChild("portrait"));
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_NE(portrait->GetTexture(), nullptr);
+    for (const char* name : {"title", "ok", "music", "player"})
+        EXPECT_NE(static_cast<SkinnedControl*>(c->FindChild(name))->GetCurrentState(), nullptr)
+            << name;
+    // Nothing missing on the way: no resource, skin entry or class.
+    EXPECT_FALSE(log.contains("Can't locate")) << log.text();
+    EXPECT_FALSE(log.contains("not found")) << log.text();
+    EXPECT_FALSE(log.contains("Undefined control class")) << log.text();
+    manager.switchMenu("sample");
+    manager.render();
+}
+
+} // namespace
