@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -60,6 +61,8 @@ class ModelEmitters : public renderertest::RendererTest {
 protected:
     void SetUp() override {
         RendererTest::SetUp();
+        // Effect copies leave their lead-in cache files in the temporary folder: this one.
+        tmpdir.emplace("TMPDIR", temp.path());
         startOrFail();
         ptc::reset();
         MP_Manager& m = manager();
@@ -80,6 +83,7 @@ protected:
         m.closeFiles();
         model.reset();
         RendererTest::TearDown();
+        tmpdir.reset();
     }
 
     static MP_Manager& manager() { return MP_Manager::instance(); }
@@ -91,6 +95,8 @@ protected:
         return emitter;
     }
 
+    testsupport::TempFolder temp{"grv-emitters"};
+    std::optional<testsupport::ScopedEnvironment> tmpdir;
     std::int32_t loaded = 0;
     std::unique_ptr<ruvo::MOModel> model;
     ruvo::MOTag* tag = nullptr;
