@@ -96,7 +96,7 @@ float halfToFloat(std::uint16_t half) {
 // ---- Compact records -------------------------------------------------------------------------
 
 bool MOGeometryBuffer::LoadFromCompact(ResourceData& resource) {
-    float box[6];
+    float box[6] = {};
     std::uint16_t counts[3] = {}; // vertices, weights, faces
     if (!readShortName(resource, name) || !readHalves(resource, box, 6) ||
         !resource.ReadBytes(counts, 6))
@@ -109,8 +109,8 @@ bool MOGeometryBuffer::LoadFromCompact(ResourceData& resource) {
     vertices.assign(v, MOVertex{});
     weights.assign(w, MOWeight{});
     for (MOVertex& vertex : vertices) {
-        float values[8];
-        std::uint16_t words[2];
+        float values[8] = {};
+        std::uint16_t words[2] = {};
         readHalves(resource, values, 8);
         resource.ReadBytes(words, 4);
         vertex.position = Vector3f{values[0], values[1], values[2]};
@@ -121,7 +121,7 @@ bool MOGeometryBuffer::LoadFromCompact(ResourceData& resource) {
     }
     for (MOWeight& weight : weights) {
         std::uint16_t bone = 0;
-        float values[4];
+        float values[4] = {};
         resource.ReadWord(bone);
         readHalves(resource, values, 4);
         weight.bone = bone;
