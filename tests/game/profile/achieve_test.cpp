@@ -120,8 +120,11 @@ public:
         grv::ProfileBuffer buffer;
         pm->writePayload(buffer);
         std::vector<std::uint8_t> bytes(buffer.getData(), buffer.getData() + buffer.getPosition());
+        // The payload of an unnamed profile: the collection block follows these items.
         const std::size_t items = 2 + 4 + 4 + 1 + 1 + 4 + 28 + 12 + 12 + 4 + 4 + 4 + 1 + 4;
-        std::fill(bytes.begin() + items + 1, bytes.begin() + items + 86, count);
+        ASSERT_GE(bytes.size(), items + 86);
+        std::fill(bytes.begin() + std::ptrdiff_t(items) + 1, bytes.begin() + std::ptrdiff_t(items) + 86,
+                  count);
         grv::ProfileBuffer in;
         in.write(bytes.data(), std::int32_t(bytes.size()));
         in.rewind();

@@ -246,9 +246,19 @@ TEST_F(HardwareTests, GpuTestDrawsThirtySixChickensAFrame) {
     const int meshes = chicken->getMeshCount();
     ASSERT_GE(meshes, 1);
     session.clearCalls();
+    testsupport::LogCapture log;
     testing::internal::CaptureStdout();
     renderer->gpuTest(&endFrame);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.count("class=\"warning\"") + log.count("class=\"error\""), 0) << log.text();
+
+    // The walk plays in a loop, a millisecond a frame.
+    ASSERT_NE(chicken->currentAnimation, nullptr);
+    EXPECT_EQ(chicken->currentAnimation->getAnimationName(), "walk");
+    EXPECT_EQ(chicken->playing, 1);
+    EXPECT_EQ(chicken->looping, 1);
+    ASSERT_GT(chicken->currentAnimation->getTotalTime(), 0.01f);
+    EXPECT_NEAR(chicken->time, 0.01f, 1e-5f);
 
     EXPECT_EQ(session.count("DrawIndexedPrimitive"), 5 * 2 * 36 * meshes);
     // Each model stands on its own point of the grid, in the view's xy plane.
