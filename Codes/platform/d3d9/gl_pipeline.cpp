@@ -462,8 +462,7 @@ void GlDevice::applyStages() {
         if (storage) {
             applySampler(stage, *storage, s.samplerStates[stage]);
             stageTextures[stage] = {texture, texture->version()};
-        }
-        else
+        } else
             bindUnit(stage, GL_TEXTURE_2D, blackTexture);
         applyCombine(stage, tss);
     }
