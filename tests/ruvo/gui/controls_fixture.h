@@ -39,6 +39,7 @@ protected:
         renderer->getDevice()->SetTexture(0, nullptr);
         textures.clear();
         ruvo::ContentManager::getInstance().popScope();
+        ruvo::ContentManager::getInstance().releaseSkins();
         RendererTest::TearDown();
     }
 

@@ -213,6 +213,7 @@ protected:
     // Atlases go with the scope, before the device they were made on.
     void TearDown() override {
         ruvo::ContentManager::getInstance().popScope();
+        ruvo::ContentManager::getInstance().releaseSkins();
         RendererTest::TearDown();
     }
     std::int32_t chunks() { return renderer->getChunkCount(); }

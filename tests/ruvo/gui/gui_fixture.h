@@ -101,7 +101,10 @@ public:
 class ContentScope {
 public:
     ContentScope() { ruvo::ContentManager::getInstance().pushScope("gui-test"); }
-    ~ContentScope() { ruvo::ContentManager::getInstance().popScope(); }
+    ~ContentScope() {
+        ruvo::ContentManager::getInstance().popScope();
+        ruvo::ContentManager::getInstance().releaseSkins();
+    }
     // The sound LoadSound (path) gives from now on.
     void addSound(const std::string& path, ruvo::Sound* sound) {
         ruvo::ContentManager::getInstance().setObject(ruvo::stripExtension(path),

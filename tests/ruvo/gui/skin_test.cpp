@@ -242,6 +242,7 @@ protected:
     // The atlases go with the scope, before the device they were made on.
     void TearDown() override {
         ruvo::ContentManager::getInstance().popScope();
+        ruvo::ContentManager::getInstance().releaseSkins();
         RendererTest::TearDown();
     }
 };

@@ -656,6 +656,20 @@ void ContentManager::popScope() {
         destroy(type, object);
 }
 
+void ContentManager::releaseSkins() {
+    std::vector<IContent*> doomed;
+    {
+        ScopedLock guard(lock);
+        for (std::int32_t type : {10, std::int32_t(CONTENT_SKIN)}) {
+            for (auto& [key, entry] : tables[type])
+                doomed.push_back(entry.object);
+            tables[type].clear();
+        }
+    }
+    for (IContent* object : doomed)
+        destroy(CONTENT_SKIN, object);
+}
+
 bool ContentManager::releaseRegistered(std::int32_t type, IContent* object) {
     Table& table = tables[type];
     for (auto it = table.begin(); it != table.end(); ++it) {

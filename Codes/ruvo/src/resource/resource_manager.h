@@ -115,6 +115,9 @@ public:
 
     void pushScope(const std::string& name);
     void popScope();
+    // Deletes every skin, which no scope ever releases. For tests that make a new device for
+    // each case: a skin kept from an earlier case would point at that case's freed atlases.
+    void releaseSkins();
     // Deletes a shared model with the materials, textures and animations it brought in.
     void releaseModel(IContent* model);
 
