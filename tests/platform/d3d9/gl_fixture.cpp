@@ -244,6 +244,18 @@ Image readRenderTarget(IDirect3DDevice9* device) {
     return image;
 }
 
+void unbindDrawingState(IDirect3DDevice9* device) {
+    if (!device)
+        return;
+    for (DWORD stage = 0; stage < kMaxSamplers; ++stage)
+        device->SetTexture(stage, nullptr);
+    device->SetVertexDeclaration(nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+}
+
 Image GlTest::frame() {
     Image image;
     IDirect3DSurface9* target = nullptr;

@@ -33,6 +33,9 @@ bool readPng(const std::string& path, Image& image);
 // The device's render target as it is now, through a system-memory copy; empty when any step
 // fails (for callers inside a frame, where a test assertion can't stop the frame).
 Image readRenderTarget(IDirect3DDevice9* device);
+// Unbinds what the device holds for drawing (textures, streams, indices, the declaration and
+// the shader programs), which would otherwise keep it alive past its owner.
+void unbindDrawingState(IDirect3DDevice9* device);
 
 struct ColorVertex {
     float x, y, z;

@@ -28,15 +28,7 @@ protected:
 
     void TearDown() override {
         // What the device still holds would keep it alive past the renderer.
-        if (d3d9::IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr) {
-            for (d3d9::DWORD stage = 0; stage < 8; ++stage)
-                device->SetTexture(stage, nullptr);
-            device->SetVertexDeclaration(nullptr);
-            device->SetStreamSource(0, nullptr, 0, 0);
-            device->SetIndices(nullptr);
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-        }
+        d3d9test::unbindDrawingState(renderer ? renderer->getDevice() : nullptr);
         owner().setRenderer(nullptr);
         renderer = nullptr;
         if (window)
