@@ -5,6 +5,7 @@
 #include "frame_gl_fixture.h"
 #include "graphics/particle_device.h"
 #include "graphics/particle_manager.h"
+#include "particle_clock.h"
 #include "particles/particles.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
@@ -26,6 +27,7 @@ protected:
         const std::string effects =
             testsupport::readFile((sourceFolder() / "store/particles/default.ptc").string());
         savedTime = timer().channels[ruvo::Timer::GAME_TIME];
+        base = particletest::freshGameTime(300);
         device = std::make_unique<ruvo::MP_Device_WRAP>(&owner());
         ASSERT_TRUE(device->create());
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
@@ -65,6 +67,7 @@ protected:
 
     std::unique_ptr<ruvo::MP_Device_WRAP> device;
     ruvo::TimerChannel savedTime;
+    std::uint32_t base = 0;
 };
 
 TEST_F(ParticlesGl, AnEffectOnAModelsTagRisesFromTheTag) {
@@ -89,7 +92,7 @@ TEST_F(ParticlesGl, AnEffectOnAModelsTagRisesFromTheTag) {
     };
     d3d9test::Image image;
     for (std::uint32_t ms = 0; ms <= 300; ms += 50) {
-        timer().channels[ruvo::Timer::GAME_TIME].time = ms;
+        timer().channels[ruvo::Timer::GAME_TIME].time = base + ms;
         image = frame(camera);
     }
     ASSERT_EQ(image.width, kWidth);

@@ -2,6 +2,7 @@
 // particle pass hands the view to the kit, then updates the manager's emitters on game time.
 #include "core/timer.h"
 #include "graphics/particle_manager.h"
+#include "particle_clock.h"
 #include "particles/particles.h"
 #include "renderer_fixture.h"
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         saved = ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME];
+        base = particletest::freshGameTime(100400);
     }
     // The manager is the process's own: every emitter added here is taken out again.
     void TearDown() override {
@@ -32,11 +34,12 @@ protected:
         ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME] = saved;
         RendererTest::TearDown();
     }
-    static void setGameTime(std::uint32_t ms) {
-        ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time = ms;
+    void setGameTime(std::uint32_t ms) {
+        ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time = base + ms;
     }
     std::vector<std::int32_t> added;
     ruvo::TimerChannel saved;
+    std::uint32_t base = 0;
 };
 
 TEST_F(ParticlePass, CountsReadTheManagerAndThePassStepsItsEmitters) {
