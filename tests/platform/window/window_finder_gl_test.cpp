@@ -38,7 +38,7 @@ protected:
         windowClass.lpszClassName = "FinderWnd";
         RegisterClassExA(&windowClass);
         setLogHook([this](const char* line) { notes += line; });
-        setTickSource([this] { return tick.load(); });
+        setTickSource([] { return tick.load(); });
     }
     void TearDown() override {
         setTickSource(nullptr);
@@ -94,7 +94,9 @@ protected:
 
     std::vector<HWND> windows;
     std::string notes;
-    std::atomic<DWORD> tick{1000};
+    // Shared by every case and only ever going forward, as the real tick count does: the pump
+    // remembers when it last served, and a clock that started again would seem too soon.
+    inline static std::atomic<DWORD> tick{1000};
     std::optional<testsupport::TempFolder> temp;
     std::string savedTemp;
     bool hadTemp = false;
