@@ -33,6 +33,9 @@ std::unique_ptr<Glyphs> sampleGlyphs(std::int32_t size = 16) {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override { guitest::useTestLanguages(); }
+    // A case that chose another language gives English back: the character lists of every
+    // font built later follow the language.
+    void TearDown() override { guitest::useTestLanguages(); }
     guitest::ScreenSize screen{1024, 768};
 };
 

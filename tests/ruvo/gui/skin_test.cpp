@@ -10,6 +10,7 @@
 #include "ruvo/graphics/renderer_fixture.h"
 #include "skin_fixture.h"
 #include "support/test_support.h"
+#include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         startOrFail();
+        guitest::useTestLanguages(); // the skins' fonts hold the characters of the language
         registerSkinContent();
         registerFontContent();
         ruvo::ContentManager::getInstance().pushScope("skin-test");
