@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -132,7 +133,9 @@ public:
 } // namespace
 
 TEST(Locks, WorkerRunsOnItsOwnThread) {
-    static ThreadReporter worker; // outlives the detached thread
+    // Outlives the detached thread; one of its own for each run of the case.
+    static std::list<ThreadReporter> workers;
+    ThreadReporter& worker = workers.emplace_back();
     std::future<std::thread::id> ranOn = worker.ranOn.get_future();
     ASSERT_TRUE(worker.start());
     // Waits for the thread, not for a time: the bound is reached only when it never runs.
