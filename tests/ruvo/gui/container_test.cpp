@@ -4,6 +4,7 @@
 #include "gui/container.h"
 #include "gui/control_listener.h"
 #include "gui/skin.h"
+#include "gui/window.h"
 
 #include "gui_fixture.h"
 #include "support/test_support.h"
@@ -202,6 +203,41 @@ TEST_F(ContainerTest, UnblockingChildDoesNotTakeThePointer) {
     EXPECT_EQ(container.GetPressed(), plain);
     EXPECT_FALSE(container.IsPointerConsumed());
     EXPECT_EQ(handler.of({GUI_EVENT_PRESS}).size(), 1u);
+}
+
+// A window subclass that blocks input (as a game bubble might): a child holding a container
+// leaves the answer to its own container, so only a blocking control inside it takes the pointer.
+class BlockingWindow : public Window {
+public:
+    BlockingWindow(const char* name, ParentControl* parent) : Window(name, parent) {
+        blocksInput = true;
+    }
+};
+
+TEST_F(ContainerTest, ChildWithAContainerLeavesThePointerToWhatItHolds) {
+    auto* window = new BlockingWindow("bubble", &container);
+    window->set_positioning(POSITIONING_ABSOLUTE);
+    window->SetRect(0, 0, 200, 200);
+    window->SetVisible(true);
+    window->SetParent(&container);
+    container.AddChild(window);
+    move(10, 10);
+    ASSERT_EQ(container.GetHovered(), window);
+    EXPECT_FALSE(container.IsPointerConsumed());
+    down(10, 10);
+    ASSERT_EQ(container.GetPressed(), window);
+    EXPECT_FALSE(container.IsPointerConsumed());
+    up(10, 10);
+
+    auto* inner = new Skinned("inner", window->GetContainer());
+    inner->set_positioning(POSITIONING_ABSOLUTE);
+    inner->SetRect(100, 100, 150, 150);
+    window->GetContainer()->AddChild(inner);
+    window->GetContainer()->SetHandler(&handler);
+    window->UpdateBounds();
+    move(120, 120);
+    move(121, 121);
+    EXPECT_TRUE(container.IsPointerConsumed());
 }
 
 TEST_F(ContainerTest, BroughtToFrontDrawsLastFromTheNextDrawOn) {
