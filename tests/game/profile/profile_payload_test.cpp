@@ -174,6 +174,25 @@ TEST_F(ProfilePayloadTest, TheReservedBlockAndOtherVolumesComeBack) {
     EXPECT_EQ(again, payload);
 }
 
+// The start-up loads the last profile first and clears the reserved block after it.
+TEST_F(ProfilePayloadTest, AFreshManagerDropsTheReservedBlockItLoaded) {
+    Bytes payload;
+    {
+        ProfileManager& pm = make();
+        ASSERT_TRUE(pm.createProfile(u"Ann"));
+        ASSERT_TRUE(pm.saveProfile());
+        payload = payloadOf(pm);
+    }
+    for (std::size_t i = payload.size() - 80; i < payload.size(); ++i)
+        payload[i] = 0xA5;
+    writeProfileFile(pathOf(u"Ann"), payload);
+    ProfileManager& pm = make();
+    ASSERT_TRUE(pm.isProfileLoaded());
+    const Bytes now = payloadOf(pm);
+    ASSERT_EQ(now.size(), payload.size());
+    EXPECT_EQ(Bytes(now.end() - 80, now.end()), Bytes(80, 0));
+}
+
 TEST_F(ProfilePayloadTest, APayloadWithoutTheMarkerKeepsTheLevelList) {
     ProfileManager& pm = make();
     ASSERT_TRUE(pm.createProfile(u"Ann"));
