@@ -37,8 +37,12 @@ class Clicks : public ControlListener {
 public:
     void OnClick(std::int32_t, std::int32_t) override { ++clicks; }
     void OnRelease() override { ++releases; }
-    void OnKeyDown(const ruvo::KeyEvent& k) override { keys.push_back(k.key); }
+    void OnKeyDown(const ruvo::KeyEvent& k) override {
+        keys.push_back(k.key);
+        released.push_back(k.released);
+    }
     int clicks = 0;
+    std::vector<int> released;
     int releases = 0;
     std::vector<int> keys;
 };
@@ -141,9 +145,20 @@ TEST_F(ContainerTest, KeysGoToTheFocusedChildAndAlwaysReachTheHandler) {
     a->SetListener(&listener);
     container.SetFocus(a);
     handler.events.clear();
-    container.OnKey(false, ruvo::KeyEvent{0, 65, 0, u'a'});
+    container.OnKey(false, ruvo::KeyEvent{1, 65, 0, u'a'}); // the flag comes from the road
     EXPECT_EQ(listener.keys, (std::vector<int>{65}));
+    EXPECT_EQ(listener.released, (std::vector<int>{0}));
     EXPECT_EQ(handler.events, (std::vector<Event>{{"a", 12, 65, 0, u'a'}}));
+
+    // A focused, pressed or hovered child that became hidden is let go at the next event.
+    move(10, 10);
+    down(10, 10);
+    ASSERT_EQ(container.GetPressed(), a);
+    a->SetVisible(false);
+    move(10, 10);
+    EXPECT_EQ(container.GetPressed(), nullptr);
+    EXPECT_EQ(container.GetFocused(), nullptr);
+    EXPECT_EQ(container.GetHovered(), nullptr);
 }
 
 TEST_F(ContainerTest, HoverEnterMoveAndLeave) {
