@@ -253,6 +253,29 @@ TEST(Playback, AnimationsWithoutATimeAreNotPlayed) {
     }
 }
 
+// A binary file stores rate, frame time and length apart: a damaged one whose rate and length
+// disagree puts the frame position far beyond int32; the frames still come from the animation.
+TEST(Playback, ARateBeyondTheFramesStillPicksStoredFrames) {
+    std::unique_ptr<MOModel> model = skeletonModel(1);
+    auto damaged = skeletal("damaged", 10, 10);
+    damaged->frameRate = 1000000000;
+    damaged->totalTime = 1000.0f;
+    ASSERT_TRUE(model->AddAnimation(damaged.get()));
+    for (int reverse : {0, 1}) {
+        SCOPED_TRACE(reverse ? "backward" : "forward");
+        model->playAnimation("damaged");
+        model->looping = 1;
+        model->reverse = reverse;
+        for (float step : {5.9f, 3.3f, 250.0f}) {
+            model->update(step);
+            EXPECT_GE(model->frameA, 0);
+            EXPECT_LT(model->frameA, 10);
+            EXPECT_GE(model->frameB, 0);
+            EXPECT_LT(model->frameB, 10);
+        }
+    }
+}
+
 TEST(Playback, RestartingBackwardsWithoutAnAnimationRestartsForwards) {
     std::unique_ptr<MOModel> model = skeletonModel(1);
     model->reverse = 1;

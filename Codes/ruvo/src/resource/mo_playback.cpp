@@ -48,10 +48,6 @@ void wrapTime(float& time, float total) {
     }
 }
 
-std::int32_t modulo(std::int32_t value, std::int32_t count) {
-    return count > 0 ? value % count : 0;
-}
-
 // The frames and blend factor of a time, forward (b after a) or backward (b before a).
 struct Cursor {
     std::int32_t a = 0;
@@ -59,13 +55,19 @@ struct Cursor {
     float x = 0.0f;
 };
 
+// A whole frame position wrapped into the animation's frames. Wrapped before it becomes an
+// int32: a damaged file's rate and times can put the position far beyond that range.
+std::int32_t frameAt(double position, std::int32_t count) {
+    return count > 0 && std::isfinite(position) ? std::int32_t(std::fmod(position, double(count)))
+                                                : 0;
+}
+
 Cursor cursorAt(const MOAnimation& animation, float time, bool backward) {
-    const float t = float(animation.frameRate) * time;
+    const double t = float(animation.frameRate) * time;
     Cursor c;
-    c.a = std::int32_t(std::floor(t));
-    c.b = backward ? std::max(c.a - 1, 0) : std::int32_t(std::ceil(t));
-    c.a = modulo(c.a, animation.frameCount);
-    c.b = modulo(c.b, animation.frameCount);
+    c.a = frameAt(std::floor(t), animation.frameCount);
+    c.b = frameAt(backward ? std::max(std::floor(t) - 1.0, 0.0) : std::ceil(t),
+                  animation.frameCount);
     c.x = std::fmod(time, animation.frameTime) / animation.frameTime;
     return c;
 }
