@@ -66,8 +66,8 @@ Cursor cursorAt(const MOAnimation& animation, float time, bool backward) {
     const double t = float(animation.frameRate) * time;
     Cursor c;
     c.a = frameAt(std::floor(t), animation.frameCount);
-    c.b = frameAt(backward ? std::max(std::floor(t) - 1.0, 0.0) : std::ceil(t),
-                  animation.frameCount);
+    c.b =
+        frameAt(backward ? std::max(std::floor(t) - 1.0, 0.0) : std::ceil(t), animation.frameCount);
     c.x = std::fmod(time, animation.frameTime) / animation.frameTime;
     return c;
 }
