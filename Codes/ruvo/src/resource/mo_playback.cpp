@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace ruvo {
@@ -30,8 +31,13 @@ bool playable(const MOAnimation& animation) {
            animation.totalTime > 0.0f && std::isfinite(animation.totalTime);
 }
 
-// Into [0, total] as repeated whole turns would bring it.
+// Into [0, total] as repeated whole turns would bring it. An infinite step leaves no place in
+// the loop to land on: the loop starts again, rather than the time staying no number for good.
 void wrapTime(float& time, float total) {
+    if (!std::isfinite(time)) {
+        time = 0.0f;
+        return;
+    }
     for (int i = 0; time > total; ++i) {
         if (i == kWrapSteps) {
             time = std::fmod(time, total);
@@ -48,6 +54,19 @@ void wrapTime(float& time, float total) {
     }
 }
 
+// A whole frame number as an integer. A stored ".mobsa" keeps its times whatever its rate, so
+// rate times time can lie beyond any integer: such a number is held at the nearest one.
+std::int32_t wholeFrame(double value) {
+    if (std::isnan(value))
+        return 0;
+    return std::int32_t(std::clamp(value, double(INT32_MIN + 1), double(INT32_MAX)));
+}
+
+// The remainder of a whole frame number by the frame count, as integer division gives it.
+std::int32_t modulo(double value, std::int32_t count) {
+    return count > 0 && std::isfinite(value) ? std::int32_t(std::fmod(value, double(count))) : 0;
+}
+
 // The frames and blend factor of a time, forward (b after a) or backward (b before a).
 struct Cursor {
     std::int32_t a = 0;
@@ -55,19 +74,13 @@ struct Cursor {
     float x = 0.0f;
 };
 
-// A whole frame position wrapped into the animation's frames. Wrapped before it becomes an
-// int32: a damaged file's rate and times can put the position far beyond that range.
-std::int32_t frameAt(double position, std::int32_t count) {
-    return count > 0 && std::isfinite(position) ? std::int32_t(std::fmod(position, double(count)))
-                                                : 0;
-}
-
 Cursor cursorAt(const MOAnimation& animation, float time, bool backward) {
-    const double t = float(animation.frameRate) * time;
+    const float t = float(animation.frameRate) * time;
+    const double a = std::floor(double(t));
+    const double b = backward ? std::max(a - 1.0, 0.0) : std::ceil(double(t));
     Cursor c;
-    c.a = frameAt(std::floor(t), animation.frameCount);
-    c.b =
-        frameAt(backward ? std::max(std::floor(t) - 1.0, 0.0) : std::ceil(t), animation.frameCount);
+    c.a = modulo(a, animation.frameCount);
+    c.b = modulo(b, animation.frameCount);
     c.x = std::fmod(time, animation.frameTime) / animation.frameTime;
     return c;
 }
@@ -549,7 +562,8 @@ void restartModelAnimation(ruvo::MOModel* model) {
         const ruvo::MOAnimation& animation = *model->currentAnimation;
         model->time = animation.totalTime;
         model->lastFrame = model->frameA;
-        model->frameA = std::int32_t(std::floor(float(animation.frameRate) * model->time));
+        model->frameA =
+            ruvo::wholeFrame(std::floor(double(float(animation.frameRate) * model->time)));
         model->frameB = std::max(model->frameA - 1, 0);
         return;
     }
