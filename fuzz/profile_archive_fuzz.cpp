@@ -1,25 +1,18 @@
-// Fuzzes the profile file loader: any bytes are written as a profile file, loaded, and what
-// deciphers is read as a stream of strings and numbers until the stream runs out.
+// Fuzzes the profile file loader: any bytes are loaded as a profile file, and what deciphers is
+// read as a stream of strings and numbers until the stream runs out.
+#include "fuzz_support.h"
 #include "profile/profile_archive.h"
 
-#include "core/logger.h"
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/grv-profile-fuzz-" + std::to_string(::getpid()) + ".sav";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    fuzzsupport::quietEngine();
+    fuzzsupport::InputFile input(data, size);
+    if (!input.ok())
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
     grv::ProfileArchive archive(grv::profilePassPhrase());
-    if (archive.loadFromFile(path)) {
+    if (archive.loadFromFile(input.path())) {
         grv::ProfileBuffer& buffer = archive.getBuffer();
         std::u16string name;
         std::string text;
@@ -33,6 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    std::remove(path.c_str());
     return 0;
 }

@@ -1,11 +1,11 @@
 // seed_writer FOLDER: writes small, valid files of every format our loaders read into
 // FOLDER/<target name>/, with the project's own writers, as seeds of the fuzz targets.
-#include "sound_writer.h"
-#include "texture_writer.h"
 #include "profile/profile_buffer.h"
 #include "profile/profile_manager.h"
 #include "resource/data.h"
 #include "resource/resource_manager.h"
+#include "sound_writer.h"
+#include "texture_writer.h"
 #include "window/cursor_file.h"
 
 #include <zip.h>
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,16 @@ void profilePayloadSeeds() {
         };
         manager.createProfile(u"Ann");
         write("profile_payload", "no_levels.bin", payload());
+        // The list's scan: a length byte, the lastprofile text below the folder, the file.
+        {
+            std::ifstream saved(manager.getCurrentProfile()->path, std::ios::binary);
+            const std::string file((std::istreambuf_iterator<char>(saved)),
+                                   std::istreambuf_iterator<char>());
+            const std::string current = "users/0.sav";
+            write("profile_list", "current.bin", char(current.size()) + current + file);
+            write("profile_list", "no_last.bin", std::string(1, '\0') + file);
+            write("profile_list", "cut.bin", std::string(1, '\0') + file.substr(0, 40));
+        }
         const std::string levels =
             "<levels><level lid=\"1\" name=\"first\" scene=\"scene_town\" time=\"2.00\"/>"
             "<level lid=\"2\" name=\"second\" localizedName=\"$second\" giver=\"chef\">"

@@ -251,52 +251,70 @@ TEST(StartupSingleInstance, AHeldMutexMeansAnotherCopyAndNoLockFileMeansNone) {
     EXPECT_EQ(getInstanceMutex(), held);
 }
 
-TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestKeepsItsLogOnlyAsTheOnlyCopy) {
+// Full screen (the new profile's choice) on a desktop no preferred size fits: the
+// "screen_resolution" box, then the end with code 1, before the single-instance test. Gives the
+// log the start left in the per-user folder and removes both folders. The death-test child
+// runs the calling test's body again up to this statement.
+std::string logOfAStartEndedBeforeTheInstanceTest(const std::string& user,
+                                                  const std::string& temp) {
+    EXPECT_EXIT(
+        {
+            setenv("APPDATA", user.c_str(), 1);
+            setenv("TMPDIR", temp.c_str(), 1);
+            std::freopen("/dev/null", "w", stdout); // the log's console copy
+            win::setDisplaySetup(testsupport::displayOf(1024, 768, {{1280, 1024}}));
+            WinMain(nullptr, nullptr, nullptr, 0);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(1), "");
+    const std::string log =
+        testsupport::readFile(user + "/NorvaneEntertainment/DRB/Grovia/game.html");
+    std::filesystem::remove_all(user);
+    std::filesystem::remove_all(temp);
+    return log;
+}
+
+TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestKeepsItsLogAsTheOnlyCopy) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedEnvironment leaks("ASAN_OPTIONS", "detect_leaks=0");
-    // The child runs this body again: its folders are named after the run folder both share.
+    // The child's folders are named after the run folder both processes share.
     const std::string root = testsupport::runFolder();
     ASSERT_FALSE(root.empty());
-    const std::string user = root + "/held-user";
-    const std::string temp = root + "/held-tmp";
-    for (bool anotherCopy : {false, true}) {
-        SCOPED_TRACE(anotherCopy ? "another copy runs" : "the only copy");
-        ASSERT_TRUE(win::createDirectoryChain(user));
-        ASSERT_TRUE(win::createDirectoryChain(temp));
-        win::HANDLE other = nullptr;
-        if (anotherCopy) {
-            ScopedEnvironment lockFolder("TMPDIR", temp);
-            other = win::CreateMutexA(nullptr, false, kInstanceMutex);
-            ASSERT_EQ(win::WaitForSingleObject(other, 0), win::WAIT_OBJECT_0);
-        }
-        // Full screen (the new profile's choice) on a desktop no preferred size fits: the
-        // "screen_resolution" box, then the end, before the single-instance test.
-        EXPECT_EXIT(
-            {
-                setenv("APPDATA", user.c_str(), 1);
-                setenv("TMPDIR", temp.c_str(), 1);
-                std::freopen("/dev/null", "w", stdout); // the log's console copy
-                win::setDisplaySetup(testsupport::displayOf(1024, 768, {{1280, 1024}}));
-                WinMain(nullptr, nullptr, nullptr, 0);
-                std::_Exit(7);
-            },
-            ::testing::ExitedWithCode(1), "");
-        if (other)
-            win::CloseHandle(other);
-        const std::string log =
-            testsupport::readFile(user + "/NorvaneEntertainment/DRB/Grovia/game.html");
-        std::filesystem::remove_all(user);
-        std::filesystem::remove_all(temp);
-        if (anotherCopy) {
-            EXPECT_EQ(log, ""); // the running copy's log is left alone
-            continue;
-        }
-        EXPECT_EQ(log.rfind("<html>\n", 0), 0u);
-        const size_t choosing = log.find("UpdateWindowSize ono init\n");
-        ASSERT_NE(choosing, std::string::npos) << log;
-        EXPECT_LT(choosing, log.find("updateWindowSize resolution native 1024x768"));
-        EXPECT_NE(log.find("Message box"), std::string::npos) << log;
+    const std::string user = root + "/only-user";
+    const std::string temp = root + "/only-tmp";
+    ASSERT_TRUE(win::createDirectoryChain(user));
+    ASSERT_TRUE(win::createDirectoryChain(temp));
+    const std::string log = logOfAStartEndedBeforeTheInstanceTest(user, temp);
+    EXPECT_EQ(log.rfind("<html>\n", 0), 0u);
+    const size_t choosing = log.find("UpdateWindowSize ono init\n");
+    ASSERT_NE(choosing, std::string::npos) << log;
+    EXPECT_LT(choosing, log.find("updateWindowSize resolution native 1024x768"));
+    EXPECT_NE(log.find("Message box"), std::string::npos) << log;
+}
+
+TEST(StartupDeathTest, AStartEndedBeforeTheInstanceTestLeavesTheRunningCopysLogAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedEnvironment leaks("ASAN_OPTIONS", "detect_leaks=0");
+    const std::string root = testsupport::runFolder();
+    ASSERT_FALSE(root.empty());
+    const std::string user = root + "/other-user";
+    const std::string temp = root + "/other-tmp";
+    ASSERT_TRUE(win::createDirectoryChain(user));
+    ASSERT_TRUE(win::createDirectoryChain(temp));
+    // This process plays the running copy. The child takes the same steps again while this
+    // process holds the mutex, so only here is it acquired, and nothing is asserted before the
+    // child has run.
+    win::HANDLE other = nullptr;
+    bool acquired = false;
+    {
+        ScopedEnvironment lockFolder("TMPDIR", temp);
+        other = win::CreateMutexA(nullptr, false, kInstanceMutex);
+        acquired = win::WaitForSingleObject(other, 0) == win::WAIT_OBJECT_0;
     }
+    const std::string log = logOfAStartEndedBeforeTheInstanceTest(user, temp);
+    EXPECT_TRUE(acquired);
+    win::CloseHandle(other);
+    EXPECT_EQ(log, ""); // the running copy's log is left alone
 }
 
 TEST(StartupControls, GameControlTypesAreRegisteredOnceEach) {

@@ -206,6 +206,33 @@ TEST(LevelsDatabaseMerge, RefusalsAndSkips) {
     }
 }
 
+// A damaged level list is refused with the XML reader's entry, and the list the profile gave is
+// kept as it was.
+TEST(LevelsDatabaseMerge, DamagedFilesLeaveTheProfilesList) {
+    const std::string cases[] = {
+        "",
+        levelsXml(kFourLevels).substr(0, 120),
+        std::string("\x00\xff\x13grv\x00", 7),
+        "<levels><level lid=\"1\" name=\"a\"></levels>",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        TestDatabase db;
+        auto known = std::make_unique<LevelRecord>(0);
+        known->lid = 1;
+        known->name = "known";
+        known->flags = LevelRecord::FLAG_OPEN | LevelRecord::FLAG_DONE;
+        db.putLevel("known", std::move(known));
+        db.setNextIndex(1);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(db.merge(bytes));
+        EXPECT_TRUE(log.contains("store/levels.xml:")) << log.text();
+        ASSERT_EQ(db.getLevels().size(), 1u);
+        EXPECT_EQ(db.at("known").flags, 3);
+        EXPECT_EQ(db.getNextIndex(), 1);
+    }
+}
+
 TEST(LevelsDatabaseUnlock, OnePassOpensLevelsWithAnyDoneRequirement) {
     TestDatabase db;
     ASSERT_TRUE(db.merge(levelsXml(kFourLevels + std::string(R"(

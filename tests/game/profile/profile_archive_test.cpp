@@ -184,6 +184,14 @@ TEST_F(ProfileArchiveTest, AnOversizeFileIsRefusedBeforeItIsRead) {
     testsupport::LogCapture log;
     EXPECT_FALSE(load(path));
     EXPECT_TRUE(log.contains("Profile '" + path + "' is corrupted\n"));
+
+    // A whole, well-formed file above the limit is refused all the same: the limit, not the
+    // shape, turns it away.
+    std::vector<std::uint8_t> payload(16u * 1024 * 1024, 0x5A);
+    ASSERT_TRUE(save(path, payload));
+    testsupport::LogCapture whole;
+    EXPECT_FALSE(load(path));
+    EXPECT_TRUE(whole.contains("Profile '" + path + "' is corrupted\n"));
 }
 
 TEST_F(ProfileArchiveTest, EmptyMissingAndUnreadablePathsAreSilent) {

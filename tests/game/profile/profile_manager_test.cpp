@@ -125,6 +125,16 @@ TEST_F(ProfileManagerTest, AMissingLevelListIsLoggedAndLeavesTheListEmpty) {
     EXPECT_EQ(log.count("Can't locate resource 'store/levels.xml'"), 1);
 }
 
+TEST_F(ProfileManagerTest, ADamagedLevelListIsLoggedAndTheRestOfTheStartRuns) {
+    testsupport::writeFile("store/levels.xml",
+                           std::string(profiletest::kSmallLevelList).substr(0, 150));
+    testsupport::LogCapture log;
+    ProfileManager& pm = make();
+    EXPECT_TRUE(pm.getLevels().empty());
+    EXPECT_TRUE(log.contains("store/levels.xml:")) << log.text();
+    EXPECT_EQ(pm.getPrice(7), 7); // the price table was still read
+}
+
 TEST_F(ProfileManagerTest, ResetLevelStateUnlocksTheAnimalsButTheBear) {
     ProfileManager& pm = make();
     pm.setDisplayedMoney(77);

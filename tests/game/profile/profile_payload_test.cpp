@@ -1,5 +1,6 @@
 // The saved payload: what a save gives back to a fresh manager, its layout, damaged and foreign
 // payloads, and the saves that write nothing.
+#include "core/device_manager.h"
 #include "core/murmur_hash.h"
 #include "core/safe_file.h"
 #include "profile/profile_archive.h"
@@ -174,6 +175,39 @@ TEST_F(ProfilePayloadTest, TheReservedBlockAndOtherVolumesComeBack) {
     EXPECT_EQ(again, payload);
 }
 
+// The start-up loads the last profile first and clears the reserved block after it.
+TEST_F(ProfilePayloadTest, AFreshManagerDropsTheReservedBlockItLoaded) {
+    Bytes payload;
+    {
+        ProfileManager& pm = make();
+        ASSERT_TRUE(pm.createProfile(u"Ann"));
+        ASSERT_TRUE(pm.saveProfile());
+        payload = payloadOf(pm);
+    }
+    for (std::size_t i = payload.size() - 80; i < payload.size(); ++i)
+        payload[i] = 0xA5;
+    writeProfileFile(pathOf(u"Ann"), payload);
+    ProfileManager& pm = make();
+    ASSERT_TRUE(pm.isProfileLoaded());
+    const Bytes now = payloadOf(pm);
+    ASSERT_EQ(now.size(), payload.size());
+    EXPECT_EQ(Bytes(now.end() - 80, now.end()), Bytes(80, 0));
+}
+
+TEST_F(ProfilePayloadTest, TheSystemCursorIsSavedFromTheDeviceAndAppliedOnLoading) {
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    const bool before = device.isSystemCursor();
+    ProfileManager& pm = make();
+    for (const bool on : {true, false}) {
+        device.setSystemCursor(on);
+        ASSERT_TRUE(pm.createProfile(on ? u"On" : u"Off"));
+        device.setSystemCursor(!on);
+        pm.selectProfile(pm.findProfileByName(on ? u"On" : u"Off"));
+        EXPECT_EQ(device.isSystemCursor(), on);
+    }
+    device.setSystemCursor(before);
+}
+
 TEST_F(ProfilePayloadTest, APayloadWithoutTheMarkerKeepsTheLevelList) {
     ProfileManager& pm = make();
     ASSERT_TRUE(pm.createProfile(u"Ann"));
@@ -267,7 +301,11 @@ TEST_F(ProfilePayloadTest, AFailedSaveKeepsTheOldFileAndTheLastProfile) {
     const std::string before = testsupport::readFile(pathOf(u"Ann"));
     const std::string last = testsupport::readFile(lastProfile());
     pm.setHintsOff(true);
-    ruvo::setSaveFaultHook([](ruvo::SaveStep step) { return step == ruvo::SaveStep::WRITE; });
+    // Only the first write fails: a lastprofile rewritten before or after the failed profile
+    // would go through.
+    int writes = 0;
+    ruvo::setSaveFaultHook(
+        [&writes](ruvo::SaveStep step) { return step == ruvo::SaveStep::WRITE && writes++ == 0; });
     EXPECT_FALSE(pm.saveProfile());
     ruvo::setSaveFaultHook({});
     EXPECT_EQ(testsupport::readFile(pathOf(u"Ann")), before);

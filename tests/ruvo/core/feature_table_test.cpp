@@ -229,6 +229,26 @@ TEST(FeatureTableChoice, FeaturesGoByCostPerLevelUntilTheSumFits) {
     EXPECT_TRUE(table.isEnabled("F1"));
 }
 
+TEST(FeatureTableChoice, OnEqualScoresTheFirstRowGoes) {
+    FeatureTable table;
+    TableText text;
+    // At level 1 the texture quality scores 10 (20 / 2), as B and C do: the first row of the
+    // three goes, then B; the sum 30 then fits and C stays on.
+    text.row(4) = {"TEXTURE_QUALITY", 0, 0, 20};
+    text.row(9) = {"B", 0, 0, 10};
+    text.row(12) = {"C", 0, 0, 10};
+    text.gpuBudgets = {30, 30, 30, 30, 30};
+    table.loadFromText(text.text());
+    testsupport::LogCapture log;
+    table.AutoSelectQuality(0, 0, 0);
+    const std::vector<std::string> expected = {"GPU (500)/TEXTURE_QUALITY",
+                                               "GPU (500)/TEXTURE_QUALITY", "GPU (500)/B"};
+    EXPECT_EQ(disabledInOrder(log.text()), expected);
+    EXPECT_EQ(table.getTextureQuality(), 2);
+    EXPECT_FALSE(table.isEnabled("B"));
+    EXPECT_TRUE(table.isEnabled("C"));
+}
+
 TEST(FeatureTableChoice, TextureQualityStopsAtLevelThree) {
     FeatureTable table;
     TableText text;

@@ -68,6 +68,14 @@ TEST_F(BarsTest, ProgressIsClampedAndFillsTheScale) {
     bar->SetProgress(0.4f);
     EXPECT_FLOAT_EQ(scale->GetY(), 0.6f);
     EXPECT_FLOAT_EQ(scale->GetHeight(), 0.4f);
+    // SetPercent takes the body's first u off the upright fill's height.
+    SkinnedControl* body = bar->GetBodyPart();
+    body->MakeElementPrivate(); // a copy of the record this test may change
+    ASSERT_NE(body->GetCurrentState(), nullptr);
+    body->GetCurrentState()->uv[0].x = 0.125f;
+    bar->SetPercent(40);
+    EXPECT_FLOAT_EQ(scale->GetY(), 0.6f);
+    EXPECT_FLOAT_EQ(scale->GetHeight(), 0.4f - 0.125f);
     // In the view plane the horizontal fill grows from the right.
     bar->set_orientation(0);
     bar->set_positioning(POSITIONING_ORIENTED);

@@ -58,6 +58,37 @@ TEST_F(ButtonTest, GlyphIsACentredSquareOfTheShorterSide) {
                                                        112.5f, 12.5f, 1, 0, 112.5f, 37.5f, 1, 1}));
 }
 
+TEST_F(ButtonTest, InTheViewPlaneTheGlyphCoversTheWholeQuad) {
+    auto button = make<Button>();
+    ruvo::Texture* glyph = texture(64, 64);
+    button->SetGlyphTexture(glyph);
+    button->set_positioning(POSITIONING_ORIENTED);
+    button->set_left(1.0f);
+    button->set_top(2.0f);
+    button->SetWidth(4.0f);
+    button->SetHeight(2.0f);
+    const ruvo::Matrix4f* view = button->GetViewMatrix();
+    const ruvo::Matrix4f identity;
+    const ruvo::BillboardCorners q = ruvo::billboardCorners(
+        ruvo::Vector3f(1.0f, 2.0f, button->GetZ()), (view ? *view : identity).m, 4.0f, 2.0f);
+    const std::int32_t before = chunks();
+    button->Draw();
+    const std::int32_t i = chunkWith(glyph, before);
+    ASSERT_GE(i, 0);
+    ASSERT_EQ(chunk(i)->getVertexCount(), 4);
+    // Bottom-left, top-left, top-right, bottom-right are corners 3, 1, 0 and 2, glyphScale unused.
+    const int order[4] = {3, 1, 0, 2};
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const ruvo::Vector3f& c = q.corner[order[k]];
+        EXPECT_FLOAT_EQ(vertices(i)[k].x, c.x) << k;
+        EXPECT_FLOAT_EQ(vertices(i)[k].y, c.y) << k;
+        EXPECT_FLOAT_EQ(vertices(i)[k].z, c.z) << k;
+        EXPECT_EQ(vertices(i)[k].u, uv[k][0]) << k;
+        EXPECT_EQ(vertices(i)[k].v, uv[k][1]) << k;
+    }
+}
+
 TEST_F(ButtonTest, PaddedTexturesAndRegionsMapToThePicturesShare) {
     auto button = make<Button>();
     ruvo::Texture* padded = texture(64, 64, 64, 64); // a 64 x 64 picture in 128 x 128

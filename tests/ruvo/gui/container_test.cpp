@@ -4,6 +4,7 @@
 #include "gui/container.h"
 #include "gui/control_listener.h"
 #include "gui/skin.h"
+#include "gui/window.h"
 
 #include "gui_fixture.h"
 #include "support/test_support.h"
@@ -36,8 +37,12 @@ class Clicks : public ControlListener {
 public:
     void OnClick(std::int32_t, std::int32_t) override { ++clicks; }
     void OnRelease() override { ++releases; }
-    void OnKeyDown(const ruvo::KeyEvent& k) override { keys.push_back(k.key); }
+    void OnKeyDown(const ruvo::KeyEvent& k) override {
+        keys.push_back(k.key);
+        released.push_back(k.released);
+    }
     int clicks = 0;
+    std::vector<int> released;
     int releases = 0;
     std::vector<int> keys;
 };
@@ -140,9 +145,20 @@ TEST_F(ContainerTest, KeysGoToTheFocusedChildAndAlwaysReachTheHandler) {
     a->SetListener(&listener);
     container.SetFocus(a);
     handler.events.clear();
-    container.OnKey(false, ruvo::KeyEvent{0, 65, 0, u'a'});
+    container.OnKey(false, ruvo::KeyEvent{1, 65, 0, u'a'}); // the flag comes from the road
     EXPECT_EQ(listener.keys, (std::vector<int>{65}));
+    EXPECT_EQ(listener.released, (std::vector<int>{0}));
     EXPECT_EQ(handler.events, (std::vector<Event>{{"a", 12, 65, 0, u'a'}}));
+
+    // A focused, pressed or hovered child that became hidden is let go at the next event.
+    move(10, 10);
+    down(10, 10);
+    ASSERT_EQ(container.GetPressed(), a);
+    a->SetVisible(false);
+    move(10, 10);
+    EXPECT_EQ(container.GetPressed(), nullptr);
+    EXPECT_EQ(container.GetFocused(), nullptr);
+    EXPECT_EQ(container.GetHovered(), nullptr);
 }
 
 TEST_F(ContainerTest, HoverEnterMoveAndLeave) {
@@ -202,6 +218,41 @@ TEST_F(ContainerTest, UnblockingChildDoesNotTakeThePointer) {
     EXPECT_EQ(container.GetPressed(), plain);
     EXPECT_FALSE(container.IsPointerConsumed());
     EXPECT_EQ(handler.of({GUI_EVENT_PRESS}).size(), 1u);
+}
+
+// A window subclass that blocks input (as a game bubble might): a child holding a container
+// leaves the answer to its own container, so only a blocking control inside it takes the pointer.
+class BlockingWindow : public Window {
+public:
+    BlockingWindow(const char* name, ParentControl* parent) : Window(name, parent) {
+        blocksInput = true;
+    }
+};
+
+TEST_F(ContainerTest, ChildWithAContainerLeavesThePointerToWhatItHolds) {
+    auto* window = new BlockingWindow("bubble", &container);
+    window->set_positioning(POSITIONING_ABSOLUTE);
+    window->SetRect(0, 0, 200, 200);
+    window->SetVisible(true);
+    window->SetParent(&container);
+    container.AddChild(window);
+    move(10, 10);
+    ASSERT_EQ(container.GetHovered(), window);
+    EXPECT_FALSE(container.IsPointerConsumed());
+    down(10, 10);
+    ASSERT_EQ(container.GetPressed(), window);
+    EXPECT_FALSE(container.IsPointerConsumed());
+    up(10, 10);
+
+    auto* inner = new Skinned("inner", window->GetContainer());
+    inner->set_positioning(POSITIONING_ABSOLUTE);
+    inner->SetRect(100, 100, 150, 150);
+    window->GetContainer()->AddChild(inner);
+    window->GetContainer()->SetHandler(&handler);
+    window->UpdateBounds();
+    move(120, 120);
+    move(121, 121);
+    EXPECT_TRUE(container.IsPointerConsumed());
 }
 
 TEST_F(ContainerTest, BroughtToFrontDrawsLastFromTheNextDrawOn) {

@@ -154,6 +154,9 @@ TEST_F(EditTest, ImageCoordinatesByModeAndPadding) {
     renderer->flush();
     image.Draw();
     EXPECT_EQ(chunks(), 0); // drawn and flushed at once
+    // The device's material took the colour 0x7FFFFFFF (alpha 127).
+    EXPECT_FLOAT_EQ(state().material.Diffuse.a, 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(state().material.Diffuse.r, 1.0f);
 
     EXPECT_TRUE(image.SetImageRegion(picture, 0, 0, 50, 25));
     EXPECT_FALSE(image.SetTexture(nullptr));

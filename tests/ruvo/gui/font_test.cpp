@@ -269,13 +269,28 @@ TEST_F(FontRendererTest, PassesShadowOutlineAndTextWithTheTextsAlpha) {
     EXPECT_EQ(chunk(f)->getMaterial().colour, 0xFF112233u);
 }
 
+TEST_F(FontRendererTest, AtlasTheDeviceRefusesLeavesNoGlyphs) {
+    // 128 pixels need an atlas of 1024 x 8192, above the device's 4096.
+    testsupport::LogCapture log;
+    Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 128);
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_TRUE(log.contains("Glyphs::Glyphs() Font texture 1024x8192 could not be created\n"))
+        << log.text();
+    EXPECT_EQ(glyphs->getGlyphCount(), 0);
+    EXPECT_EQ(glyphs->getAtlas(), nullptr);
+    const std::int32_t before = chunks();
+    glyphs->DrawText(0xFFFFFFFF, 0, 0, 1.0f, u"abc");
+    glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"abc", {0, 0, 100, 100}, 0, -1, 0);
+    EXPECT_EQ(chunks(), before);
+}
+
 TEST_F(FontRendererTest, OneCallDrawsAtMostTheCellLimit) {
     Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 16);
     const std::u16string many(3000, u'a');
     const std::int32_t before = chunks();
     glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 0.01f, many.c_str(), {0, 0, 1000, 1000}, 0, -1, 0);
     ASSERT_EQ(chunks(), before + 1);
-    EXPECT_EQ(chunk(before)->getIndexCount(), kMaxTextCells * 6);
+    EXPECT_EQ(chunk(before)->getIndexCount(), 2730 * 6); // the static index buffer's cells
     // Nothing is drawn into a rect without width or for an empty text.
     glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"abc", {0, 0, 0, 10}, 0, -1, 0);
     glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"", {0, 0, 10, 10}, 0, -1, 0);

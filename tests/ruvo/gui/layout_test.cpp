@@ -154,6 +154,18 @@ TEST_F(LayoutTest, UnknownClassSkipsItsSubtreeAndTheRestLoads) {
     EXPECT_EQ(w->GetContainer()->GetChildren().size(), 1u);
 }
 
+TEST_F(LayoutTest, ItemsJoinTheirWindowWithTheirFinalRect) {
+    // The window covers (192, 108) to (576, 324) of the 1920 x 1080 screen; its child lies
+    // inside it. Joined before its own rect, the child would widen the bounds to the screen.
+    auto w = load(layout("<rect><x>0.1</x><y>0.1</y><width>0.2</width><height>0.2</height></rect>",
+                         widget("TESTProbe", "inside",
+                                "<rect><x>0.15</x><y>0.15</y><width>0.05</width>"
+                                "<height>0.05</height></rect>")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->GetContainer()->FindChild("inside"), nullptr);
+    EXPECT_TRUE(rectIs(w->GetContainer()->GetBounds(), 192, 108, 576, 324));
+}
+
 TEST_F(LayoutTest, PropertyValues) {
     testsupport::LogCapture log;
     auto w = load(layout(

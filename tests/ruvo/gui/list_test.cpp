@@ -86,6 +86,22 @@ TEST_F(ListTest, TwentyItemsScrollByTheWheel) {
     EXPECT_EQ(bar.GetPosition(), 0.0f);
 }
 
+TEST_F(ListTest, OffsetsOfAtMostFiveHundredthsOfAPixelDrawAsNone) {
+    // Four rows of 75.03 pixels: 0.12 pixels beyond the 300-pixel view.
+    auto list = makeList(400, 300, 16);
+    list->SetRowHeight(0.2501f);
+    list->Draw();
+    list->OnWheelBack(0, 0); // 0.05 of 0.12 pixels
+    list->Draw();
+    EXPECT_GT(list->GetScrollBar().GetOffset(), 0.0f);
+    EXPECT_EQ(item(*list, 0)->GetY(), 0.0f);
+    for (int i = 0; i < 19; ++i)
+        list->OnWheelBack(0, 0);
+    list->Draw();
+    EXPECT_FLOAT_EQ(list->GetScrollBar().GetPosition(), 1.0f);
+    EXPECT_NEAR(item(*list, 0)->GetY(), -0.12f / 300.0f, 1e-6f);
+}
+
 TEST_F(ListTest, ItemsAboveTheTopAndBelowTheBottomAreHidden) {
     auto list = makeList(400, 300, 40); // ten rows of 75: 450 beyond the view
     list->Draw();

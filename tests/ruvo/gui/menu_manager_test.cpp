@@ -74,6 +74,35 @@ TEST_F(MenuManagerTest, SwitchTakesEffectAtTheNextRenderAndTheLastOneWins) {
     EXPECT_EQ(c.calls, (std::vector<std::string>{"show"}));
 }
 
+// A handler that writes what it is told into a journal shared with others.
+class Journaled : public guitest::RecordingHandler {
+public:
+    Journaled(std::vector<std::string>& journal, std::string name)
+        : journal(journal), name(std::move(name)) {}
+    void onShow() override { journal.push_back(name + " show"); }
+    void onHide() override { journal.push_back(name + " hide"); }
+    void onUpdate(Container*) override { journal.push_back(name + " update"); }
+    void render() override { journal.push_back(name + " draw"); }
+
+private:
+    std::vector<std::string>& journal;
+    std::string name;
+};
+
+TEST_F(MenuManagerTest, OldWindowHidesBeforeTheNewShowsAndUpdatesComeBeforeDrawing) {
+    std::vector<std::string> journal;
+    Journaled first(journal, "first"), second(journal, "second");
+    addWindow("first", first)->GetContainer()->EnableRenderHook(true);
+    addWindow("second", second)->GetContainer()->EnableRenderHook(true);
+    manager.switchMenu("first");
+    manager.render();
+    manager.switchMenu("second");
+    manager.render();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"first show", "first update", "first draw", "first hide",
+                                        "second show", "second update", "second draw"}));
+}
+
 TEST_F(MenuManagerTest, UnknownNamesChangeNothing) {
     testsupport::LogCapture log;
     addWindow("a", a);

@@ -64,4 +64,45 @@ TEST(TextGl, WrappedShadowedTextInARect) {
     EXPECT_GT(lastRow - firstRow, 10); // more than one line
 }
 
+// The hook of "J" reaches further left than the margin between its cell and the one of "I"
+// before it: the copy into the atlas stops at the margin, so the "I" shows nothing of it.
+TEST(TextGl, GlyphBitmapsStayInsideTheirCells) {
+    guitest::useTestLanguages();
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    d3d9test::Image picture;
+    float advance = 0.0f;
+    guitest::runOneFrame(256, 192, [&] {
+        ruvo::Renderer& renderer = *device.getRenderer();
+        registerFontContent();
+        Glyphs* glyphs = ruvo::ContentManager::getInstance().LoadFont(guitest::kSampleFont, 100);
+        ASSERT_NE(glyphs, nullptr);
+        const GlyphRecord& i = glyphs->GetGlyph(u'I');
+        const GlyphRecord& j = glyphs->GetGlyph(u'J');
+        ASSERT_EQ(i.topV, j.topV); // neighbours on one row of the atlas
+        ASSERT_FLOAT_EQ(i.rightU + 3.0f / kAtlasWidth, j.leftU);
+        advance = i.advance;
+        MenuManager layer(&device, 256, 192);
+        renderer.setClearColor(0xFF000000);
+        renderer.clear();
+        layer.setOrthoProjection();
+        renderer.setRenderState(ruvo::STATE_LIGHTING, 0);
+        glyphs->DrawText(0xFFFFFFFF, 100, 20, 1.0f, u"I");
+        renderer.flush();
+        picture = d3d9test::readRenderTarget(renderer.getDevice());
+    });
+
+    ASSERT_EQ(picture.width, 256);
+    // The stem lies in the left two thirds of the cell; its right third stays empty.
+    int stem = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 100; x < 100 + static_cast<int>(advance); ++x) {
+            const bool lit = !d3d9test::near(picture.at(x, y), 0x000000, 40);
+            if (x < 100 + static_cast<int>(advance * 2.0f / 3.0f))
+                stem += lit ? 1 : 0;
+            else
+                EXPECT_FALSE(lit) << x << ", " << y;
+        }
+    EXPECT_GT(stem, 500);
+}
+
 } // namespace

@@ -418,6 +418,11 @@ TEST(DDSImage, RefusesBadHeadersOtherLayoutsAndShortData) {
     wrapping.flags |= tools::kDdsDepthFlag;
     wrapping.depth = 0x18000000;
     wrapping.data = Bytes(64, 0);
+    // A row the file holds, and rows times slices that wrap (4 x 2^31 x 2^31 = 2^64).
+    tools::DdsDescription wrappingRows = uncompressedDds(1, 0x80000000u, 32);
+    wrappingRows.flags |= tools::kDdsDepthFlag;
+    wrappingRows.depth = 0x80000000u;
+    wrappingRows.data = Bytes(64, 0);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -431,6 +436,8 @@ TEST(DDSImage, RefusesBadHeadersOtherLayoutsAndShortData) {
          "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
         {"blocks beyond the file", shortBlocks, "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
         {"sizes wrapping round", tools::encodeDds(wrapping),
+         "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
+        {"rows and slices wrapping round", tools::encodeDds(wrappingRows),
          "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
         {"short header", Bytes(60, 0), "DDSImage::DDSImage() Invalid DDS file 'x.dds'.\n"},
     };

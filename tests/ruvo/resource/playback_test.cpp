@@ -101,6 +101,42 @@ TEST(Playback, ALoopWrapsItsTime) {
     model->update(1e9);
     EXPECT_GE(model->time, 0.0f);
     EXPECT_LE(model->time, 1.0f);
+    // An infinite one, either way, starts the loop again and the time goes on from there.
+    for (int reverse : {0, 1}) {
+        SCOPED_TRACE(reverse);
+        model->reverse = reverse;
+        model->update(INFINITY);
+        EXPECT_EQ(model->time, 0.0f);
+        model->update(0.25);
+        EXPECT_NEAR(model->time, reverse ? 0.75f : 0.25f, 1e-5f);
+    }
+}
+
+// A stored ".mobsa" keeps its times whatever its rate: rate times time far beyond any integer
+// still gives frames of the animation, forwards, backwards and at a backward restart.
+TEST(Playback, ARateFarFromTheStoredTimesStaysInsideTheFrames) {
+    std::unique_ptr<MOModel> model = skeletonModel(1);
+    auto walk = skeletal("walk", 10, 10);
+    walk->frameRate = 2000000000;
+    walk->frameTime = 1.0f;
+    walk->totalTime = 10.0f;
+    model->AddAnimation(walk.get());
+    for (int reverse : {0, 1}) {
+        SCOPED_TRACE(reverse);
+        model->SetAnimation("walk");
+        model->reverse = reverse;
+        model->looping = 1;
+        model->playing = 1;
+        restartModelAnimation(model.get());
+        EXPECT_GE(model->frameB, 0);
+        for (double step : {0.5, 3.0, 4.25}) {
+            model->update(step);
+            EXPECT_GE(model->frameA, 0);
+            EXPECT_LT(model->frameA, 10);
+            EXPECT_GE(model->frameB, 0);
+            EXPECT_LT(model->frameB, 10);
+        }
+    }
 }
 
 TEST(Playback, ReversePlaysFromTheEndAndStopsAtFrameZero) {

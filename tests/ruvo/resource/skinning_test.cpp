@@ -170,6 +170,7 @@ TEST_F(SkinningTest, WeightsAndBonesOutsideTheirArraysAreSkippedOnBothPaths) {
         {{1, 0, 0}, {}},                                   // no weights: the origin
         {{1, 0, 0}, {{5, 1.0f}, {1, 0.5f}}},               // bone 5 is not a joint
         {{1, 0, 0}, {{-1, 1.0f}, {0, 0.25f}, {1, 0.25f}}}, // nor is -1
+        {{1, 0, 0}, {{2, 1.0f}, {0, 0.5f}}},               // nor the joint count itself
     };
     for (bool shaders : {false, true}) {
         SCOPED_TRACE(shaders);
@@ -190,6 +191,8 @@ TEST_F(SkinningTest, WeightsAndBonesOutsideTheirArraysAreSkippedOnBothPaths) {
             EXPECT_NEAR(geometry->position(1).x, 0.5f, 1e-6f);
             EXPECT_NEAR(geometry->position(2).x, 0.5f, 1e-6f);
             EXPECT_NEAR(geometry->position(2).y, 0.5f, 1e-6f);
+            EXPECT_NEAR(geometry->position(3).x, 0.5f, 1e-6f);
+            EXPECT_EQ(geometry->position(3).y, 0.0f);
         } else {
             ASSERT_EQ(geometry->stride, 52);
             auto weight = [&](int vertex, int k) {
@@ -205,6 +208,8 @@ TEST_F(SkinningTest, WeightsAndBonesOutsideTheirArraysAreSkippedOnBothPaths) {
             EXPECT_EQ(weight(2, 0), 0.0f); // bone -1
             EXPECT_EQ(weight(2, 1), 0.25f);
             EXPECT_EQ(weight(2, 3), 0.0f); // past the weights
+            EXPECT_EQ(weight(3, 0), 0.0f); // bone 2 of two joints
+            EXPECT_EQ(weight(3, 1), 0.5f);
         }
     }
 }

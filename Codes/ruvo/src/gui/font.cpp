@@ -244,9 +244,15 @@ Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : pixelSize(size) {
     if (Renderer* r = renderer()) {
         if (Texture* texture = r->createTexture()) {
             texture->mipmaps = false;
-            texture->LoadTexture2D(std::uint32_t(kAtlasWidth), std::uint32_t(height),
-                                   RAW_PIXELS_ALPHA, pixels.data(), true);
             atlas.reset(texture);
+            // A texture the device refuses (taller than it allows) would draw every glyph as a
+            // white box: no glyphs instead.
+            if (!texture->LoadTexture2D(std::uint32_t(kAtlasWidth), std::uint32_t(height),
+                                        RAW_PIXELS_ALPHA, pixels.data(), true)) {
+                logger().error("Glyphs::Glyphs() Font texture %dx%d could not be created\n",
+                               kAtlasWidth, height);
+                clear();
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace ruvo {
@@ -30,8 +31,13 @@ bool playable(const MOAnimation& animation) {
            animation.totalTime > 0.0f && std::isfinite(animation.totalTime);
 }
 
-// Into [0, total] as repeated whole turns would bring it.
+// Into [0, total] as repeated whole turns would bring it. An infinite step leaves no place in
+// the loop to land on: the loop starts again, rather than the time staying no number for good.
 void wrapTime(float& time, float total) {
+    if (!std::isfinite(time)) {
+        time = 0.0f;
+        return;
+    }
     for (int i = 0; time > total; ++i) {
         if (i == kWrapSteps) {
             time = std::fmod(time, total);
@@ -48,8 +54,17 @@ void wrapTime(float& time, float total) {
     }
 }
 
-std::int32_t modulo(std::int32_t value, std::int32_t count) {
-    return count > 0 ? value % count : 0;
+// A whole frame number as an integer. A stored ".mobsa" keeps its times whatever its rate, so
+// rate times time can lie beyond any integer: such a number is held at the nearest one.
+std::int32_t wholeFrame(double value) {
+    if (std::isnan(value))
+        return 0;
+    return std::int32_t(std::clamp(value, double(INT32_MIN + 1), double(INT32_MAX)));
+}
+
+// The remainder of a whole frame number by the frame count, as integer division gives it.
+std::int32_t modulo(double value, std::int32_t count) {
+    return count > 0 && std::isfinite(value) ? std::int32_t(std::fmod(value, double(count))) : 0;
 }
 
 // The frames and blend factor of a time, forward (b after a) or backward (b before a).
@@ -61,11 +76,11 @@ struct Cursor {
 
 Cursor cursorAt(const MOAnimation& animation, float time, bool backward) {
     const float t = float(animation.frameRate) * time;
+    const double a = std::floor(double(t));
+    const double b = backward ? std::max(a - 1.0, 0.0) : std::ceil(double(t));
     Cursor c;
-    c.a = std::int32_t(std::floor(t));
-    c.b = backward ? std::max(c.a - 1, 0) : std::int32_t(std::ceil(t));
-    c.a = modulo(c.a, animation.frameCount);
-    c.b = modulo(c.b, animation.frameCount);
+    c.a = modulo(a, animation.frameCount);
+    c.b = modulo(b, animation.frameCount);
     c.x = std::fmod(time, animation.frameTime) / animation.frameTime;
     return c;
 }
@@ -547,7 +562,8 @@ void restartModelAnimation(ruvo::MOModel* model) {
         const ruvo::MOAnimation& animation = *model->currentAnimation;
         model->time = animation.totalTime;
         model->lastFrame = model->frameA;
-        model->frameA = std::int32_t(std::floor(float(animation.frameRate) * model->time));
+        model->frameA =
+            ruvo::wholeFrame(std::floor(double(float(animation.frameRate) * model->time)));
         model->frameB = std::max(model->frameA - 1, 0);
         return;
     }
