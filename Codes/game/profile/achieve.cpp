@@ -66,7 +66,7 @@ constexpr std::int32_t kLeft = 3;
 constexpr std::int32_t kCarArrived = 8;
 constexpr std::int32_t kSentFromShop = 4;
 
-struct Spec {
+struct Definition {
     std::string name;
     std::int32_t achievement;
     std::int32_t eventType;
@@ -82,9 +82,11 @@ struct Spec {
 constexpr std::int32_t kLivestock[] = {1, 4, 2, 7, 6, 3};
 constexpr std::int32_t kFarmAnimals[] = {1, 2, 3, 4, 6, 7};
 
-std::vector<Spec> makeSpecs() {
-    std::vector<Spec> specs;
-    auto add = [&specs](Spec spec) { specs.push_back(std::move(spec)); };
+std::vector<Definition> makeDefinitions() {
+    std::vector<Definition> definitions;
+    auto add = [&definitions](Definition definition) {
+        definitions.push_back(std::move(definition));
+    };
     const std::string p = "achieve_";
 
     const std::pair<const char*, std::int32_t> airborne[] = {
@@ -181,19 +183,19 @@ std::vector<Spec> makeSpecs() {
          90, Rule::AWARD});
     add({p + "zoobestfriend", 33, TRIGGER_EVENT_TRANSPORT, TRIGGER_OP_EQUAL, kCarArrived, 0,
          Rule::ZOO_BEST_FRIEND});
-    return specs;
+    return definitions;
 }
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> table = makeSpecs();
+const std::vector<Definition>& definitions() {
+    static const std::vector<Definition> table = makeDefinitions();
     return table;
 }
 
-const Spec* findSpec(const std::string& name) {
-    static const std::map<std::string, const Spec*> byName = [] {
-        std::map<std::string, const Spec*> names;
-        for (const Spec& spec : specs())
-            names.emplace(spec.name, &spec);
+const Definition* findDefinition(const std::string& name) {
+    static const std::map<std::string, const Definition*> byName = [] {
+        std::map<std::string, const Definition*> names;
+        for (const Definition& definition : definitions())
+            names.emplace(definition.name, &definition);
         return names;
     }();
     auto found = byName.find(name);
@@ -245,21 +247,22 @@ void Achieve::registerAchievementTriggers() {
     comboMoney = 0;
     animalsBought.fill(0);
     storageHadRoom = true;
-    for (const Spec& spec : specs()) {
-        const bool earned = spec.rule == Rule::TIMER
+    for (const Definition& definition : definitions()) {
+        const bool earned = definition.rule == Rule::TIMER
                                 ? profile.isAchievementEarned(7) && profile.isAchievementEarned(19)
-                                : profile.isAchievementEarned(spec.achievement);
+                                : profile.isAchievementEarned(definition.achievement);
         if (earned)
             continue;
-        triggers->addTrigger(spec.name, spec.eventType, spec.op, spec.param,
-                             ruvo::Variable(spec.value));
-        triggers->setTriggerHandler(spec.name, this);
+        triggers->addTrigger(definition.name, definition.eventType, definition.op, definition.param,
+                             ruvo::Variable(definition.value));
+        triggers->setTriggerHandler(definition.name, this);
     }
 }
 
 void Achieve::onTrigger(Trigger& trigger) {
-    if (const Spec* spec = findSpec(trigger.name))
-        apply(spec->rule, spec->achievement, spec->detail, spec->counterpart, trigger);
+    if (const Definition* definition = findDefinition(trigger.name))
+        apply(definition->rule, definition->achievement, definition->detail,
+              definition->counterpart, trigger);
 }
 
 void Achieve::award(std::int32_t achievement) {

@@ -36,7 +36,7 @@ Entries warned(const std::string& text) {
 
 class ScriptGlobalsTest : public ScriptTest {};
 
-TEST_F(ScriptGlobalsTest, EachGlobalWritesAndRaisesAsSpecified) {
+TEST_F(ScriptGlobalsTest, EachGlobalWritesItsEntryAndRaisesItsError) {
     struct Row {
         std::string call;
         std::string output;

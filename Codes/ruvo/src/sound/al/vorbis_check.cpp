@@ -1,6 +1,6 @@
 // The set-up header check: libogg splits the file into pages and packets exactly as
-// libvorbisfile will, and the set-up header is read field by field as the Vorbis I
-// specification lays it out, with the decoder's own range checks.
+// libvorbisfile will, and the set-up header is read field by field in the Vorbis I
+// bitstream's order, with the decoder's own range checks.
 #include "sound/al/vorbis_check.h"
 
 #include <ogg/ogg.h>
