@@ -26,14 +26,6 @@ Logger& logger() {
     return Logger::getInstance();
 }
 
-// The first element of a list, and its following sibling elements of any name (comments and
-// text between them are not list items).
-template <class Visit> void walkList(const TiXmlElement* first, Visit visit) {
-    for (const TiXmlElement* e = first; e; e = e->NextSiblingElement())
-        if (!visit(e))
-            return;
-}
-
 } // namespace
 
 // ---- Vertex buffers --------------------------------------------------------------------------
@@ -109,70 +101,68 @@ bool MOVertexBuffer::LoadFromText(ResourceData& resource, MOGeometryBuffer& buff
         }
     }
 
+    // From here on a failure empties the buffer, but for a vertex whose weights do not match
+    // their stated count: that leaves what was read.
+    auto fail = [&buffer] {
+        buffer.clear();
+        return false;
+    };
     const TiXmlElement* verts = element->FirstChildElement("verts");
     if (!verts) {
         logger().error("Can't load vertex buffer from file '%s'\n", nameOf(resource));
-        buffer.clear();
-        return false;
+        return fail();
     }
     const int vertexCount = integer(verts, "vertsCount");
     const int weightCount = integer(verts, "weightsCount");
     if (vertexCount == 0) {
         logger().error("Vertex count can't be null\n");
-        buffer.clear();
-        return false;
+        return fail();
     }
     if (!countFits(vertexCount, documentSize) || !countFits(weightCount, documentSize)) {
         logger().error("MOVertexBuffer::LoadFromText() Vertex or weight count out of range "
                        "(%d/%d) in '%s'\n",
                        vertexCount, weightCount, nameOf(resource));
-        buffer.clear();
-        return false;
+        return fail();
     }
     buffer.vertices.assign(std::size_t(vertexCount), MOVertex{});
     buffer.weights.assign(std::size_t(weightCount), MOWeight{});
     buffer.faces.clear();
 
     int d = 0, j = 0;
-    bool ok = true, cleared = false;
-    auto fail = [&](bool clearBuffer) {
-        ok = false;
-        cleared = clearBuffer;
-        return false;
-    };
-    walkList(verts->FirstChildElement("vert"), [&](const TiXmlElement* vert) {
+    for (const TiXmlElement* vert = verts->FirstChildElement("vert"); vert;
+         vert = vert->NextSiblingElement()) {
         if (d >= vertexCount) {
             logger().error("MOVertexBuffer::LoadFromText() Vertex buffer overflow (%d/%d)\n", d,
                            vertexCount);
-            return fail(true);
+            return fail();
         }
         MOVertex& v = buffer.vertices[std::size_t(d)];
         if (!StringToVector3f(attribute(vert, "coord"), v.position)) {
             logger().error("MOVertexBuffer::LoadFromText() String to Vector3f (Coordinates) "
                            "conversation error\n");
-            return fail(true);
+            return fail();
         }
         if (!StringToVector3f(attribute(vert, "normal"), v.normal)) {
             logger().error("MOVertexBuffer::LoadFromText() String to Vector3f (Normal) "
                            "conversation error\n");
-            return fail(true);
+            return fail();
         }
         if (!StringToVector2f(attribute(vert, "texCoord"), v.texCoord)) {
             logger().error("MOVertexBuffer::LoadFromText() String to Vector2f (TexCoord) "
                            "conversation error\n");
-            return fail(true);
+            return fail();
         }
         v.weightCount = integer(vert, "weights");
         int read = 0;
         if (const TiXmlElement* list = vert->FirstChildElement("weights")) {
             v.firstWeight = j;
-            bool weightsOk = true;
-            walkList(list->FirstChildElement("weight"), [&](const TiXmlElement* weight) {
+            for (const TiXmlElement* weight = list->FirstChildElement("weight"); weight;
+                 weight = weight->NextSiblingElement()) {
                 if (j >= weightCount) {
                     logger().error("MOVertexBuffer::LoadFromText() Weights buffer overflow "
                                    "(%d/%d) at vertex %d\n",
                                    j, weightCount, d);
-                    return weightsOk = fail(true);
+                    return fail();
                 }
                 MOWeight& w = buffer.weights[std::size_t(j)];
                 w.bone = integer(weight, "bone");
@@ -183,27 +173,18 @@ bool MOVertexBuffer::LoadFromText(ResourceData& resource, MOGeometryBuffer& buff
                 if (!StringToVector3f(attribute(weight, "offset"), w.offset)) {
                     logger().error("MOVertexBuffer::LoadFromText() String to Vector3f (Weight "
                                    "offset) conversation error\n");
-                    return weightsOk = fail(true);
+                    return fail();
                 }
                 ++j;
                 ++read;
-                return true;
-            });
-            if (!weightsOk)
-                return false;
+            }
         }
         if (read != v.weightCount) {
             logger().error("MOVertexBuffer::LoadFromText() %d weights stated, but %d loaded\n",
                            v.weightCount, read);
-            return fail(false);
+            return false;
         }
         ++d;
-        return true;
-    });
-    if (!ok) {
-        if (cleared)
-            buffer.clear();
-        return false;
     }
 
     const TiXmlElement* faceList = element->FirstChildElement("faces");
@@ -212,31 +193,25 @@ bool MOVertexBuffer::LoadFromText(ResourceData& resource, MOGeometryBuffer& buff
     const int faceCount = integer(faceList, "count");
     if (faceCount == 0) {
         logger().error("Faces count can not be null\n");
-        buffer.clear();
-        return false;
+        return fail();
     }
     if (!countFits(faceCount, documentSize)) {
         logger().error("MOVertexBuffer::LoadFromText() Face count %d out of range in '%s'\n",
                        faceCount, nameOf(resource));
-        buffer.clear();
-        return false;
+        return fail();
     }
     buffer.faces.reserve(std::size_t(faceCount));
     int f = 0;
-    walkList(faceList->FirstChildElement("face"), [&](const TiXmlElement* face) {
+    for (const TiXmlElement* face = faceList->FirstChildElement("face"); face;
+         face = face->NextSiblingElement()) {
         Vector3i indices;
         if (!StringToVector3i(attribute(face, "verts"), indices)) {
             logger().error("MOVertexBuffer::LoadFromText() Can't create face\n");
-            return fail(true);
+            return fail();
         }
         if (f++ < faceCount)
             buffer.faces.push_back(MOFace{
                 {std::uint16_t(indices.x), std::uint16_t(indices.y), std::uint16_t(indices.z)}});
-        return true;
-    });
-    if (!ok) {
-        buffer.clear();
-        return false;
     }
     // Faces beyond the list stay zero, as the binary form has them.
     buffer.faces.resize(std::size_t(faceCount), MOFace{});
@@ -269,16 +244,15 @@ bool MOSkeleton::LoadFromXML(const TiXmlElement* element, std::int64_t documentS
     }
     reset(n);
     int i = 0;
-    walkList(element->FirstChildElement("joint"), [&](const TiXmlElement* e) {
-        if (i >= n)
-            return false; // joints beyond the count are not stored
+    // Joints beyond the count are not stored.
+    for (const TiXmlElement* e = element->FirstChildElement("joint"); e && i < n;
+         e = e->NextSiblingElement()) {
         MOJoint& joint = joints[std::size_t(i++)];
         joint.parent = integer(e, "parent");
         StringToVector3f(attribute(e, "pos"), joint.position);
         StringToQuaternionf(attribute(e, "orient"), joint.orientation);
         Quaternionf::computeW(joint.orientation);
-        return true;
-    });
+    }
     usedCount = i;
     return true;
 }
