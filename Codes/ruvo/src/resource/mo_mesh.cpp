@@ -12,8 +12,6 @@
 #include "resource/mo_material.h"
 #include "resource/resource_manager.h"
 
-#include <algorithm>
-#include <mutex>
 #include <set>
 
 namespace ruvo {
@@ -205,20 +203,6 @@ MOMesh::MOMesh(ResourceData& resource) {
 MOMesh::~MOMesh() {
     delete geometry;
     delete vertexFormat;
-}
-
-void MOMesh::prepareRenderer() {
-    Renderer* renderer = currentRenderer();
-    if (!renderer)
-        return;
-    geometry = renderer->createStaticGeometry();
-    vertexFormat = renderer->newVertexFormat();
-    if (vertexFormat) {
-        vertexFormat->addElement(ELEMENT_POSITION);
-        vertexFormat->addElement(ELEMENT_NORMAL);
-        vertexFormat->addElement(ELEMENT_TEXCOORD2_FIRST);
-        vertexFormat->build();
-    }
 }
 
 void MOMesh::buildIndexList() {

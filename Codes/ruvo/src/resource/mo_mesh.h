@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -336,7 +337,7 @@ public:
 
 private:
     void prepareRenderer();
-    void makeVertexFormat(const std::int32_t* kinds, int count, std::int32_t stride);
+    void makeVertexFormat(std::span<const std::int32_t> kinds, std::int32_t stride);
     bool loaded = true;
     std::int32_t vertexStride = 32;
     // The processor wrote the posed vertices: a draw must not put the rest pose back.

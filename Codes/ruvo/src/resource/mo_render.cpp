@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace ruvo {
 
@@ -95,13 +96,21 @@ void MOModel::renderDebug() {
 
 // ---- Meshes ----------------------------------------------------------------------------------
 
-void MOMesh::makeVertexFormat(const std::int32_t* kinds, int count, std::int32_t stride) {
+void MOMesh::prepareRenderer() {
+    Renderer* renderer = currentRenderer();
+    if (!renderer)
+        return;
+    geometry = renderer->createStaticGeometry();
+    makeVertexFormat(kPlainKinds, kPlainStride);
+}
+
+void MOMesh::makeVertexFormat(std::span<const std::int32_t> kinds, std::int32_t stride) {
     Renderer* renderer = currentRenderer();
     delete vertexFormat;
     vertexFormat = renderer ? renderer->newVertexFormat() : nullptr;
     if (vertexFormat) {
-        for (int i = 0; i < count; ++i)
-            vertexFormat->addElement(kinds[i]);
+        for (std::int32_t kind : kinds)
+            vertexFormat->addElement(kind);
         vertexFormat->build();
     }
     vertexStride = stride;
@@ -111,12 +120,12 @@ bool MOMesh::chooseVertexFormat(std::int32_t joints) {
     if (hardwareSkinning(joints)) {
         if (vertexStride > kPlainStride)
             return false;
-        makeVertexFormat(kSkinnedKinds, 5, kSkinnedStride);
+        makeVertexFormat(kSkinnedKinds, kSkinnedStride);
         return true;
     }
     if (vertexStride <= kPlainStride)
         return false;
-    makeVertexFormat(kPlainKinds, 3, kPlainStride);
+    makeVertexFormat(kPlainKinds, kPlainStride);
     return true;
 }
 
