@@ -465,7 +465,6 @@ bool MOSkeletalAnimation::LoadFromXML(ResourceData& resource) {
     animationName = animationTitle ? animationTitle : "";
     frameCount = integer(animation, "frames");
     frameRate = integer(animation, "frameRate");
-    attribute(animation, "animatedComponents");
     const TiXmlElement* baseFrame = animation->FirstChildElement("baseframe");
     if (!baseFrame)
         return false;

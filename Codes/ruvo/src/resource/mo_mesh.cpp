@@ -206,7 +206,6 @@ MOMesh::~MOMesh() {
 }
 
 void MOMesh::buildIndexList() {
-    renderVertices.clear();
     indexList.clear();
     indexList.reserve(faces.size() * 3);
     for (const MOFace& face : faces)
@@ -272,9 +271,7 @@ MOModel::MOModel(MOModel* source) {
 }
 
 MOModel* MOModel::createInstance(MOModel* source) {
-    auto* model = new MOModel(source);
-    model->instance = 1;
-    return model;
+    return new MOModel(source);
 }
 
 MOModel::~MOModel() {

@@ -471,7 +471,7 @@ void MOModel::placeTagsOnJoints() {
 std::vector<MOTag*> MOModel::getTagsByPrefix(const std::string& prefix) const {
     std::vector<MOTag*> out;
     for (const auto& [key, tag] : tags)
-        if (tag->name.compare(0, prefix.size(), prefix) == 0 && tag->name.size() >= prefix.size())
+        if (tag->name.starts_with(prefix))
             out.push_back(tag);
     return out;
 }
