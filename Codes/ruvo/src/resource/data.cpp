@@ -394,11 +394,9 @@ char* ResourceData::inflateEntry() {
     if (!package || entryDamaged)
         return nullptr;
     // One buffer of the checked size; the entry must fill it exactly and pass its CRC.
-    char* whole = new (std::nothrow) char[size + kTerminator];
-    if (!whole) {
-        Logger::getInstance().error("ResourceData::data() Out of memory for '%s'\n", name);
+    char* whole = allocateContent();
+    if (!whole)
         return nullptr;
-    }
     const char* damage = nullptr;
     unzCloseCurrentFile(package);
     if (unzOpenCurrentFile(package) != UNZ_OK) {
@@ -428,7 +426,6 @@ char* ResourceData::inflateEntry() {
         entryDamaged = true;
         return nullptr;
     }
-    std::memset(whole + size, 0, kTerminator);
     buffer = whole;
     bufferLength = size + std::int64_t(kTerminator);
     position = 0;
