@@ -330,8 +330,7 @@ bool MOPervertexAnimation::LoadFromXML(ResourceData& resource) {
 bool MOPervertexAnimation::SaveToFile(const std::string& fileName) {
     MOWriter out(fileName);
     out.bytes("RVA\x01\0\0\0\0", 8);
-    out.int32(std::int32_t(animationName.size()));
-    out.bytes(animationName.data(), animationName.size());
+    out.string(animationName);
     out.int32(frameRate);
     out.int32(std::int32_t(frames.size())); // the frames written
     for (const MOPervertexFrame& frame : frames) {
@@ -344,8 +343,7 @@ bool MOPervertexAnimation::SaveToFile(const std::string& fileName) {
             if (buffer)
                 buffer->SaveToBinary(out);
         for (const MOTag& tag : frame.tags) {
-            out.int32(std::int32_t(tag.name.size()));
-            out.bytes(tag.name.data(), tag.name.size());
+            out.string(tag.name);
             tag.writeRecord(out);
         }
     }
@@ -496,8 +494,7 @@ bool MOSkeletalAnimation::LoadFromXML(ResourceData& resource) {
 
 bool MOSkeletalAnimation::SaveToFile(const std::string& fileName) {
     MOWriter out(fileName);
-    out.int32(std::int32_t(animationName.size()));
-    out.bytes(animationName.data(), animationName.size());
+    out.string(animationName);
     out.int32(frameRate);
     out.int32(frameCount);
     const std::int32_t joints = frames.empty() ? 0 : frames[0]->jointCount;

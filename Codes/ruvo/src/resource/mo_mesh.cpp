@@ -99,8 +99,7 @@ void MOGeometryBuffer::assign(const std::string& bufferName, const Vector3f& min
 }
 
 void MOGeometryBuffer::SaveToBinary(MOWriter& out) const {
-    out.int32(std::int32_t(name.size()));
-    out.bytes(name.data(), name.size());
+    out.string(name);
     out.value(boxMin);
     out.value(boxMax);
     out.int32(std::int32_t(vertices.size()));

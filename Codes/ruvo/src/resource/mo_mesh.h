@@ -93,6 +93,11 @@ public:
     template <class T> void value(const T& v) { bytes(&v, sizeof v); }
     void int32(std::int32_t v) { value(v); }
     void uint16(std::uint16_t v) { value(v); }
+    // Its 32-bit length, then its bytes, as ResourceData::ReadString reads them back.
+    void string(const std::string& text) {
+        int32(std::int32_t(text.size()));
+        bytes(text.data(), text.size());
+    }
     // Flushes and closes; false when opening or any write failed.
     bool finish();
     bool ok() const { return file && good; }

@@ -531,8 +531,7 @@ bool MOModel::saveBIN(const std::string& fileName) {
         if (entry)
             entry->SaveToBinary(out);
     for (const auto& [key, tag] : tags) {
-        out.int32(std::int32_t(key.size()));
-        out.bytes(key.data(), key.size());
+        out.string(key);
         tag->writeRecord(out);
     }
     return out.finish();
