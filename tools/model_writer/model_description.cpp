@@ -25,6 +25,20 @@ using ruvo::MOWeight;
 using ruvo::Vector2f;
 using ruvo::Vector3f;
 
+Vector3f vec3(const float (&v)[3]) {
+    return Vector3f{v[0], v[1], v[2]};
+}
+
+// The box around the vertices' positions (zero for none).
+void bounds(const std::vector<MOVertex>& vertices, Vector3f& boxMin, Vector3f& boxMax) {
+    boxMin = boxMax = vertices.empty() ? Vector3f{} : vertices[0].position;
+    for (const MOVertex& v : vertices) {
+        const Vector3f& p = v.position;
+        boxMin = {std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z)};
+        boxMax = {std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z)};
+    }
+}
+
 bool readFloats(std::istringstream& in, float* out, int count) {
     for (int i = 0; i < count; ++i)
         if (!(in >> out[i]) || !std::isfinite(out[i]))
@@ -59,7 +73,7 @@ struct Builder {
     }
 
     void box(const ShapeDescription& s) {
-        const Vector3f c{s.centre[0], s.centre[1], s.centre[2]};
+        const Vector3f c = vec3(s.centre);
         const float h[3] = {s.size[0] / 2, s.size[1] / 2, s.size[2] / 2};
         // Normal, then the face's u and v axes (u x v = normal), as axis indices and signs.
         const struct {
@@ -87,7 +101,7 @@ struct Builder {
     }
 
     void cylinder(const ShapeDescription& s) {
-        const Vector3f base{s.centre[0], s.centre[1], s.centre[2]};
+        const Vector3f base = vec3(s.centre);
         const float r = s.size[0], height = s.size[1];
         const int segments = s.steps[0];
         const Vector3f up{0, height, 0};
@@ -124,7 +138,7 @@ struct Builder {
     }
 
     void sphere(const ShapeDescription& s) {
-        const Vector3f c{s.centre[0], s.centre[1], s.centre[2]};
+        const Vector3f c = vec3(s.centre);
         const float r = s.size[0];
         const int rings = s.steps[0], segments = s.steps[1];
         const std::uint16_t first = std::uint16_t(vertices.size());
@@ -305,13 +319,12 @@ std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description) {
     for (const JointDescription& joint : description.joints) {
         ruvo::MOJoint record;
         record.parent = joint.parent;
-        record.position = Vector3f{joint.position[0], joint.position[1], joint.position[2]};
+        record.position = vec3(joint.position);
         skeleton->addJoint(record);
     }
     model->setBindSkeleton(skeleton);
     auto jointPosition = [&](int joint) {
-        const float* p = description.joints[std::size_t(joint)].position;
-        return Vector3f{p[0], p[1], p[2]};
+        return vec3(description.joints[std::size_t(joint)].position);
     };
 
     for (const MeshDescription& mesh : description.meshes) {
@@ -324,23 +337,16 @@ std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description) {
             else
                 builder.sphere(shape);
         }
+        // The box is the model-space one, before vertices are made relative to their joints.
         Vector3f boxMin, boxMax;
+        bounds(builder.vertices, boxMin, boxMax);
         std::vector<MOWeight> weights;
         for (std::size_t i = 0; i < builder.vertices.size(); ++i) {
             MOVertex& v = builder.vertices[i];
-            const Vector3f& p = v.position;
-            if (i == 0) {
-                boxMin = boxMax = p;
-            } else {
-                boxMin = {std::min(boxMin.x, p.x), std::min(boxMin.y, p.y),
-                          std::min(boxMin.z, p.z)};
-                boxMax = {std::max(boxMax.x, p.x), std::max(boxMax.y, p.y),
-                          std::max(boxMax.z, p.z)};
-            }
             const int joint = builder.joints[i];
             if (joint < 0)
                 continue;
-            v.position = p - jointPosition(joint);
+            v.position = v.position - jointPosition(joint);
             v.weightCount = 1;
             v.firstWeight = std::int32_t(weights.size());
             weights.push_back(MOWeight{joint, 1.0f, v.position});
@@ -358,7 +364,7 @@ std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description) {
             continue;
         auto* record = new ruvo::MOTag();
         record->name = tag.name;
-        record->position = Vector3f{tag.position[0], tag.position[1], tag.position[2]};
+        record->position = vec3(tag.position);
         if (tag.joint >= 0) {
             record->position = record->position - jointPosition(tag.joint);
             record->parentBone = std::uint8_t(tag.joint + 1);
@@ -450,16 +456,15 @@ std::vector<JointPose> poseAt(const ModelDescription& model, const AnimationDesc
         // x first, then y, then z.
         const Quaternionf turn =
             aboutAxis(2, key.turn[2]) * aboutAxis(1, key.turn[1]) * aboutAxis(0, key.turn[0]);
-        const Vector3f bind{joint.position[0], joint.position[1], joint.position[2]};
-        const Vector3f move{key.move[0], key.move[1], key.move[2]};
+        const Vector3f bind = vec3(joint.position);
+        const Vector3f move = vec3(key.move);
         JointPose pose;
         if (joint.parent < 0) {
             pose.rotation = turn;
             pose.position = bind + move;
         } else {
             const JointPose& parent = poses[std::size_t(joint.parent)];
-            const float* p = model.joints[std::size_t(joint.parent)].position;
-            Vector3f offset = bind - Vector3f{p[0], p[1], p[2]} + move;
+            Vector3f offset = bind - vec3(model.joints[std::size_t(joint.parent)].position) + move;
             Quaternionf::rotate(parent.rotation, offset);
             pose.rotation = (parent.rotation * turn).normalized();
             pose.position = parent.position + offset;
@@ -550,9 +555,7 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
         for (const ruvo::WrappedMesh* entry : built->meshes) {
             const ruvo::MOMesh& mesh = *entry->mesh;
             std::vector<MOVertex> vertices = mesh.getVertices();
-            Vector3f boxMin, boxMax;
-            for (std::size_t i = 0; i < vertices.size(); ++i) {
-                MOVertex& v = vertices[i];
+            for (MOVertex& v : vertices) {
                 if (v.weightCount > 0) {
                     const JointPose& pose =
                         poses[std::size_t(mesh.getWeights()[std::size_t(v.firstWeight)].bone)];
@@ -560,14 +563,9 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
                     v.normal = rotated(pose.rotation, v.normal);
                 }
                 v.weightCount = v.firstWeight = 0;
-                const Vector3f& p = v.position;
-                boxMin = i ? Vector3f{std::min(boxMin.x, p.x), std::min(boxMin.y, p.y),
-                                      std::min(boxMin.z, p.z)}
-                           : p;
-                boxMax = i ? Vector3f{std::max(boxMax.x, p.x), std::max(boxMax.y, p.y),
-                                      std::max(boxMax.z, p.z)}
-                           : p;
             }
+            Vector3f boxMin, boxMax;
+            bounds(vertices, boxMin, boxMax);
             auto* buffer = new ruvo::MOGeometryBuffer();
             buffer->assign(mesh.getName(), boxMin, boxMax, std::move(vertices), {},
                            mesh.getFaces());
@@ -576,12 +574,12 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
         for (const TagDescription& tag : model.tags) {
             ruvo::MOTag record;
             record.name = tag.name;
-            record.position = Vector3f{tag.position[0], tag.position[1], tag.position[2]};
+            record.position = vec3(tag.position);
             if (tag.joint >= 0) {
                 const JointPose& pose = poses[std::size_t(tag.joint)];
-                const float* bind = model.joints[std::size_t(tag.joint)].position;
                 record.position =
-                    rotated(pose.rotation, record.position - Vector3f{bind[0], bind[1], bind[2]}) +
+                    rotated(pose.rotation,
+                            record.position - vec3(model.joints[std::size_t(tag.joint)].position)) +
                     pose.position;
                 record.rotation = pose.rotation.conjugate();
             }
