@@ -36,6 +36,18 @@ std::uint64_t remainingBytes(ResourceData& resource) {
     return left > 0 ? std::uint64_t(left) : 0;
 }
 
+// Reads and drops count bytes (a TGA's ID field and colour map), which any resource can do.
+bool skipBytes(ResourceData& resource, std::uint64_t count) {
+    std::uint8_t scratch[512];
+    while (count > 0) {
+        const std::int32_t step = std::int32_t(std::min<std::uint64_t>(count, sizeof scratch));
+        if (resource.Read(scratch, step) != step)
+            return false;
+        count -= std::uint64_t(step);
+    }
+    return true;
+}
+
 std::uint32_t little32(const std::uint8_t* bytes) {
     return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
            std::uint32_t(bytes[3]) << 24;
@@ -346,18 +358,6 @@ JPGImage::JPGImage(ResourceData& resource) {
     size = width * height * 3;
     pixels.reset(read.pixels);
     loaded = 1;
-}
-
-// Reads and drops count bytes (a TGA's ID field and colour map), which any resource can do.
-bool skipBytes(ResourceData& resource, std::uint64_t count) {
-    std::uint8_t scratch[512];
-    while (count > 0) {
-        const std::int32_t step = std::int32_t(std::min<std::uint64_t>(count, sizeof scratch));
-        if (resource.Read(scratch, step) != step)
-            return false;
-        count -= std::uint64_t(step);
-    }
-    return true;
 }
 
 TGAImage::TGAImage(ResourceData& resource) {
