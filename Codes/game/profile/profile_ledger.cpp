@@ -137,7 +137,7 @@ void ProfileManager::registerBuilding(std::int32_t kind, std::int32_t level, std
     } else if (kind == kStorageUid) {
         setStorageLevel(level);
     }
-    if (slot < 1 || slot > kSlotCount) {
+    if (!isSlot(slot)) {
         ruvo::Logger::getInstance().warning(
             "ProfileManager::registerBuilding() No building slot %d; kind %d is not placed\n", slot,
             kind);

@@ -25,10 +25,6 @@ namespace {
 constexpr const char* kLevelListName = "store/levels.xml";
 constexpr const char* kPriceScriptName = "store/scripts/prices.lua";
 
-bool isSlot(std::int32_t slot) {
-    return slot >= 1 && slot <= ProfileManager::kSlotCount;
-}
-
 // The money figure's step for a distance to the money.
 std::int32_t moneyFigureStep(std::int32_t distance) {
     if (distance >= 10000)
@@ -202,8 +198,7 @@ LevelRecord* ProfileManager::getCurrentLevel() {
 }
 
 const char* ProfileManager::getCurrentLevelName() {
-    const LevelRecord* record = getCurrentLevel();
-    return record && record->name ? record->name->c_str() : nullptr;
+    return currentLevel < 0 ? nullptr : getLevelName(currentLevel);
 }
 
 void ProfileManager::storeCamera(const ruvo::Vector3f& position, const ruvo::Vector3f& target,
