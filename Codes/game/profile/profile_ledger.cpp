@@ -6,9 +6,6 @@
 #include "profile/farm_kinds.h"
 #include "profile/profile_manager.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace grv {
 
 namespace {

@@ -9,7 +9,6 @@
 #include "sound/sound.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace grv {
 
