@@ -76,9 +76,8 @@ struct Definition {
     const char* counterpart = nullptr;
 };
 
-// The six kinds of the livestock achievements, in their triggers' order.
+// The six farm animals, in the livestock achievements' trigger order.
 constexpr std::int32_t kLivestock[] = {1, 4, 2, 7, 6, 3};
-constexpr std::int32_t kFarmAnimals[] = {1, 2, 3, 4, 6, 7};
 
 std::vector<Definition> makeDefinitions() {
     std::vector<Definition> definitions;
@@ -371,7 +370,7 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         break;
     case Rule::LIGHT_FINISH: {
         bool none = true;
-        for (std::int32_t uid : kFarmAnimals)
+        for (std::int32_t uid : kLivestock)
             none &= profile.getItemCount(uid) <= 0;
         if (none)
             award(achievement);
