@@ -59,7 +59,9 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     scanProfiles(ruvo::getUserFolderPath());
     profileLoaded = loadProfile();
     device.setFullscreen(fullscreen);
-    mergeLevelList();
+    // A profile that loaded has merged the list already.
+    if (!profileLoaded)
+        mergeLevelList();
     readPriceTable();
     // A fresh manager never keeps the reserved block of the profile it loaded.
     reserved.fill(0);
