@@ -2,31 +2,12 @@
 #include "gui/bars.h"
 
 #include "core/device_manager.h"
-#include "core/logger.h"
 #include "gui/container.h"
 #include "gui/skin.h"
 
 #include <algorithm>
 
 namespace ruvo::GUI {
-
-namespace {
-
-// The entry's element for a part, when both exist.
-void skinPart(SkinControl* entry, const char* elementName, SkinnedControl* part) {
-    if (SkinElement* element = entry->GetElement(elementName))
-        part->SetElementsSkin(element);
-}
-
-SkinControl* entryOf(SkinContainer* skin, std::int32_t type, const char* skinName,
-                     const char* notFound) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(type, skinName) : nullptr;
-    if (!entry)
-        Logger::getInstance().error(notFound, skinName ? skinName : "");
-    return entry;
-}
-
-} // namespace
 
 // ---- ProgressBar ----------------------------------------------------------------------------
 
@@ -116,13 +97,14 @@ void ProgressBar::SetOpacity(float value) {
 }
 
 void ProgressBar::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = entryOf(skin, CONTROL_PROGRESS_BAR, skinName,
-                                 "GUI::ProgressBar::SetSkin() Skin '%s' not found in container\n");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_PROGRESS_BAR, skinName,
+                      "GUI::ProgressBar::SetSkin() Skin '%s' not found in container\n");
     if (!entry)
         return;
-    skinPart(entry, "progressbar-body", body.control);
-    skinPart(entry, "progressbar-up-body", upBody.control);
-    skinPart(entry, "progressbar-scale", scale.control);
+    body.SetSkin(*entry, "progressbar-body");
+    upBody.SetSkin(*entry, "progressbar-up-body");
+    scale.SetSkin(*entry, "progressbar-scale");
 }
 
 void ProgressBar::fillTo(float x, float heightLess) {
@@ -176,13 +158,14 @@ void TrackBar::OnPointerMove(std::int32_t, std::int32_t, std::int32_t) {
 
 void TrackBar::SetSkin(SkinContainer* skin, const char* skinName) {
     // The track bar reports a missing entry with the check box's text.
-    SkinControl* entry = entryOf(skin, CONTROL_TRACK_BAR, skinName,
-                                 "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_TRACK_BAR, skinName,
+                      "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
     if (!entry)
         return;
-    skinPart(entry, "trackbar-body", body.control);
-    skinPart(entry, "trackbar-scale", scale.control);
-    skinPart(entry, "trackbar-point", point.control);
+    body.SetSkin(*entry, "trackbar-body");
+    scale.SetSkin(*entry, "trackbar-scale");
+    point.SetSkin(*entry, "trackbar-point");
 }
 
 void TrackBar::SetValue(float v) {

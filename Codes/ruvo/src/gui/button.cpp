@@ -2,7 +2,6 @@
 #include "gui/button.h"
 
 #include "core/converters.h"
-#include "core/logger.h"
 #include "core/string_utils.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -17,10 +16,6 @@
 namespace ruvo::GUI {
 
 namespace {
-
-Logger& logger() {
-    return Logger::getInstance();
-}
 
 bool is(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
@@ -298,16 +293,13 @@ void CheckBox::OnPointerUp(std::int32_t, std::int32_t px, std::int32_t py) {
 }
 
 void CheckBox::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(CONTROL_CHECK_BOX, skinName) : nullptr;
-    if (!entry) {
-        logger().error("GUI::CheckBox::SetSkin() Skin '%s' not found in container\n",
-                       skinName ? skinName : "");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_CHECK_BOX, skinName,
+                      "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
+    if (!entry)
         return;
-    }
-    if (SkinElement* element = entry->GetElement("checkbox-body"))
-        body->SetElementsSkin(element);
-    if (SkinElement* element = entry->GetElement("checkbox-select"))
-        select->SetElementsSkin(element);
+    body.SetSkin(*entry, "checkbox-body");
+    select.SetSkin(*entry, "checkbox-select");
 }
 
 } // namespace ruvo::GUI

@@ -2,7 +2,6 @@
 #include "gui/list.h"
 
 #include "core/device_manager.h"
-#include "core/logger.h"
 #include "graphics/renderer.h"
 #include "gui/gui_material.h"
 #include "gui/skin.h"
@@ -43,16 +42,13 @@ void ScrollBar::OnPointerUp(std::int32_t, std::int32_t, std::int32_t) {
 }
 
 void ScrollBar::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(CONTROL_SCROLL_BAR, skinName) : nullptr;
-    if (!entry) {
-        Logger::getInstance().error("GUI::ScrollBar::SetSkin() Skin '%s' not found in container\n",
-                                    skinName ? skinName : "");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_SCROLL_BAR, skinName,
+                      "GUI::ScrollBar::SetSkin() Skin '%s' not found in container\n");
+    if (!entry)
         return;
-    }
-    if (SkinElement* element = entry->GetElement("scroll-body"))
-        body->SetElementsSkin(element);
-    if (SkinElement* element = entry->GetElement("scroll-slider"))
-        slider->SetElementsSkin(element);
+    body.SetSkin(*entry, "scroll-body");
+    slider.SetSkin(*entry, "scroll-slider");
 }
 
 void ScrollBar::SetContentSize(float value) {

@@ -119,6 +119,11 @@ void InnerPart::Draw() {
         widget->Draw();
 }
 
+void InnerPart::SetSkin(SkinControl& entry, const char* elementName) {
+    if (SkinElement* element = entry.GetElement(elementName))
+        control->SetElementsSkin(element);
+}
+
 // ---- DirectXWidget --------------------------------------------------------------------------
 
 bool DirectXWidget::drawable() const {
