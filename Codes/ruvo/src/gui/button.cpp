@@ -284,10 +284,7 @@ void CheckBox::OnPointerUp(std::int32_t, std::int32_t px, std::int32_t py) {
     // Only the release of a click on it: a disabled box, a press that began elsewhere and a
     // press dragged out before the release leave it as it is. (The container hands a release
     // outside every child to the pressed control too, so the point is what tells them apart.)
-    const Rect r = GetImpactRect();
-    const float fx = static_cast<float>(px);
-    const float fy = static_cast<float>(py);
-    if (enabled && pressed && r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom)
+    if (enabled && pressed && pointInRect(GetImpactRect(), px, py))
         checked = !checked;
     pressed = false;
 }

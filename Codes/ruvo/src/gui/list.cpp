@@ -16,12 +16,6 @@ namespace {
 
 constexpr float kScrollStep = 0.05f;
 
-bool inside(const Rect& r, std::int32_t px, std::int32_t py) {
-    const float fx = static_cast<float>(px);
-    const float fy = static_cast<float>(py);
-    return r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom;
-}
-
 } // namespace
 
 // ---- ScrollBar ------------------------------------------------------------------------------
@@ -258,7 +252,7 @@ void List::Draw() {
 }
 
 bool List::inScrollBar(std::int32_t px, std::int32_t py) {
-    return scrollBarShown && inside(scrollBar.GetAbsoluteRect(), px, py);
+    return scrollBarShown && pointInRect(scrollBar.GetAbsoluteRect(), px, py);
 }
 
 void List::route(std::int32_t type, std::int32_t button, std::int32_t px, std::int32_t py,
