@@ -157,18 +157,8 @@ void Button::Draw() {
     Texture* texture = enabled || (!oriented && !disabledGlyph) ? glyph : disabledGlyph;
     const Vector2f share = pictureShare(texture);
     Vector2f uv[4] = {{0, share.y}, {0, 0}, {share.x, 0}, {share.x, share.y}};
-    if (glyphRegionSet && texture && texture->width && texture->height) {
-        const float w = static_cast<float>(texture->width);
-        const float h = static_cast<float>(texture->height);
-        const float l = glyphRegion.left / w * share.x;
-        const float r = glyphRegion.right / w * share.x;
-        const float t = glyphRegion.top / h * share.y;
-        const float b = glyphRegion.bottom / h * share.y;
-        uv[0] = {l, b};
-        uv[1] = {l, t};
-        uv[2] = {r, t};
-        uv[3] = {r, b};
-    }
+    if (glyphRegionSet && texture)
+        regionCoordinates(*texture, glyphRegion, uv);
     if (oriented) {
         drawOriented(*this, glyph != nullptr, texture, uv, caption, font);
         return;
