@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <limits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -311,13 +312,7 @@ void Glyphs::onDeviceReset() {
 // ---- Glyphs: measuring -----------------------------------------------------------------------
 
 float Glyphs::GetTextWidth(float scale, const char16_t* text) {
-    float width = 0.0f;
-    if (!text)
-        return width;
-    for (const char16_t* p = text; *p; ++p)
-        if (*p != u'\n' && isDrawable(*p))
-            width += GetGlyph(*p).advance * scale;
-    return width;
+    return GetTextWidthN(scale, text, std::numeric_limits<std::int32_t>::max());
 }
 
 float Glyphs::GetTextWidthN(float scale, const char16_t* text, std::int32_t count) {
