@@ -35,26 +35,26 @@ void ProgressBar::Draw() {
 
 void ProgressBar::Show() {
     visible = true;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetVisible(visible);
 }
 
 void ProgressBar::Hide() {
     visible = false;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetVisible(visible);
 }
 
 void ProgressBar::SetWidth(float value) {
     width = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetWidth(1.0f);
     scale->set_maxWidth(1.0f);
 }
 
 void ProgressBar::SetHeight(float value) {
     height = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetHeight(1.0f);
     scale->set_maxHeight(1.0f);
 }
@@ -62,37 +62,37 @@ void ProgressBar::SetHeight(float value) {
 void ProgressBar::set_positioning(std::int32_t value) {
     positioning = value;
     if (value == POSITIONING_ORIENTED)
-        for (InnerPart* part : {&body, &scale, &upBody})
+        for (InnerPart* part : parts())
             part->control->set_positioning(POSITIONING_ORIENTED);
 }
 
 void ProgressBar::SetViewMatrix(const Matrix4f& m) {
     Control::SetViewMatrix(m);
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetViewMatrix(m);
 }
 
 void ProgressBar::set_orientation(std::int32_t value) {
     orientation = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_orientation(value);
 }
 
 void ProgressBar::set_left(float value) {
     x = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_left(0.0f);
 }
 
 void ProgressBar::set_top(float value) {
     y = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_top(0.0f);
 }
 
 void ProgressBar::SetOpacity(float value) {
     Control::SetOpacity(value);
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetOpacity(opacity);
 }
 
