@@ -23,12 +23,7 @@ int prepareState(lua_State* state) {
     lua_getglobal(state, "package");
     lua_getfield(state, -1, "loaders");
     lua_remove(state, -2);
-    int count = 0;
-    lua_pushnil(state);
-    while (lua_next(state, -2)) {
-        ++count;
-        lua_pop(state, 1);
-    }
+    const int count = static_cast<int>(lua_objlen(state, -1));
     lua_pushcfunction(state, Script::requireLoader);
     lua_rawseti(state, -2, count + 1);
     lua_pop(state, 1);
