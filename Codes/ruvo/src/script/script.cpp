@@ -4,7 +4,7 @@
 
 #include "core/logger.h"
 #include "core/string_utils.h"
-#include "lua/lua_utils.h"
+#include "lua/lua_wrappers.h"
 #include "resource/data.h"
 #include "script/script_files.h"
 
@@ -54,19 +54,10 @@ lua_State* Script::newLuaState() {
 int Script::requireLoader(lua_State* state) {
     const char* name = luaL_checkstring(state, 1);
     // The error, if any, is raised once the C++ scope is left.
-    bool failed = false;
-    try {
-        pushCompiledFile(state, pathprintf("store/script/%s.lua", name), name);
-    } catch (const std::exception& error) {
-        lua_pushstring(state, error.what());
-        failed = true;
-    } catch (...) {
-        if (Diluculum::detail::handlingLuaError())
-            throw;
-        lua_pushstring(state, "Unknown exception caught by wrapper.");
-        failed = true;
-    }
-    if (failed)
+    if (Diluculum::detail::pushingErrorText(state, true, [&] {
+            pushCompiledFile(state, pathprintf("store/script/%s.lua", name), name);
+            return 1;
+        }) < 0)
         lua_error(state);
     return 1;
 }
