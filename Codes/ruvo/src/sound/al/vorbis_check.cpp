@@ -6,6 +6,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,8 @@ constexpr long kReadChunk = 65536;
 // A floor of type 1 has at most this many points (the decoder's own limit).
 constexpr long kMaxFloorPoints = 63;
 
-int ilog(unsigned long value) {
-    int bits = 0;
-    for (; value; value >>= 1)
-        ++bits;
-    return bits;
+int ilog(long value) {
+    return std::bit_width(static_cast<unsigned long>(value));
 }
 
 // The greatest v with v to the power dim not above entries: the values of a lattice book.
