@@ -59,9 +59,7 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     scanProfiles(ruvo::getUserFolderPath());
     profileLoaded = loadProfile();
     device.setFullscreen(fullscreen);
-    // A profile that loaded has merged the list already.
-    if (!profileLoaded)
-        mergeLevelList();
+    mergeLevelList();
     readPriceTable();
     // A fresh manager never keeps the reserved block of the profile it loaded.
     reserved.fill(0);
