@@ -101,6 +101,20 @@ Emitter* findEmitter(std::int32_t handle) {
     return k.emitters[std::size_t(handle)].get();
 }
 
+// The emitter's on-off settings, read and set alike.
+bool flagOf(std::int32_t handle, bool Emitter::*flag) {
+    const Emitter* e = findEmitter(handle);
+    return e && e->*flag;
+}
+
+std::int32_t setFlag(std::int32_t handle, bool Emitter::*flag, bool value) {
+    Emitter* e = findEmitter(handle);
+    if (!e)
+        return kFailure;
+    e->*flag = value;
+    return kSuccess;
+}
+
 } // namespace
 
 void log(const char* format, ...) {
@@ -325,16 +339,11 @@ std::int32_t restartEmitter(std::int32_t emitter) {
 }
 
 bool getInterrupt(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->interrupt;
+    return flagOf(emitter, &Emitter::interrupt);
 }
 
 std::int32_t setInterrupt(std::int32_t emitter, bool interrupt) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->interrupt = interrupt;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::interrupt, interrupt);
 }
 
 double getUpdateStep(std::int32_t emitter) {
@@ -397,42 +406,27 @@ std::int32_t setDirection(std::int32_t emitter, const Quaternion* direction) {
 }
 
 bool getMovingPosition(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->movingPosition;
+    return flagOf(emitter, &Emitter::movingPosition);
 }
 
 std::int32_t setMovingPosition(std::int32_t emitter, bool moving) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->movingPosition = moving;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::movingPosition, moving);
 }
 
 bool getMovingDirection(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->movingDirection;
+    return flagOf(emitter, &Emitter::movingDirection);
 }
 
 std::int32_t setMovingDirection(std::int32_t emitter, bool moving) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->movingDirection = moving;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::movingDirection, moving);
 }
 
 bool getInterpolation(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->interpolation;
+    return flagOf(emitter, &Emitter::interpolation);
 }
 
 std::int32_t setInterpolation(std::int32_t emitter, bool interpolation) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->interpolation = interpolation;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::interpolation, interpolation);
 }
 
 std::int32_t setScale(std::int32_t emitter, float scale) {
@@ -449,16 +443,11 @@ float getScale(std::int32_t emitter) {
 }
 
 std::int32_t setContinuous(std::int32_t emitter, bool continuous) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->continuous = continuous;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::continuous, continuous);
 }
 
 bool getContinuous(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->continuous;
+    return flagOf(emitter, &Emitter::continuous);
 }
 
 std::int32_t setLayerTime(std::int32_t emitter, double milliseconds) {
@@ -494,8 +483,7 @@ bool isInsideInterval(std::int32_t emitter) {
 }
 
 bool getEndFlag(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->endFlag;
+    return flagOf(emitter, &Emitter::endFlag);
 }
 
 const char* getEmitterName(std::int32_t emitter) {
