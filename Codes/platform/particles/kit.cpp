@@ -83,10 +83,8 @@ std::int32_t openParsed(const char* bytes, std::size_t size, const char* path, c
             path ? "' " : "", error.c_str());
         return 0;
     }
-    if (path) {
+    if (path)
         file->path = path;
-        file->hasPath = true;
-    }
     return addFile(std::move(file));
 }
 
@@ -240,7 +238,7 @@ const char* nextEntry(std::int32_t file, FolderEntry* entry) {
 
 const char* getFilePath(std::int32_t file) {
     EffectFile* f = findFile(file);
-    return f && f->hasPath ? f->path.c_str() : nullptr;
+    return f && !f->path.empty() ? f->path.c_str() : nullptr;
 }
 
 bool filePacksTexturesAtRunTime(std::int32_t file) {
@@ -750,16 +748,11 @@ void setLogHook(std::function<void(const char* line)> hook) {
 
 void reset() {
     Kit& k = kit();
-    k.emitters.clear();
-    k.emitters.resize(1);
-    k.freeHandles.clear();
-    k.files.clear();
+    // The log hook is the caller's, not a setting of the kit: it stays.
+    std::function<void(const char*)> hook = std::move(k.hook);
+    k = Kit{};
+    k.hook = std::move(hook);
     resetAtlases();
-    std::fill(k.view, k.view + 16, 0.0f);
-    k.view[0] = k.view[5] = k.view[10] = k.view[15] = 1.0f;
-    k.cursor = DrawCursor{};
-    k.narrow.clear();
-    k.wide.clear();
 }
 
 } // namespace ptc

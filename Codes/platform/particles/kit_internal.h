@@ -128,8 +128,7 @@ struct EffectFile {
     std::vector<std::shared_ptr<const EmitterDefinition>> emitters;
     bool ownAtlases = false;
     bool runtimeTextures = false;
-    std::string path;
-    bool hasPath = false;
+    std::string path; // empty for a file opened from memory
     std::int32_t currentFolder = 0;
 };
 
