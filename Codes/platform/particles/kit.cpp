@@ -88,10 +88,6 @@ std::int32_t openParsed(const char* bytes, std::size_t size, const char* path, c
     return addFile(std::move(file));
 }
 
-bool finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Emitter* findEmitter(std::int32_t handle) {
     Kit& k = kit();
     if (handle <= 0 || std::size_t(handle) >= k.emitters.size())
@@ -346,7 +342,7 @@ std::int32_t setInterrupt(std::int32_t emitter, bool interrupt) {
 
 double getUpdateStep(std::int32_t emitter) {
     Emitter* e = findEmitter(emitter);
-    return e ? 1000.0 / e->definition->fps : 0.0;
+    return e ? e->definition->stepLength() : 0.0;
 }
 
 std::int32_t setLoopMode(std::int32_t emitter, std::int32_t mode) {
@@ -367,9 +363,11 @@ std::int32_t getPosition(std::int32_t emitter, Vector3* position) {
 
 std::int32_t setPosition(std::int32_t emitter, const Vector3* position) {
     Emitter* e = findEmitter(emitter);
-    if (!e || !position || !finite(*position))
+    if (!e || !position)
         return kFailure;
     const Vec3 to{position->x, position->y, position->z};
+    if (!finite(to))
+        return kFailure;
     if (!e->movingPosition) {
         moveParticles(*e, e->position, Quat{}, to - e->position);
         e->lastPosition = to;
@@ -537,7 +535,7 @@ std::int32_t toLeadInEnd(std::int32_t emitter, double speed, const char* cachePa
     e->direction = Quat{};
     e->scale = 1.0f;
     restart(*e);
-    simulateTo(*e, e->definition->startPosition(), 1000.0 / e->definition->fps * speed);
+    simulateTo(*e, e->definition->startPosition(), e->definition->stepLength() * speed);
     SimulationState state = e->state;
     e->position = position;
     e->direction = direction;
@@ -561,7 +559,7 @@ std::int32_t getSignature(std::int32_t emitter) {
 namespace {
 
 bool validAtlasSize(std::int32_t v) {
-    return v > 0 && v <= 8192 && (v & (v - 1)) == 0;
+    return isPowerOfTwo(v) && v <= 8192;
 }
 
 bool validBuildSettings(std::int32_t frameStep, std::int32_t width, std::int32_t height,
@@ -677,9 +675,7 @@ std::int32_t nextParticleQuad(ParticleQuad* quad) {
     if (!e || !e->atlas || !quad || c.layer >= e->state.layers.size())
         return kFailure;
     const std::vector<Particle>& particles = e->state.layers[c.layer].particles;
-    while (c.index < particles.size() &&
-           !(particles[c.index].birth <= c.time &&
-             c.time < particles[c.index].birth + particles[c.index].life))
+    while (c.index < particles.size() && !particles[c.index].aliveAt(c.time))
         ++c.index;
     if (c.index >= particles.size())
         return kFailure;
@@ -696,7 +692,7 @@ std::int32_t nextParticleQuad(ParticleQuad* quad) {
     def.colour.evaluate(life, 4, rgba);
     const float halfWidth = 0.5f * size * p.scale;
     const float halfHeight = halfWidth * float(def.frame.height) / float(def.frame.width);
-    const double angle = double(p.angle + p.spin * age) * 3.14159265358979323846 / 180.0;
+    const double angle = double(p.angle + p.spin * age) * kPi / 180.0;
     const float cosA = float(std::cos(angle));
     const float sinA = float(std::sin(angle));
     // The camera's right and up axes are the view matrix's first two columns.

@@ -343,10 +343,6 @@ private:
     const TiXmlElement* element;
 };
 
-bool isPowerOfTwo(std::int32_t v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
 // ---- Reading the tree ---------------------------------------------------------------------
 
 struct FrameInfo {
