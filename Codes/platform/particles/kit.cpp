@@ -617,24 +617,20 @@ std::uint32_t packColour(const float rgba[4]) {
     return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }
 
-// The first layer from cursor.layer on with something to draw.
-std::int32_t seekGroup(ParticleGroup* group) {
+// The first layer from cursor.layer on with something to draw, into a group the caller
+// has cleared.
+std::int32_t seekGroup(Emitter& e, ParticleGroup& group) {
     DrawCursor& c = kit().cursor;
-    Emitter* e = findEmitter(c.emitter);
-    if (group)
-        *group = ParticleGroup{};
-    if (!e || !e->atlas)
+    if (!e.atlas)
         return kFailure;
-    for (; c.layer < e->state.layers.size(); ++c.layer) {
-        const std::size_t count = liveCount(e->state.layers[c.layer], c.time);
+    for (; c.layer < e.state.layers.size(); ++c.layer) {
+        const std::size_t count = liveCount(e.state.layers[c.layer], c.time);
         if (count == 0)
             continue;
         c.index = 0;
-        if (group) {
-            group->count = std::int32_t(count);
-            group->atlas = atlasIndex(e->atlas.get());
-            group->additive = e->definition->layers[c.layer].additive;
-        }
+        group.count = std::int32_t(count);
+        group.atlas = atlasIndex(e.atlas.get());
+        group.additive = e.definition->layers[c.layer].additive;
         return kSuccess;
     }
     return kFailure;
@@ -656,17 +652,18 @@ std::int32_t firstParticleGroup(std::int32_t emitter, ParticleGroup* group) {
         return kFailure;
     kit().cursor.emitter = emitter;
     kit().cursor.time = drawTime(*e);
-    return seekGroup(group);
+    return seekGroup(*e, *group);
 }
 
 std::int32_t nextParticleGroup(ParticleGroup* group) {
     DrawCursor& c = kit().cursor;
     if (group)
         *group = ParticleGroup{};
-    if (!findEmitter(c.emitter) || !group)
+    Emitter* e = findEmitter(c.emitter);
+    if (!e || !group)
         return kFailure;
     ++c.layer;
-    return seekGroup(group);
+    return seekGroup(*e, *group);
 }
 
 std::int32_t nextParticleQuad(ParticleQuad* quad) {
