@@ -398,11 +398,13 @@ private:
         }
     }
 
+    void unknownElement(const TiXmlElement* child, const TiXmlElement* parent) {
+        sink.fail(child, std::string("unknown element <") + child->Value() + "> in <" +
+                             parent->Value() + ">");
+    }
+
     void noChildren(const TiXmlElement* element) {
-        forEachChild(element, [&](const TiXmlElement* child) {
-            sink.fail(child, std::string("unknown element <") + child->Value() + "> in <" +
-                                 element->Value() + ">");
-        });
+        forEachChild(element, [&](const TiXmlElement* child) { unknownElement(child, element); });
     }
 
     void readAtlas(const TiXmlElement* element) {
@@ -424,8 +426,7 @@ private:
         std::size_t count = 0;
         forEachChild(element, [&](const TiXmlElement* child) {
             if (std::strcmp(child->Value(), "frame") != 0) {
-                sink.fail(child,
-                          std::string("unknown element <") + child->Value() + "> in <atlas>");
+                unknownElement(child, element);
                 return;
             }
             if (++count > kMaxFrames) {
@@ -500,7 +501,7 @@ private:
                     {true, std::int32_t(out.emitters.size())});
                 out.emitters.push_back(std::move(definition));
             } else {
-                sink.fail(child, "unknown element <" + kind + "> in <" + element->Value() + ">");
+                unknownElement(child, element);
             }
         });
     }
@@ -565,8 +566,7 @@ private:
         std::int32_t atlas = -1;
         forEachChild(element, [&](const TiXmlElement* child) {
             if (std::strcmp(child->Value(), "layer") != 0) {
-                sink.fail(child,
-                          std::string("unknown element <") + child->Value() + "> in <emitter>");
+                unknownElement(child, element);
                 return;
             }
             if (d->layers.size() == kMaxLayers) {
