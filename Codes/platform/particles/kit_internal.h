@@ -78,9 +78,8 @@ struct PixelRect {
 };
 
 struct LayerDefinition {
-    std::string texture; // the frame's or the texture's name
-    std::string image;   // run-time packing: the picture's file name
-    PixelRect frame;     // own atlas: the frame; run-time: 0, 0 and the picture's size
+    std::string image; // run-time packing: the picture's file name
+    PixelRect frame;   // own atlas: the frame; run-time: 0, 0 and the picture's size
     bool additive = false;
     double rate = 10.0;
     double delay = 0.0;

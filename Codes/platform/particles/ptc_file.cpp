@@ -591,8 +591,8 @@ private:
                   {"texture", "additive", "rate", "delay", "emit", "max", "life", "area", "speed",
                    "spread", "accel", "spin", "angle", "size", "colour"});
         LayerDefinition l;
-        l.texture = e.name("texture");
-        if (const FrameInfo* picture = findPicture(l.texture)) {
+        const std::string texture = e.name("texture");
+        if (const FrameInfo* picture = findPicture(texture)) {
             if (picture->atlas >= 0) {
                 if (atlas >= 0 && atlas != picture->atlas)
                     e.bad("texture", "the layers of an emitter must share one atlas");
@@ -600,8 +600,8 @@ private:
             }
             l.image = picture->image;
             l.frame = picture->rect;
-        } else if (!l.texture.empty()) {
-            e.bad("texture", "no frame or texture named '" + l.texture + "'");
+        } else if (!texture.empty()) {
+            e.bad("texture", "no frame or texture named '" + texture + "'");
         }
         l.additive = e.flag("additive", false);
         l.rate = e.number("rate", 0.0, 10000.0, 10.0);
