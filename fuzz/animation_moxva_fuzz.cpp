@@ -1,14 +1,14 @@
 // Fuzz target: a XML per-vertex ".moxva" animation read from arbitrary bytes, then played on a
 // one-mesh model for a few steps.
-#include "fuzz_resource.h"
+#include "animation_harness.h"
 #include "resource/mo_mesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::Resource resource = fuzzing::memoryResource(data, size, "store/models/fuzz.moxva");
-    if (!resource)
-        return 0;
+    fuzzsupport::quietEngine();
+    fuzzsupport::Resource resource =
+        fuzzsupport::memoryResource(data, size, "store/models/fuzz.moxva");
     ruvo::MOPervertexAnimation animation;
     animation.LoadFromResource(*resource);
-    fuzzing::play(animation);
+    fuzzsupport::play(animation);
     return 0;
 }

@@ -1,12 +1,12 @@
 // Fuzz target: a binary ".mob" model read from arbitrary bytes (no renderer: meshes keep their
 // vertices, no material is bound), and an instance made of it.
-#include "fuzz_resource.h"
+#include "fuzz_support.h"
 #include "resource/mo_mesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::Resource resource = fuzzing::memoryResource(data, size, "store/models/fuzz.mob");
-    if (!resource)
-        return 0;
+    fuzzsupport::quietEngine();
+    fuzzsupport::Resource resource =
+        fuzzsupport::memoryResource(data, size, "store/models/fuzz.mob");
     ruvo::MOModel model;
     model.loadFromResource(*resource);
     delete ruvo::MOModel::createInstance(&model);

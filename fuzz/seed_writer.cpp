@@ -7,6 +7,7 @@
 #include "sound_writer.h"
 #include "texture_writer.h"
 #include "window/cursor_file.h"
+#include "window_art.h"
 
 #include <zip.h>
 
@@ -206,8 +207,9 @@ void soundSeeds() {
     write("ogg", "chained.ogg", chained);
 }
 
-// A BMP file: the file header, a 40-byte information header, the palette (or the colour
-// masks) and the pixel data.
+// A BMP file of the kinds the window art writer does not make (palettes, run-length data, colour
+// masks): the file header, a 40-byte information header, the palette (or the masks) and the
+// pixel data.
 std::string bitmap(int width, int height, int bits, int compression, const std::string& palette,
                    const std::string& pixels) {
     const std::uint32_t offset = 54 + std::uint32_t(palette.size());
@@ -222,8 +224,10 @@ std::string bitmap(int width, int height, int bits, int compression, const std::
 void bitmapSeeds() {
     const Bytes colours = ramp(16 * 4, 23);
     const std::string palette(colours.begin(), colours.end());
-    const Bytes rgb = ramp(12 * 2, 19);
-    write("bmp", "rgb24.bmp", bitmap(3, 2, 24, 0, "", std::string(rgb.begin(), rgb.end())));
+    tools::Picture rgb{3, 2, {}};
+    for (int i = 0; i < 3 * 2; ++i)
+        rgb.pixels.push_back(std::uint32_t(i) * 0x132639u + 11);
+    write("bmp", "rgb24.bmp", tools::encodeBmp(rgb));
     write("bmp", "indexed8.bmp", bitmap(4, 2, 8, 0, palette, std::string{0, 1, 2, 3, 4, 5, 6, 7}));
     // Runs, a literal run, an end of line, a delta and the end of the bitmap.
     write("bmp", "rle8.bmp",

@@ -22,8 +22,10 @@ void onBenchmarkProgress() {
         g_benchmarking->setLoadingProgress(7.0f);
 }
 
-static_assert(sizeof(std::int32_t[7]) == ruvo::FeatureTable::kCodeCount,
-              "the profile keeps the quality codes as seven int32");
+// The profile keeps the quality codes as its benchmark values.
+using StoredCodes = std::int32_t[ProfileManager::kBenchmarkCount];
+static_assert(sizeof(StoredCodes) == ruvo::FeatureTable::kCodeCount,
+              "the quality codes fill the profile's benchmark values");
 
 } // namespace
 
@@ -68,7 +70,7 @@ void UserMenuManager::runBenchmark() {
     std::int8_t codes[ruvo::FeatureTable::kCodeCount];
     const std::int32_t launches = profile.getLaunchCount();
     if (launches > 0) {
-        std::int32_t stored[7];
+        StoredCodes stored;
         profile.getDeviceBenchmark(stored);
         std::memcpy(codes, stored, sizeof codes);
         table.ApplyQuality(codes);
@@ -95,7 +97,7 @@ void UserMenuManager::runBenchmark() {
 
     table.AutoSelectQuality(cpu, ram, gpu);
     table.getQualityFlags(codes);
-    std::int32_t chosen[7];
+    StoredCodes chosen;
     std::memcpy(chosen, codes, sizeof chosen);
     profile.setDeviceBenchmark(chosen);
 }

@@ -55,8 +55,6 @@ constexpr std::int32_t kLevelTime = 2;
 constexpr std::int32_t kSpecialGoodsStored = 3;
 constexpr std::int32_t kStorageFull = 22;
 
-constexpr std::int32_t kCar = 1;
-constexpr std::int32_t kPlane = 2;
 constexpr std::int32_t kCatUid = 6;
 constexpr std::int32_t kDogUid = 3;
 // The levels goals met event, the leave event.
@@ -78,9 +76,8 @@ struct Definition {
     const char* counterpart = nullptr;
 };
 
-// The six kinds of the livestock achievements, in their triggers' order.
+// The six farm animals, in the livestock achievements' trigger order.
 constexpr std::int32_t kLivestock[] = {1, 4, 2, 7, 6, 3};
-constexpr std::int32_t kFarmAnimals[] = {1, 2, 3, 4, 6, 7};
 
 std::vector<Definition> makeDefinitions() {
     std::vector<Definition> definitions;
@@ -357,7 +354,7 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         bool top = true;
         for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
             top &= profile.getSlotUid(slot) % 5 == 4;
-        for (std::int32_t t : {kCar, kPlane})
+        for (std::int32_t t : {ProfileManager::kCar, ProfileManager::kPlane})
             top &= profile.getTransportLevel(t) == 0 || profile.getTransportLevel(t) == 4;
         awardOrRearm(top);
         break;
@@ -373,7 +370,7 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         break;
     case Rule::LIGHT_FINISH: {
         bool none = true;
-        for (std::int32_t uid : kFarmAnimals)
+        for (std::int32_t uid : kLivestock)
             none &= profile.getItemCount(uid) <= 0;
         if (none)
             award(achievement);
@@ -390,13 +387,14 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         break;
     }
     case Rule::NO_GAS_WASTED_BREAK:
-        if (profile.isCargoFull(kCar))
+        if (profile.isCargoFull(ProfileManager::kCar))
             rearm(trigger);
         else
             triggers->removeTrigger(counterpart);
         break;
     case Rule::NO_GAS_WASTED_COMPLETE:
-        if (profile.getTransportLevel(kCar) != 0 && profile.getTripCount(kCar) >= 1)
+        if (profile.getTransportLevel(ProfileManager::kCar) != 0 &&
+            profile.getTripCount(ProfileManager::kCar) >= 1)
             award(achievement);
         break;
     case Rule::NOAHS_ARK:
@@ -408,7 +406,7 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         awardOrRearm(lostWhileFull == 30);
         break;
     case Rule::SERIOUS_BUSINESS:
-        awardOrRearm(profile.isCargoFull(kCar));
+        awardOrRearm(profile.isCargoFull(ProfileManager::kCar));
         break;
     case Rule::SOLD_OUT:
         if (profile.getUsedStorage() == 0)
@@ -440,7 +438,8 @@ void Achieve::apply(Rule rule, std::int32_t achievement, std::int32_t detail,
         break;
     }
     case Rule::ZOO_BEST_FRIEND:
-        awardOrRearm(addStatistic(kBearsSold, profile.getCargoCount(kCar, kBearUid)) >= 15);
+        awardOrRearm(
+            addStatistic(kBearsSold, profile.getCargoCount(ProfileManager::kCar, kBearUid)) >= 15);
         break;
     }
 }

@@ -89,7 +89,6 @@ bool LevelsDatabase::updateData(ruvo::ResourceData& resource) {
         record->script = attributeText(*element, "script");
         record->scene = attributeText(*element, "scene");
         record->flags = record->lid == 1 ? LevelRecord::FLAG_OPEN : 0;
-        record->playCount = 0;
         record->giver = questGiverCode(element->Attribute("giver"));
         if (TiXmlElement* require = element->FirstChildElement("require")) {
             for (TiXmlElement* child = require->FirstChildElement(); child;

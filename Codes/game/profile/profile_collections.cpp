@@ -22,6 +22,11 @@ bool isCollection(std::int32_t collection) {
     return collection >= 1 && collection <= kCollections;
 }
 
+// Collection c holds items 5c - 4 to 5c.
+std::int32_t firstItemOf(std::int32_t collection) {
+    return kItemsPerCollection * collection - (kItemsPerCollection - 1);
+}
+
 bool isAchievementIndex(std::int32_t n) {
     return n >= 0 && n < ProfileManager::kAchievementCount;
 }
@@ -67,7 +72,7 @@ void ProfileManager::decrementCollectionItem(std::int32_t item) {
 bool ProfileManager::isCollectionComplete(std::int32_t collection) const {
     if (!isCollection(collection))
         return false;
-    const std::int32_t first = kItemsPerCollection * collection - (kItemsPerCollection - 1);
+    const std::int32_t first = firstItemOf(collection);
     for (std::int32_t item = first; item < first + kItemsPerCollection; ++item)
         if (collectionItems[item] < 1)
             return false;
@@ -99,7 +104,7 @@ void ProfileManager::applyCollectionEffects() {
     for (std::int32_t effect : activeEffects) {
         if (!isCollection(effect))
             continue; // empty, or a damaged file's number
-        const std::int32_t first = kItemsPerCollection * effect - (kItemsPerCollection - 1);
+        const std::int32_t first = firstItemOf(effect);
         for (std::int32_t item = first; item < first + kItemsPerCollection; ++item)
             decrementCollectionItem(item);
     }

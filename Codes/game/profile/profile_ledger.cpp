@@ -6,9 +6,6 @@
 #include "profile/farm_kinds.h"
 #include "profile/profile_manager.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace grv {
 
 namespace {
@@ -137,7 +134,7 @@ void ProfileManager::registerBuilding(std::int32_t kind, std::int32_t level, std
     } else if (kind == kStorageUid) {
         setStorageLevel(level);
     }
-    if (slot < 1 || slot > kSlotCount) {
+    if (!isSlot(slot)) {
         ruvo::Logger::getInstance().warning(
             "ProfileManager::registerBuilding() No building slot %d; kind %d is not placed\n", slot,
             kind);

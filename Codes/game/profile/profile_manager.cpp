@@ -25,10 +25,6 @@ namespace {
 constexpr const char* kLevelListName = "store/levels.xml";
 constexpr const char* kPriceScriptName = "store/scripts/prices.lua";
 
-bool isSlot(std::int32_t slot) {
-    return slot >= 1 && slot <= ProfileManager::kSlotCount;
-}
-
 // The money figure's step for a distance to the money.
 std::int32_t moneyFigureStep(std::int32_t distance) {
     if (distance >= 10000)
@@ -53,8 +49,6 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     // The bases and every field start empty or zero; fullscreen is preferred.
     resetLevelState();
     comboRate = 2.0f;
-    storageBonus = 0;
-    launchCount = 0;
     deviceBenchmark.fill(-1);
     setAvatar(2);
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
@@ -66,15 +60,10 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     profileLoaded = loadProfile();
     device.setFullscreen(fullscreen);
     mergeLevelList();
-    currentLevel = -1;
-    listener = nullptr;
     readPriceTable();
     // A fresh manager never keeps the reserved block of the profile it loaded.
     reserved.fill(0);
     setDefaultSizes();
-    storageRoom = 0;
-    storageUsed = 0;
-    moneyTick = 0;
 }
 
 ProfileManager::~ProfileManager() = default;
@@ -128,7 +117,6 @@ void ProfileManager::setDefaultSizes() {
         {310, 3}, {311, 1}, {312, 3}, {313, 2}, {314, 2}, {315, 2}, {316, 4}, {317, 3},
         {318, 5}, {319, 3}, {320, 3}, {321, 3}, {322, 1}, {323, 4}, {324, 3}, {325, 3},
     };
-    std::fill(sizes.begin() + 1, sizes.end(), 0);
     for (const Size& entry : kDefaults)
         sizes[entry.uid] = entry.size;
 }
@@ -202,8 +190,7 @@ LevelRecord* ProfileManager::getCurrentLevel() {
 }
 
 const char* ProfileManager::getCurrentLevelName() {
-    const LevelRecord* record = getCurrentLevel();
-    return record && record->name ? record->name->c_str() : nullptr;
+    return currentLevel < 0 ? nullptr : getLevelName(currentLevel);
 }
 
 void ProfileManager::storeCamera(const ruvo::Vector3f& position, const ruvo::Vector3f& target,

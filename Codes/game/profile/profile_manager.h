@@ -56,8 +56,10 @@ public:
     static constexpr std::int32_t kMoneyUid = 400;
     static constexpr std::int32_t kGrassUid = 401; // booked as water
     static constexpr std::int32_t kWaterUid = 402;
-    static constexpr std::int32_t kSlotCount = 11;     // building slots 1 to 11
-    static constexpr std::int32_t kTransportCount = 2; // 1 the car, 2 the plane
+    static constexpr std::int32_t kSlotCount = 11; // building slots 1 to 11
+    static constexpr std::int32_t kCar = 1;
+    static constexpr std::int32_t kPlane = 2;
+    static constexpr std::int32_t kTransportCount = 2;
     static constexpr std::int32_t kBenchmarkCount = 7;
     static constexpr std::int32_t kReservedSize = 80;
     static constexpr std::int32_t kMapHintCount = 5;
@@ -70,6 +72,7 @@ public:
 
     // A uid that indexes the per-uid tables.
     static constexpr bool isUid(std::int32_t uid) { return uid >= 0 && uid < kUidCount; }
+    static constexpr bool isSlot(std::int32_t slot) { return slot >= 1 && slot <= kSlotCount; }
     // Sums are kept in 64 bits and saturate into the int32 fields.
     static constexpr std::int32_t saturate(std::int64_t value) {
         return value > INT32_MAX   ? INT32_MAX

@@ -19,7 +19,7 @@ void requireCount(const LuaValueList& params, std::size_t count, const char* tex
 
 // The uid of a per-uid table, or the method's error.
 std::int32_t requireUid(std::int32_t uid, const char* text) {
-    if (uid < 0 || uid >= ProfileManager::kUidCount)
+    if (!ProfileManager::isUid(uid))
         throw LuaError(text);
     return uid;
 }

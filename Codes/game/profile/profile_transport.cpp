@@ -9,14 +9,11 @@
 #include "sound/sound.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace grv {
 
 namespace {
 
-constexpr std::int32_t kCar = 1;
-constexpr std::int32_t kPlane = 2;
 // The plane brings at most this many units of one kind at a time.
 constexpr std::int32_t kPlaneFillLimit = 100;
 
@@ -40,7 +37,7 @@ const TransportLevel* levelRow(std::int32_t level) {
 }
 
 bool isTransport(std::int32_t t) {
-    return t == kCar || t == kPlane;
+    return t == ProfileManager::kCar || t == ProfileManager::kPlane;
 }
 
 const std::vector<CargoEntry> kNoCargo;
@@ -70,19 +67,19 @@ std::int32_t ProfileManager::getTripCount(std::int32_t t) const {
 }
 
 std::int32_t ProfileManager::getTransportCapacity(std::int32_t t) const {
-    const TransportLevel* row = isTransport(t) ? levelRow(transportLevel[t]) : nullptr;
+    const TransportLevel* row = levelRow(getTransportLevel(t));
     if (!row)
         return 0;
     return t == kCar ? row->carCapacity : row->planeCapacity;
 }
 
 std::int32_t ProfileManager::getCargoSlots(std::int32_t t) const {
-    const TransportLevel* row = isTransport(t) ? levelRow(transportLevel[t]) : nullptr;
+    const TransportLevel* row = levelRow(getTransportLevel(t));
     return row ? row->slots : 0;
 }
 
 float ProfileManager::getTripDuration(std::int32_t t) const {
-    const TransportLevel* row = isTransport(t) ? levelRow(transportLevel[t]) : nullptr;
+    const TransportLevel* row = levelRow(getTransportLevel(t));
     if (!row)
         return 0.0f;
     std::int32_t ms = t == kCar ? row->carTrip : row->planeTrip;

@@ -3,37 +3,17 @@
 #include "lua/lua_wrappers.h"
 #include "lua/lua_class.h"
 
-#include <exception>
 #include <string>
 
 namespace Diluculum {
 
 namespace {
 
-constexpr const char* kUnknownException = "Unknown exception caught by wrapper.";
-
-// Runs body (which gives the number of results it pushed). An exception leaving it is turned
-// into its text, pushed, and raised once every C++ object of the call is gone. Standard
-// exceptions other than LuaError give their own text only when standardText is set. LuaJIT's
-// own errors pass through untouched.
+// Runs body (which gives the number of results it pushed); an exception leaving it is raised as
+// the wrapper error once every C++ object of the call is gone.
 template <class Body> int guarded(lua_State* state, bool standardText, Body&& body) {
-    int results = 0;
-    bool failed = false;
-    try {
-        results = body();
-    } catch (const LuaError& error) {
-        lua_pushstring(state, error.what());
-        failed = true;
-    } catch (const std::exception& error) {
-        lua_pushstring(state, standardText ? error.what() : kUnknownException);
-        failed = true;
-    } catch (...) {
-        if (detail::handlingLuaError())
-            throw;
-        lua_pushstring(state, kUnknownException);
-        failed = true;
-    }
-    if (failed)
+    int results = detail::pushingErrorText(state, standardText, body);
+    if (results < 0)
         raiseWrapperError(state, lua_tostring(state, -1));
     return results;
 }

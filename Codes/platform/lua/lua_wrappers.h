@@ -21,6 +21,7 @@
 
 #include "lua/lua_utils.h"
 
+#include <exception>
 #include <type_traits>
 
 namespace Diluculum {
@@ -34,6 +35,27 @@ using PlainFunction = LuaValueList (*)(const LuaValueList& arguments);
 using StateFunction = LuaValueList (*)(lua_State* state, const LuaValueList& arguments);
 
 namespace detail {
+
+constexpr const char* kUnknownException = "Unknown exception caught by wrapper.";
+
+// Runs body, which gives the number of values it pushed. When an exception leaves it, its text is
+// pushed instead and -1 given, so the caller raises the error once every C++ object of the call
+// is gone. Standard exceptions other than LuaError give their own text only when standardText is
+// set. LuaJIT's own errors pass through untouched.
+template <class Body> int pushingErrorText(lua_State* state, bool standardText, Body&& body) {
+    try {
+        return body();
+    } catch (const LuaError& error) {
+        lua_pushstring(state, error.what());
+    } catch (const std::exception& error) {
+        lua_pushstring(state, standardText ? error.what() : kUnknownException);
+    } catch (...) {
+        if (handlingLuaError())
+            throw;
+        lua_pushstring(state, kUnknownException);
+    }
+    return -1;
+}
 
 int callFunction(lua_State* state, PlainFunction function);
 int callStateFunction(lua_State* state, StateFunction function);

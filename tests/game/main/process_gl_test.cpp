@@ -239,12 +239,12 @@ TEST(StartupGlDeathTest, EndOfTheMainLoopEndsTheProcessWithCodeZero) {
 
 TEST(StartupGlDeathTest, NewUserStartsWithTheGameSkinAndNoSkinComplaint) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string temp = testsupport::makeTempFolder("grovia-tmp");
+    const testsupport::TempFolder temp("grovia-tmp");
     // The copy writes its log into this process's per-user folder, where it is read after.
-    setenv("GRV_KEEP_APPDATA", "1", 1);
+    const testsupport::ScopedEnvironment keep("GRV_KEEP_APPDATA", "1");
     EXPECT_EXIT(
         {
-            setenv("TMPDIR", temp.c_str(), 1);
+            setenv("TMPDIR", temp.path().c_str(), 1);
             std::freopen("/dev/null", "w", stdout);
             ruvo::DeviceManager::getInstance().addCallback(
                 +[] {
@@ -260,7 +260,6 @@ TEST(StartupGlDeathTest, NewUserStartsWithTheGameSkinAndNoSkinComplaint) {
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(0), "");
-    unsetenv("GRV_KEEP_APPDATA");
     const std::string log = testsupport::readFile(testsupport::logPath());
     EXPECT_NE(log.find("DeviceManager window"), std::string::npos) << log;
     for (const char* complaint : {"moss", "Skin", "store/gui", "store/fonts"})

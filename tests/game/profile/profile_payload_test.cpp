@@ -194,6 +194,28 @@ TEST_F(ProfilePayloadTest, AFreshManagerDropsTheReservedBlockItLoaded) {
     EXPECT_EQ(Bytes(now.end() - 80, now.end()), Bytes(80, 0));
 }
 
+// A level added to the store after the profile was written comes after the profile's own, and
+// the start-up reads the list once.
+TEST_F(ProfilePayloadTest, AFreshManagerAddsLevelsTheProfileDidNotKnow) {
+    {
+        ProfileManager& pm = make();
+        ASSERT_TRUE(pm.createProfile(u"Ann"));
+    }
+    std::string list = profiletest::kSmallLevelList;
+    list.insert(
+        list.rfind("</levels>"),
+        "  <level lid=\"4\" name=\"d_four\" scene=\"scene_town\"/>\n  <level lid=\"5\"/>\n");
+    testsupport::writeFile("store/levels.xml", list);
+    testsupport::LogCapture log;
+    ProfileManager& pm = make();
+    ASSERT_TRUE(pm.isProfileLoaded());
+    ASSERT_EQ(pm.getLevels().size(), 4u);
+    EXPECT_EQ(pm.getLevels().at("d_four")->index, 3);
+    EXPECT_EQ(pm.getLevels().at("d_four")->flags, 0);
+    EXPECT_EQ(pm.getNextIndex(), 4);
+    EXPECT_EQ(log.count("LevelsDatabase::updateData() A level without a name is skipped"), 1);
+}
+
 TEST_F(ProfilePayloadTest, TheSystemCursorIsSavedFromTheDeviceAndAppliedOnLoading) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     const bool before = device.isSystemCursor();

@@ -22,25 +22,18 @@ namespace {
 class NamedMutex : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* previous = std::getenv("TMPDIR");
-        saved = previous ? previous : "";
-        hadValue = previous != nullptr;
         folder = temp.emplace("mutex").path();
-        setenv("TMPDIR", folder.c_str(), 1);
+        tempVariable.emplace("TMPDIR", folder);
         win::setSleepHook([this](win::DWORD ms) { slept += ms; });
     }
     void TearDown() override {
         win::setSleepHook({});
-        if (hadValue)
-            setenv("TMPDIR", saved.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tempVariable.reset();
     }
 
     std::optional<testsupport::TempFolder> temp;
     std::string folder;
-    std::string saved;
-    bool hadValue = false;
+    std::optional<testsupport::ScopedEnvironment> tempVariable;
     win::DWORD slept = 0;
 };
 

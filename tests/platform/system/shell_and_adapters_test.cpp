@@ -124,13 +124,13 @@ TEST_F(ShellOpen, TheOpenerGetsTheTextAsOneArgumentWithoutAShell) {
     std::string script = folder + "/xdg-open";
     testsupport::writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + fifo + "\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (folder + ":" + path).c_str(), 1);
-
     const std::string address = "https://example.org/?a=1;touch " + folder + "/pwned&b=$(id)`id`";
-    std::intptr_t result =
-        win::ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, 1);
-    setenv("PATH", path.c_str(), 1);
+    std::intptr_t result;
+    {
+        const char* path = std::getenv("PATH");
+        const testsupport::ScopedEnvironment onPath("PATH", folder + ":" + (path ? path : ""));
+        result = win::ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, 1);
+    }
     ASSERT_GT(result, 32);
 
     std::string report = testsupport::readFile(fifo); // blocks until the opener wrote it
@@ -139,12 +139,11 @@ TEST_F(ShellOpen, TheOpenerGetsTheTextAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(ShellOpen, NoOpenerOnThePathIsReported) {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const testsupport::TempFolder temp("nopath");
-    const std::string& empty = temp.path();
-    setenv("PATH", empty.c_str(), 1);
-    std::intptr_t result =
-        win::ShellExecuteA(nullptr, "open", "https://example.org/", nullptr, nullptr, 1);
-    setenv("PATH", path.c_str(), 1);
+    std::intptr_t result;
+    {
+        const testsupport::ScopedEnvironment onPath("PATH", temp.path());
+        result = win::ShellExecuteA(nullptr, "open", "https://example.org/", nullptr, nullptr, 1);
+    }
     EXPECT_EQ(result, 2);
 }

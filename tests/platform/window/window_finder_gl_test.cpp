@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(initVideo());
         // Other programs are found through the temporary folder they share.
-        const char* previous = std::getenv("TMPDIR");
-        savedTemp = previous ? previous : "";
-        hadTemp = previous != nullptr;
-        setenv("TMPDIR", temp.emplace("finder").path().c_str(), 1);
+        tempVariable.emplace("TMPDIR", temp.emplace("finder").path());
         WNDCLASSEXA windowClass;
         windowClass.lpfnWndProc = procedure;
         windowClass.lpszClassName = "FinderWnd";
@@ -45,10 +42,7 @@ protected:
         setLogHook(nullptr);
         for (HWND window : windows)
             DestroyWindow(window);
-        if (hadTemp)
-            setenv("TMPDIR", savedTemp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tempVariable.reset();
     }
 
     HWND make(const char* title) {
@@ -98,8 +92,7 @@ protected:
     // remembers when it last served, and a clock that started again would seem too soon.
     inline static std::atomic<DWORD> tick{1000};
     std::optional<testsupport::TempFolder> temp;
-    std::string savedTemp;
-    bool hadTemp = false;
+    std::optional<testsupport::ScopedEnvironment> tempVariable;
     pid_t child = -1;
     int startPipe = -1;
 };

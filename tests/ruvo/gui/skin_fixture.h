@@ -17,10 +17,12 @@ struct ResourceDeleter {
 };
 using Resource = std::unique_ptr<ruvo::ResourceData, ResourceDeleter>;
 
+// Ends in a zero byte, as a read file does: layouts are parsed as text.
 inline Resource memoryResource(const tools::Bytes& bytes, const std::string& name) {
     char* buffer = new char[bytes.size() + 1];
     if (!bytes.empty())
         std::memcpy(buffer, bytes.data(), bytes.size());
+    buffer[bytes.size()] = 0;
     return Resource(
         new ruvo::ResourceData(name.c_str(), buffer, static_cast<std::int32_t>(bytes.size()), 0));
 }

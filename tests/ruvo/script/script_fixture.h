@@ -32,6 +32,15 @@ inline Entries entriesOf(const std::string& log) {
     return entries;
 }
 
+// The error a wrapped native function raises, and the kit's type mismatch text.
+inline std::string failure(const std::string& name, const std::string& text) {
+    return "Error found when calling '" + name + "': " + text;
+}
+
+inline std::string mismatch(const std::string& expected, const std::string& found) {
+    return "Type mismatch: '" + expected + "' was expected but '" + found + "' was found.";
+}
+
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {

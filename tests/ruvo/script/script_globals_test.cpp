@@ -10,17 +10,11 @@
 using Diluculum::LuaValue;
 using scripttest::Entries;
 using scripttest::entriesOf;
+using scripttest::failure;
+using scripttest::mismatch;
 using scripttest::ScriptTest;
 
 namespace {
-
-std::string failure(const std::string& name, const std::string& text) {
-    return "Error found when calling '" + name + "': " + text;
-}
-
-std::string mismatch(const std::string& expected, const std::string& found) {
-    return "Type mismatch: '" + expected + "' was expected but '" + found + "' was found.";
-}
 
 std::string badLog(const std::string& name) {
     return name + ": Bad parameters! Only string can be passed. Example: " + name +

@@ -11,6 +11,8 @@
 
 using Diluculum::LuaValue;
 using ruvo::Vector3fClass;
+using scripttest::failure;
+using scripttest::mismatch;
 using scripttest::ScriptTest;
 
 class VectorScriptTest : public ScriptTest {};
@@ -35,35 +37,25 @@ TEST_F(VectorScriptTest, SettersAndDistanceRefuseWrongArguments) {
     auto script = scriptOf("v = Vector3f.new() a = Vector3f.new() b = Vector3f.new()\n"
                            "gone = Vector3f.new() gone:delete()");
     script->Execute();
-    const std::string mismatchNumber =
-        "Type mismatch: 'number' was expected but 'string' was found.";
+    const std::string oneParameter = "() Exactly one parameter was expected.";
+    const std::string gone = "Vector3f: the object does not exist.";
     struct Case {
         const char* call;
         std::string message;
     };
     const Case cases[] = {
-        {"v:setX()",
-         "Error found when calling 'setX': Vector3::luaSetX() Exactly one parameter was expected."},
-        {"v:setX(1, 2)",
-         "Error found when calling 'setX': Vector3::luaSetX() Exactly one parameter was expected."},
-        {"v:setY()",
-         "Error found when calling 'setY': Vector3::luaSetY() Exactly one parameter was expected."},
-        {"v:setZ(1, 2)", "Error found when calling 'setZ': Vector3f::luaSetZ() Exactly one "
-                         "parameter was expected."},
-        {"v:setX('1')", "Error found when calling 'setX': " + mismatchNumber},
-        {"v:distance(a)", "Error found when calling 'distance': Vector3::luaDistance() Exactly one "
-                          "parameter was expected."},
-        {"v:distance(a, b, v)", "Error found when calling 'distance': Vector3::luaDistance() "
-                                "Exactly one parameter was expected."},
-        {"v:distance(a, 5)", "Error found when calling 'distance': Type mismatch: 'userdata' was "
-                             "expected but 'number' was found."},
-        {"v:distance(io.stdout, a)", "Error found when calling 'distance': Type mismatch: "
-                                     "'Vector3f' was expected but 'userdata' was found."},
-        {"v:distance(a, gone)",
-         "Error found when calling 'distance': Vector3f: the object does not exist."},
-        {"gone:getX()", "Error found when calling 'getX': Vector3f: the object does not exist."},
-        {"Vector3f.getX(io.stdout)", "Error found when calling 'getX': Type mismatch: 'Vector3f' "
-                                     "was expected but 'userdata' was found."},
+        {"v:setX()", failure("setX", "Vector3::luaSetX" + oneParameter)},
+        {"v:setX(1, 2)", failure("setX", "Vector3::luaSetX" + oneParameter)},
+        {"v:setY()", failure("setY", "Vector3::luaSetY" + oneParameter)},
+        {"v:setZ(1, 2)", failure("setZ", "Vector3f::luaSetZ" + oneParameter)},
+        {"v:setX('1')", failure("setX", mismatch("number", "string"))},
+        {"v:distance(a)", failure("distance", "Vector3::luaDistance" + oneParameter)},
+        {"v:distance(a, b, v)", failure("distance", "Vector3::luaDistance" + oneParameter)},
+        {"v:distance(a, 5)", failure("distance", mismatch("userdata", "number"))},
+        {"v:distance(io.stdout, a)", failure("distance", mismatch("Vector3f", "userdata"))},
+        {"v:distance(a, gone)", failure("distance", gone)},
+        {"gone:getX()", failure("getX", gone)},
+        {"Vector3f.getX(io.stdout)", failure("getX", mismatch("Vector3f", "userdata"))},
         {"v.getX(5)",
          "[string \"line\"]:1: bad argument #1 to 'getX' (userdata expected, got number)"},
     };

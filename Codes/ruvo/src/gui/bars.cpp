@@ -2,31 +2,12 @@
 #include "gui/bars.h"
 
 #include "core/device_manager.h"
-#include "core/logger.h"
 #include "gui/container.h"
 #include "gui/skin.h"
 
 #include <algorithm>
 
 namespace ruvo::GUI {
-
-namespace {
-
-// The entry's element for a part, when both exist.
-void skinPart(SkinControl* entry, const char* elementName, SkinnedControl* part) {
-    if (SkinElement* element = entry->GetElement(elementName))
-        part->SetElementsSkin(element);
-}
-
-SkinControl* entryOf(SkinContainer* skin, std::int32_t type, const char* skinName,
-                     const char* notFound) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(type, skinName) : nullptr;
-    if (!entry)
-        Logger::getInstance().error(notFound, skinName ? skinName : "");
-    return entry;
-}
-
-} // namespace
 
 // ---- ProgressBar ----------------------------------------------------------------------------
 
@@ -54,26 +35,26 @@ void ProgressBar::Draw() {
 
 void ProgressBar::Show() {
     visible = true;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetVisible(visible);
 }
 
 void ProgressBar::Hide() {
     visible = false;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetVisible(visible);
 }
 
 void ProgressBar::SetWidth(float value) {
     width = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetWidth(1.0f);
     scale->set_maxWidth(1.0f);
 }
 
 void ProgressBar::SetHeight(float value) {
     height = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetHeight(1.0f);
     scale->set_maxHeight(1.0f);
 }
@@ -81,48 +62,49 @@ void ProgressBar::SetHeight(float value) {
 void ProgressBar::set_positioning(std::int32_t value) {
     positioning = value;
     if (value == POSITIONING_ORIENTED)
-        for (InnerPart* part : {&body, &scale, &upBody})
+        for (InnerPart* part : parts())
             part->control->set_positioning(POSITIONING_ORIENTED);
 }
 
 void ProgressBar::SetViewMatrix(const Matrix4f& m) {
     Control::SetViewMatrix(m);
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetViewMatrix(m);
 }
 
 void ProgressBar::set_orientation(std::int32_t value) {
     orientation = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_orientation(value);
 }
 
 void ProgressBar::set_left(float value) {
     x = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_left(0.0f);
 }
 
 void ProgressBar::set_top(float value) {
     y = value;
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->set_top(0.0f);
 }
 
 void ProgressBar::SetOpacity(float value) {
     Control::SetOpacity(value);
-    for (InnerPart* part : {&body, &scale, &upBody})
+    for (InnerPart* part : parts())
         part->control->SetOpacity(opacity);
 }
 
 void ProgressBar::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = entryOf(skin, CONTROL_PROGRESS_BAR, skinName,
-                                 "GUI::ProgressBar::SetSkin() Skin '%s' not found in container\n");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_PROGRESS_BAR, skinName,
+                      "GUI::ProgressBar::SetSkin() Skin '%s' not found in container\n");
     if (!entry)
         return;
-    skinPart(entry, "progressbar-body", body.control);
-    skinPart(entry, "progressbar-up-body", upBody.control);
-    skinPart(entry, "progressbar-scale", scale.control);
+    body.SetSkin(*entry, "progressbar-body");
+    upBody.SetSkin(*entry, "progressbar-up-body");
+    scale.SetSkin(*entry, "progressbar-scale");
 }
 
 void ProgressBar::fillTo(float x, float heightLess) {
@@ -176,13 +158,14 @@ void TrackBar::OnPointerMove(std::int32_t, std::int32_t, std::int32_t) {
 
 void TrackBar::SetSkin(SkinContainer* skin, const char* skinName) {
     // The track bar reports a missing entry with the check box's text.
-    SkinControl* entry = entryOf(skin, CONTROL_TRACK_BAR, skinName,
-                                 "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_TRACK_BAR, skinName,
+                      "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
     if (!entry)
         return;
-    skinPart(entry, "trackbar-body", body.control);
-    skinPart(entry, "trackbar-scale", scale.control);
-    skinPart(entry, "trackbar-point", point.control);
+    body.SetSkin(*entry, "trackbar-body");
+    scale.SetSkin(*entry, "trackbar-scale");
+    point.SetSkin(*entry, "trackbar-point");
 }
 
 void TrackBar::SetValue(float v) {

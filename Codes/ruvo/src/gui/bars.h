@@ -16,6 +16,7 @@
 #include "gui/part_parent.h"
 #include "gui/widget.h"
 
+#include <array>
 #include <cstdint>
 
 namespace ruvo::GUI {
@@ -54,6 +55,8 @@ protected:
     bool HasOwnElement() const override { return false; }
     // The scale's fill along the orientation, from 0 to x.
     void fillTo(float x, float heightLess);
+    // In drawing order.
+    std::array<InnerPart*, 3> parts() { return {&body, &scale, &upBody}; }
 
     PartParent partParent;
     std::uint8_t percent = 0;

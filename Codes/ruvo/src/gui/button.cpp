@@ -2,7 +2,6 @@
 #include "gui/button.h"
 
 #include "core/converters.h"
-#include "core/logger.h"
 #include "core/string_utils.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
@@ -17,10 +16,6 @@
 namespace ruvo::GUI {
 
 namespace {
-
-Logger& logger() {
-    return Logger::getInstance();
-}
 
 bool is(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
@@ -162,18 +157,8 @@ void Button::Draw() {
     Texture* texture = enabled || (!oriented && !disabledGlyph) ? glyph : disabledGlyph;
     const Vector2f share = pictureShare(texture);
     Vector2f uv[4] = {{0, share.y}, {0, 0}, {share.x, 0}, {share.x, share.y}};
-    if (glyphRegionSet && texture && texture->width && texture->height) {
-        const float w = static_cast<float>(texture->width);
-        const float h = static_cast<float>(texture->height);
-        const float l = glyphRegion.left / w * share.x;
-        const float r = glyphRegion.right / w * share.x;
-        const float t = glyphRegion.top / h * share.y;
-        const float b = glyphRegion.bottom / h * share.y;
-        uv[0] = {l, b};
-        uv[1] = {l, t};
-        uv[2] = {r, t};
-        uv[3] = {r, b};
-    }
+    if (glyphRegionSet && texture)
+        regionCoordinates(*texture, glyphRegion, uv);
     if (oriented) {
         drawOriented(*this, glyph != nullptr, texture, uv, caption, font);
         return;
@@ -289,25 +274,19 @@ void CheckBox::OnPointerUp(std::int32_t, std::int32_t px, std::int32_t py) {
     // Only the release of a click on it: a disabled box, a press that began elsewhere and a
     // press dragged out before the release leave it as it is. (The container hands a release
     // outside every child to the pressed control too, so the point is what tells them apart.)
-    const Rect r = GetImpactRect();
-    const float fx = static_cast<float>(px);
-    const float fy = static_cast<float>(py);
-    if (enabled && pressed && r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom)
+    if (enabled && pressed && pointInRect(GetImpactRect(), px, py))
         checked = !checked;
     pressed = false;
 }
 
 void CheckBox::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(CONTROL_CHECK_BOX, skinName) : nullptr;
-    if (!entry) {
-        logger().error("GUI::CheckBox::SetSkin() Skin '%s' not found in container\n",
-                       skinName ? skinName : "");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_CHECK_BOX, skinName,
+                      "GUI::CheckBox::SetSkin() Skin '%s' not found in container\n");
+    if (!entry)
         return;
-    }
-    if (SkinElement* element = entry->GetElement("checkbox-body"))
-        body->SetElementsSkin(element);
-    if (SkinElement* element = entry->GetElement("checkbox-select"))
-        select->SetElementsSkin(element);
+    body.SetSkin(*entry, "checkbox-body");
+    select.SetSkin(*entry, "checkbox-select");
 }
 
 } // namespace ruvo::GUI

@@ -10,16 +10,6 @@
 
 namespace ruvo::GUI {
 
-namespace {
-
-bool inside(const Rect& r, std::int32_t px, std::int32_t py) {
-    const float fx = static_cast<float>(px);
-    const float fy = static_cast<float>(py);
-    return r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom;
-}
-
-} // namespace
-
 void MenuHandler::onResize(std::int32_t width, std::int32_t height) {
     if (window)
         window->OnScreenResize(width, height);
@@ -108,7 +98,7 @@ void Container::UpdateLayoutFrom(Container* other) {
 
 void Container::OnPointer(std::int32_t type, std::int32_t px, std::int32_t py,
                           std::int32_t button) {
-    if (hovered && !inside(hovered->GetImpactRect(), px, py))
+    if (hovered && !pointInRect(hovered->GetImpactRect(), px, py))
         SetHover(nullptr, 0, 0);
     if (type == POINTER_MOVE && pressed)
         pressed->OnPointerMove(0, px, py);
@@ -121,7 +111,8 @@ void Container::OnPointer(std::int32_t type, std::int32_t px, std::int32_t py,
             continue;
         Control* child = children[i];
         hit = child;
-        if (child->IsVisible() && child->IsFocusable() && inside(child->GetImpactRect(), px, py)) {
+        if (child->IsVisible() && child->IsFocusable() &&
+            pointInRect(child->GetImpactRect(), px, py)) {
             found = true;
             break;
         }

@@ -482,6 +482,12 @@ Rect reduceByPadding(const Rect& r, const Rect& padding) {
     return out;
 }
 
+bool pointInRect(const Rect& r, std::int32_t px, std::int32_t py) {
+    const float fx = static_cast<float>(px);
+    const float fy = static_cast<float>(py);
+    return r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom;
+}
+
 // ---- SkinnedControl -------------------------------------------------------------------------
 
 SkinnedControl::SkinnedControl(std::int32_t type, const char* name, ParentControl* parent,

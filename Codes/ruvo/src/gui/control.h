@@ -319,6 +319,8 @@ protected:
 // A rect reduced by padding fractions, each edge from the already moved one: left' = left +
 // width x padding.left, right' = right - (right - left') x padding.right, and so for the height.
 Rect reduceByPadding(const Rect& rect, const Rect& padding);
+// Whether the pointer's pixel lies in the rect, edges included.
+bool pointInRect(const Rect& rect, std::int32_t px, std::int32_t py);
 
 // A control drawn from a skin element whose six state records give the look of each visual
 // state. A skinned control that should show a look but has no state record for it hides

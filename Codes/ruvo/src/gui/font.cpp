@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <limits>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -53,6 +54,10 @@ bool isBreak(char16_t c) {
 // The static buffers of text in a rect: 4096 cells of vertices, 2730 cells of indices.
 ScreenVertex g_rectVertices[4096 * 4];
 std::uint16_t g_rectIndices[kMaxTextCells * 6];
+// One line's cells, grown to the longest line drawn and kept: text is drawn every frame.
+constexpr std::size_t kMaxLineCells = 16383;
+std::vector<ScreenVertex> g_lineVertices;
+std::vector<std::uint16_t> g_lineIndices;
 
 // The faces of one build, released together.
 struct FreeType {
@@ -311,13 +316,7 @@ void Glyphs::onDeviceReset() {
 // ---- Glyphs: measuring -----------------------------------------------------------------------
 
 float Glyphs::GetTextWidth(float scale, const char16_t* text) {
-    float width = 0.0f;
-    if (!text)
-        return width;
-    for (const char16_t* p = text; *p; ++p)
-        if (*p != u'\n' && isDrawable(*p))
-            width += GetGlyph(*p).advance * scale;
-    return width;
+    return GetTextWidthN(scale, text, std::numeric_limits<std::int32_t>::max());
 }
 
 float Glyphs::GetTextWidthN(float scale, const char16_t* text, std::int32_t count) {
@@ -501,12 +500,16 @@ void Glyphs::drawLine(std::uint32_t colour, float x, float y, float s, const cha
     const std::size_t size = length(text);
     if (!size || !atlas || glyphCount == 0)
         return;
-    // A whole text's cells, made for this call.
-    std::vector<ScreenVertex> vertices(std::min<std::size_t>(size, 16383) * 4);
-    std::vector<std::uint16_t> indices(vertices.size() / 4 * 6);
+    const std::size_t most = std::min(size, kMaxLineCells);
+    if (g_lineVertices.size() < most * 4) {
+        g_lineVertices.resize(most * 4);
+        g_lineIndices.resize(most * 6);
+    }
+    ScreenVertex* vertices = g_lineVertices.data();
+    std::uint16_t* indices = g_lineIndices.data();
     std::int32_t cells = 0;
     float pen = x;
-    for (std::size_t i = 0; i < size && std::size_t(cells) * 4 < vertices.size(); ++i) {
+    for (std::size_t i = 0; i < size && std::size_t(cells) < most; ++i) {
         const char16_t c = text[i];
         if (c == u'\n' || c == u'\r' || !isDrawable(c))
             continue;
@@ -524,7 +527,7 @@ void Glyphs::drawLine(std::uint32_t colour, float x, float y, float s, const cha
         pen += GetGlyph(c).advance * s;
         ++cells;
     }
-    emit(colour, vertices.data(), cells * 4, indices.data(), cells * 6, true);
+    emit(colour, vertices, cells * 4, indices, cells * 6, true);
 }
 
 void Glyphs::DrawText(std::uint32_t colour, float x, float y, float s, const char16_t* text) {

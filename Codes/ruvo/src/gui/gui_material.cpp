@@ -52,6 +52,22 @@ Vector2f pictureShare(const Texture* texture) {
                 static_cast<float>(texture->height + texture->addedHeight)};
 }
 
+void regionCoordinates(const Texture& texture, const Rect& region, Vector2f uv[4]) {
+    if (!texture.width || !texture.height)
+        return;
+    const Vector2f share = pictureShare(&texture);
+    const float w = static_cast<float>(texture.width);
+    const float h = static_cast<float>(texture.height);
+    const float l = region.left / w * share.x;
+    const float r = region.right / w * share.x;
+    const float t = region.top / h * share.y;
+    const float b = region.bottom / h * share.y;
+    uv[0] = {l, b};
+    uv[1] = {l, t};
+    uv[2] = {r, t};
+    uv[3] = {r, b};
+}
+
 void flushScreen() {
     if (Renderer* renderer = DeviceManager::getInstance().getRenderer())
         renderer->flush();

@@ -3,6 +3,7 @@
 // gets its material here, so the chunks' material type is known in this one place.
 #pragma once
 
+#include "core/rect.h"
 #include "core/vector.h"
 
 #include <cstdint>
@@ -44,6 +45,9 @@ void drawScreenQuad(const Vector3f corners[4], const Vector2f uv[4],
 // The picture's share of its power-of-two texture: width / (width + added width) and the same
 // for the height; (1, 1) when a side is 0 or there is no texture.
 Vector2f pictureShare(const Texture* texture);
+// The corners' coordinates (in drawScreenQuad's order) of a region of the texture given in
+// texels, within the picture's share; uv stays as it is for a texture with a side of 0.
+void regionCoordinates(const Texture& texture, const Rect& region, Vector2f uv[4]);
 // Draws and empties the per-frame pool now, so what follows lands on top.
 void flushScreen();
 

@@ -98,17 +98,8 @@ void Image::Draw() {
     const Vector3f corners[4] = {corner(left, top + h), corner(left, top), corner(left + w, top),
                                  corner(left + w, top + h)};
     Vector2f coordinates[4] = {uv[0], uv[1], uv[2], uv[3]};
-    if (regionSet && texture->width && texture->height) {
-        const Vector2f share = pictureShare(texture);
-        const float l = region.left / static_cast<float>(texture->width) * share.x;
-        const float r = region.right / static_cast<float>(texture->width) * share.x;
-        const float t = region.top / static_cast<float>(texture->height) * share.y;
-        const float b = region.bottom / static_cast<float>(texture->height) * share.y;
-        coordinates[0] = {l, b};
-        coordinates[1] = {l, t};
-        coordinates[2] = {r, t};
-        coordinates[3] = {r, b};
-    }
+    if (regionSet)
+        regionCoordinates(*texture, region, coordinates);
     ScreenMaterial material;
     material.colour = (static_cast<std::uint32_t>(opacity * 255.0f) << 24) | 0xFFFFFFu;
     material.texture = texture;

@@ -2,7 +2,6 @@
 #include "gui/list.h"
 
 #include "core/device_manager.h"
-#include "core/logger.h"
 #include "graphics/renderer.h"
 #include "gui/gui_material.h"
 #include "gui/skin.h"
@@ -16,12 +15,6 @@ namespace ruvo::GUI {
 namespace {
 
 constexpr float kScrollStep = 0.05f;
-
-bool inside(const Rect& r, std::int32_t px, std::int32_t py) {
-    const float fx = static_cast<float>(px);
-    const float fy = static_cast<float>(py);
-    return r.left <= fx && fx <= r.right && r.top <= fy && fy <= r.bottom;
-}
 
 } // namespace
 
@@ -43,16 +36,13 @@ void ScrollBar::OnPointerUp(std::int32_t, std::int32_t, std::int32_t) {
 }
 
 void ScrollBar::SetSkin(SkinContainer* skin, const char* skinName) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(CONTROL_SCROLL_BAR, skinName) : nullptr;
-    if (!entry) {
-        Logger::getInstance().error("GUI::ScrollBar::SetSkin() Skin '%s' not found in container\n",
-                                    skinName ? skinName : "");
+    SkinControl* entry =
+        findSkinEntry(skin, CONTROL_SCROLL_BAR, skinName,
+                      "GUI::ScrollBar::SetSkin() Skin '%s' not found in container\n");
+    if (!entry)
         return;
-    }
-    if (SkinElement* element = entry->GetElement("scroll-body"))
-        body->SetElementsSkin(element);
-    if (SkinElement* element = entry->GetElement("scroll-slider"))
-        slider->SetElementsSkin(element);
+    body.SetSkin(*entry, "scroll-body");
+    slider.SetSkin(*entry, "scroll-slider");
 }
 
 void ScrollBar::SetContentSize(float value) {
@@ -262,7 +252,7 @@ void List::Draw() {
 }
 
 bool List::inScrollBar(std::int32_t px, std::int32_t py) {
-    return scrollBarShown && inside(scrollBar.GetAbsoluteRect(), px, py);
+    return scrollBarShown && pointInRect(scrollBar.GetAbsoluteRect(), px, py);
 }
 
 void List::route(std::int32_t type, std::int32_t button, std::int32_t px, std::int32_t py,

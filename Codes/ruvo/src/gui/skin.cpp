@@ -310,14 +310,18 @@ bool SkinContainer::LoadFromFile(ResourceData& resource) {
     return true;
 }
 
+SkinControl* findSkinEntry(SkinContainer* skin, std::int32_t type, const char* skinName,
+                           const char* notFound) {
+    SkinControl* entry = skin && skinName ? skin->FindSkin(type, skinName) : nullptr;
+    if (!entry)
+        logger().error(notFound, skinName ? skinName : "");
+    return entry;
+}
+
 SkinElement* findSkinElement(SkinContainer* skin, std::int32_t type, const char* skinName,
                              const char* elementName, const char* notFound) {
-    SkinControl* entry = skin && skinName ? skin->FindSkin(type, skinName) : nullptr;
-    if (!entry) {
-        logger().error(notFound, skinName ? skinName : "");
-        return nullptr;
-    }
-    return entry->GetElement(elementName);
+    SkinControl* entry = findSkinEntry(skin, type, skinName, notFound);
+    return entry ? entry->GetElement(elementName) : nullptr;
 }
 
 // ---- The content manager's skin loader -----------------------------------------------------

@@ -128,9 +128,11 @@ private:
     std::map<std::string, Texture*> atlases; // the content manager's textures
 };
 
-// The element of the skin's entry of that type and name; when the entry is missing, notFound
-// (a format with one %s, the name) is logged as an error and the result is null. A null skin
-// has no entries.
+// The skin's entry of that type and name; when it is missing, notFound (a format with one %s,
+// the name) is logged as an error and the result is null. A null skin has no entries.
+SkinControl* findSkinEntry(SkinContainer* skin, std::int32_t type, const char* skinName,
+                           const char* notFound);
+// The named element of that entry, found as findSkinEntry does.
 SkinElement* findSkinElement(SkinContainer* skin, std::int32_t type, const char* skinName,
                              const char* elementName, const char* notFound);
 

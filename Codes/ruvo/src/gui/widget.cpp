@@ -42,6 +42,16 @@ Vector3f axis(const Matrix4f* m, int column) {
     return Vector3f(m->m[column], m->m[column + 4], m->m[column + 8]);
 }
 
+// A vertical control's coordinates: the grid's texture coordinates turned by a quarter.
+void turnCoordinates(const Vector2f uv[16], ScreenVertex vertices[16]) {
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const Vector2f& t = uv[4 * (3 - column) + (3 - row)];
+            vertices[4 * row + column].u = t.x;
+            vertices[4 * row + column].v = t.y;
+        }
+}
+
 } // namespace
 
 // Two triangles per cell, (v, v + 1, v + 4), (v + 5, v + 4, v + 1), for the cell whose
@@ -117,6 +127,11 @@ InnerPart::~InnerPart() = default;
 void InnerPart::Draw() {
     if (widget)
         widget->Draw();
+}
+
+void InnerPart::SetSkin(SkinControl& entry, const char* elementName) {
+    if (SkinElement* element = entry.GetElement(elementName))
+        control->SetElementsSkin(element);
 }
 
 // ---- DirectXWidget --------------------------------------------------------------------------
@@ -281,12 +296,7 @@ void DirectXWidget::BuildGeometry(Geometry* chunk) {
                 vertices[i].v = uv[i].y;
             }
         } else if (orientation == 1) {
-            for (int row = 0; row < 4; ++row)
-                for (int column = 0; column < 4; ++column) {
-                    const Vector2f& t = uv[4 * (3 - column) + (3 - row)];
-                    vertices[4 * row + column].u = t.x;
-                    vertices[4 * row + column].v = t.y;
-                }
+            turnCoordinates(uv, vertices);
         }
     } else if (mode == WIDGET_TILE) {
         const Texture* texture = s->texture;
@@ -319,12 +329,7 @@ void DirectXWidget::BuildGeometry(Geometry* chunk) {
                 vertices[i].v = uv[i].y;
             }
         } else if (orientation == 1) {
-            for (int row = 0; row < 4; ++row)
-                for (int column = 0; column < 4; ++column) {
-                    const Vector2f& t = uv[4 * (3 - column) + (3 - row)];
-                    vertices[4 * row + column].u = t.x;
-                    vertices[4 * row + column].v = t.y;
-                }
+            turnCoordinates(uv, vertices);
             if (usable) {
                 const float t = c.GetHeight() / static_cast<float>(limit);
                 const float e = l / span;

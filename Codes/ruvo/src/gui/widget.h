@@ -18,6 +18,7 @@ class Geometry;
 namespace ruvo::GUI {
 
 class ParentControl;
+class SkinControl;
 class SkinElement;
 class SkinnedControl;
 
@@ -91,6 +92,8 @@ struct InnerPart {
     InnerPart& operator=(const InnerPart&) = delete;
 
     void Draw();
+    // The entry's element of that name, when it has one, becomes the part's look.
+    void SetSkin(SkinControl& entry, const char* elementName);
     SkinnedControl* operator->() const { return control; }
 
     SkinnedControl* control = nullptr;

@@ -4,7 +4,7 @@
 
 #include "core/logger.h"
 #include "core/string_utils.h"
-#include "lua/lua_utils.h"
+#include "lua/lua_wrappers.h"
 #include "resource/data.h"
 #include "script/script_files.h"
 
@@ -23,12 +23,7 @@ int prepareState(lua_State* state) {
     lua_getglobal(state, "package");
     lua_getfield(state, -1, "loaders");
     lua_remove(state, -2);
-    int count = 0;
-    lua_pushnil(state);
-    while (lua_next(state, -2)) {
-        ++count;
-        lua_pop(state, 1);
-    }
+    const int count = static_cast<int>(lua_objlen(state, -1));
     lua_pushcfunction(state, Script::requireLoader);
     lua_rawseti(state, -2, count + 1);
     lua_pop(state, 1);
@@ -59,19 +54,10 @@ lua_State* Script::newLuaState() {
 int Script::requireLoader(lua_State* state) {
     const char* name = luaL_checkstring(state, 1);
     // The error, if any, is raised once the C++ scope is left.
-    bool failed = false;
-    try {
-        pushCompiledFile(state, pathprintf("store/script/%s.lua", name), name);
-    } catch (const std::exception& error) {
-        lua_pushstring(state, error.what());
-        failed = true;
-    } catch (...) {
-        if (Diluculum::detail::handlingLuaError())
-            throw;
-        lua_pushstring(state, "Unknown exception caught by wrapper.");
-        failed = true;
-    }
-    if (failed)
+    if (Diluculum::detail::pushingErrorText(state, true, [&] {
+            pushCompiledFile(state, pathprintf("store/script/%s.lua", name), name);
+            return 1;
+        }) < 0)
         lua_error(state);
     return 1;
 }

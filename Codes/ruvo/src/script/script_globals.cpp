@@ -149,35 +149,30 @@ std::string formatScriptText(const std::string& formatText,
     return out;
 }
 
-// The one string argument of a logging global, else its bad-parameters error.
-const std::string& logText(const LuaValueList& arguments, const std::string& global) {
+// Writes the one string argument of a logging global at its level, else raises its
+// bad-parameters error. The text is written as text, never as a format. The logger drops only
+// an empty format, so an empty text is skipped here.
+LuaValueList writeLogText(const LuaValueList& arguments, const std::string& global,
+                          void (Logger::*write)(const char*, ...)) {
     if (arguments.size() != 1 || arguments[0].type() != LUA_TSTRING)
         throw LuaError(global + ": Bad parameters! Only string can be passed. Example: " + global +
                        "(\"Hello DRB!\")");
-    return arguments[0].asString();
+    const std::string& text = arguments[0].asString();
+    if (*text.c_str())
+        (Logger::getInstance().*write)("%s", text.c_str());
+    return {};
 }
 
-// The text is written as text, never as a format. The logger drops only an empty format, so an
-// empty text is skipped here.
 LuaValueList luaLogInfo(const LuaValueList& arguments) {
-    const std::string& text = logText(arguments, "LOGINFO");
-    if (*text.c_str())
-        Logger::getInstance().info("%s", text.c_str());
-    return {};
+    return writeLogText(arguments, "LOGINFO", &Logger::info);
 }
 
 LuaValueList luaLogWarn(const LuaValueList& arguments) {
-    const std::string& text = logText(arguments, "LOGWARN");
-    if (*text.c_str())
-        Logger::getInstance().warning("%s", text.c_str());
-    return {};
+    return writeLogText(arguments, "LOGWARN", &Logger::warning);
 }
 
 LuaValueList luaLogError(const LuaValueList& arguments) {
-    const std::string& text = logText(arguments, "LOGERROR");
-    if (*text.c_str())
-        Logger::getInstance().error("%s", text.c_str());
-    return {};
+    return writeLogText(arguments, "LOGERROR", &Logger::error);
 }
 
 // Compiles "store/scripts/<name>" (no extension added) in the calling state and gives the script

@@ -6,6 +6,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,11 @@ constexpr std::size_t kMaxOpenStreams = 16;
 constexpr long kReadChunk = 65536;
 // A floor of type 1 has at most this many points (the decoder's own limit).
 constexpr long kMaxFloorPoints = 63;
+// The fault of a header that ends before a field it needs.
+constexpr const char* kCutShort = "set-up header cut short";
 
-int ilog(unsigned long value) {
-    int bits = 0;
-    for (; value; value >>= 1)
-        ++bits;
-    return bits;
+int ilog(long value) {
+    return std::bit_width(static_cast<unsigned long>(value));
 }
 
 // The greatest v with v to the power dim not above entries: the values of a lattice book.
@@ -84,7 +84,7 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
     book.dimension = in.read(16);
     book.entries = in.read(24);
     if (book.dimension < 0 || book.entries < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     if (ilog(book.dimension) + ilog(book.entries) > 24)
         return fail(fault, "codebook too large");
     const long entries = book.entries;
@@ -92,22 +92,22 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
     case 0: {
         const long sparse = in.read(1);
         if (sparse < 0 || (entries * (sparse ? 1 : 5) + 7) >> 3 > in.bytesLeft())
-            return fail(fault, "set-up header cut short");
+            return fail(fault, kCutShort);
         for (long i = 0; i < entries; ++i) {
             const long used = sparse ? in.read(1) : 1;
             if (used < 0 || (used && in.read(5) < 0))
-                return fail(fault, "set-up header cut short");
+                return fail(fault, kCutShort);
         }
         break;
     }
     case 1: {
         long length = in.read(5) + 1;
         if (length == 0)
-            return fail(fault, "set-up header cut short");
+            return fail(fault, kCutShort);
         for (long i = 0; i < entries;) {
             const long count = in.read(ilog(entries - i));
             if (count < 0)
-                return fail(fault, "set-up header cut short");
+                return fail(fault, kCutShort);
             if (length > 32 || count > entries - i ||
                 (count > 0 && (count - 1) >> (length - 1) > 1))
                 return fail(fault, "codeword lengths out of range");
@@ -117,7 +117,7 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
         break;
     }
     default:
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     }
     book.lookupBit = in.position();
     book.lookup = in.read(4);
@@ -128,20 +128,20 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
     const long minimum = in.read(32), delta = in.read(32);
     const long quantBits = in.read(4) + 1;
     if (minimum < 0 || delta < 0 || in.read(1) < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     const long values =
         book.lookup == 1 ? latticeValues(entries, book.dimension) : entries * book.dimension;
     book.valuesBit = in.position();
     book.valuesBits = values * quantBits;
     if ((book.valuesBits + 7) >> 3 > in.bytesLeft() || !in.skip(book.valuesBits))
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     return true;
 }
 
 bool bookIndex(Reader& in, const VorbisSetup& setup, long& book, std::string& fault) {
     book = in.read(8);
     if (book < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     if (book >= long(setup.books.size()))
         return fail(fault, "reference to a missing codebook");
     return true;
@@ -168,13 +168,13 @@ bool readFloor(Reader& in, VorbisSetup& setup, std::string& fault) {
         return fail(fault, "unknown floor type");
     const long partitions = in.read(5);
     if (partitions < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     std::vector<long> partitionClass(std::size_t(partitions), 0);
     long maxClass = -1;
     for (long& c : partitionClass) {
         c = in.read(4);
         if (c < 0)
-            return fail(fault, "set-up header cut short");
+            return fail(fault, kCutShort);
         maxClass = std::max(maxClass, c);
     }
     std::vector<long> classDimension(std::size_t(maxClass + 1), 0);
@@ -182,23 +182,23 @@ bool readFloor(Reader& in, VorbisSetup& setup, std::string& fault) {
         dimension = in.read(3) + 1;
         const long subclasses = in.read(2);
         if (dimension < 1 || subclasses < 0)
-            return fail(fault, "set-up header cut short");
+            return fail(fault, kCutShort);
         long book = 0;
         if (subclasses && !bookIndex(in, setup, book, fault))
             return false;
         for (long k = 0; k < (1L << subclasses); ++k) {
             const long sub = in.read(8) - 1;
             if (sub < -1)
-                return fail(fault, "set-up header cut short");
+                return fail(fault, kCutShort);
             if (sub >= long(setup.books.size()))
                 return fail(fault, "reference to a missing codebook");
         }
     }
     if (in.read(2) < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     const long rangeBits = in.read(4);
     if (rangeBits < 0)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     long points = 0;
     for (long c : partitionClass) {
         points += classDimension[std::size_t(c)];
@@ -206,7 +206,7 @@ bool readFloor(Reader& in, VorbisSetup& setup, std::string& fault) {
             return fail(fault, "floor out of range");
     }
     if (!in.skip(points * rangeBits))
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     return true;
 }
 
@@ -221,7 +221,7 @@ bool readResidue(Reader& in, VorbisSetup& setup, std::string& fault) {
     in.read(24); // partition size - 1
     const long classifications = in.read(6) + 1;
     if (classifications < 1)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     if (!bookIndex(in, setup, residue.classBook, fault))
         return false;
     long stages = 0;
@@ -229,11 +229,11 @@ bool readResidue(Reader& in, VorbisSetup& setup, std::string& fault) {
         long cascade = in.read(3);
         const long more = in.read(1);
         if (cascade < 0 || more < 0)
-            return fail(fault, "set-up header cut short");
+            return fail(fault, kCutShort);
         if (more) {
             const long high = in.read(5);
             if (high < 0)
-                return fail(fault, "set-up header cut short");
+                return fail(fault, kCutShort);
             cascade |= high << 3;
         }
         for (long bits = cascade; bits; bits >>= 1)
@@ -292,26 +292,26 @@ bool parseVorbisSetup(const unsigned char* packet, long bytes, VorbisSetup& setu
     in.skip(7 * 8);
     const long books = in.read(8) + 1;
     if (books < 1)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     setup.books.resize(std::size_t(books));
     for (VorbisSetup::Book& book : setup.books)
         if (!readBook(in, book, fault))
             return false;
     const long transforms = in.read(6) + 1;
     if (transforms < 1)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     for (long i = 0; i < transforms; ++i)
         if (in.read(16) != 0)
             return fail(fault, "unknown time-domain transform");
     const long floors = in.read(6) + 1;
     if (floors < 1)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     for (long i = 0; i < floors; ++i)
         if (!readFloor(in, setup, fault))
             return false;
     const long residues = in.read(6) + 1;
     if (residues < 1)
-        return fail(fault, "set-up header cut short");
+        return fail(fault, kCutShort);
     for (long i = 0; i < residues; ++i)
         if (!readResidue(in, setup, fault))
             return false;
