@@ -26,7 +26,6 @@ struct Walk {
     std::int32_t file = 0;
     std::vector<std::string>& problems;
     std::vector<std::string> paths;
-    std::vector<std::int32_t> handles;
     std::map<std::string, std::string> firstPathOfName;
 
     void folder(const std::string& path, const std::string& prefix, int depth) {
@@ -43,11 +42,8 @@ struct Walk {
                 folder(entryName, full + "/", depth + 1);
                 continue;
             }
-            const std::int32_t handle = ptc::loadEmitter(file, name);
-            if (!handle)
+            if (!ptc::loadEmitter(file, name))
                 problems.push_back("emitter '" + full + "' does not load");
-            else
-                handles.push_back(handle);
             paths.push_back(full);
             auto [it, fresh] = firstPathOfName.emplace(entryName, full);
             if (!fresh)
@@ -76,7 +72,7 @@ bool validateEffectFile(const std::string& bytes, const std::vector<ListedTextur
         if (ptc::filePacksTexturesAtRunTime(file))
             problems.push_back("the file packs its textures at run time; the game can only draw "
                                "atlases of its own");
-        Walk walk{file, problems, {}, {}, {}};
+        Walk walk{file, problems, {}, {}};
         walk.folder("", "", 0);
         if (walk.paths.empty())
             problems.push_back("the file has no emitters");
@@ -102,10 +98,8 @@ bool validateEffectFile(const std::string& bytes, const std::vector<ListedTextur
                                    std::to_string(change.width) + "x" +
                                    std::to_string(change.height) + " in the file");
         }
-        for (std::int32_t handle : walk.handles)
-            ptc::unloadEmitter(handle);
-        ptc::closeFile(file);
     }
+    // The reset unloads the emitters and closes the file.
     ptc::setLogHook(nullptr);
     ptc::reset();
     return problems.empty();

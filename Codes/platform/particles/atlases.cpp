@@ -235,12 +235,7 @@ std::int32_t popChange(AtlasChange* change) {
 }
 
 void resetAtlases() {
-    AtlasList& atlases = list();
-    atlases.slots.clear();
-    atlases.changes.clear();
-    atlases.open.reset();
-    atlases.scale = 1.0f;
-    atlases.handedOut.clear();
+    list() = AtlasList{};
 }
 
 } // namespace ptc::detail

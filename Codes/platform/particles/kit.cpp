@@ -83,15 +83,9 @@ std::int32_t openParsed(const char* bytes, std::size_t size, const char* path, c
             path ? "' " : "", error.c_str());
         return 0;
     }
-    if (path) {
+    if (path)
         file->path = path;
-        file->hasPath = true;
-    }
     return addFile(std::move(file));
-}
-
-bool finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Emitter* findEmitter(std::int32_t handle) {
@@ -99,6 +93,20 @@ Emitter* findEmitter(std::int32_t handle) {
     if (handle <= 0 || std::size_t(handle) >= k.emitters.size())
         return nullptr;
     return k.emitters[std::size_t(handle)].get();
+}
+
+// The emitter's on-off settings, read and set alike.
+bool flagOf(std::int32_t handle, bool Emitter::*flag) {
+    const Emitter* e = findEmitter(handle);
+    return e && e->*flag;
+}
+
+std::int32_t setFlag(std::int32_t handle, bool Emitter::*flag, bool value) {
+    Emitter* e = findEmitter(handle);
+    if (!e)
+        return kFailure;
+    e->*flag = value;
+    return kSuccess;
 }
 
 } // namespace
@@ -226,7 +234,7 @@ const char* nextEntry(std::int32_t file, FolderEntry* entry) {
 
 const char* getFilePath(std::int32_t file) {
     EffectFile* f = findFile(file);
-    return f && f->hasPath ? f->path.c_str() : nullptr;
+    return f && !f->path.empty() ? f->path.c_str() : nullptr;
 }
 
 bool filePacksTexturesAtRunTime(std::int32_t file) {
@@ -325,21 +333,16 @@ std::int32_t restartEmitter(std::int32_t emitter) {
 }
 
 bool getInterrupt(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->interrupt;
+    return flagOf(emitter, &Emitter::interrupt);
 }
 
 std::int32_t setInterrupt(std::int32_t emitter, bool interrupt) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->interrupt = interrupt;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::interrupt, interrupt);
 }
 
 double getUpdateStep(std::int32_t emitter) {
     Emitter* e = findEmitter(emitter);
-    return e ? 1000.0 / e->definition->fps : 0.0;
+    return e ? e->definition->stepLength() : 0.0;
 }
 
 std::int32_t setLoopMode(std::int32_t emitter, std::int32_t mode) {
@@ -360,9 +363,11 @@ std::int32_t getPosition(std::int32_t emitter, Vector3* position) {
 
 std::int32_t setPosition(std::int32_t emitter, const Vector3* position) {
     Emitter* e = findEmitter(emitter);
-    if (!e || !position || !finite(*position))
+    if (!e || !position)
         return kFailure;
     const Vec3 to{position->x, position->y, position->z};
+    if (!finite(to))
+        return kFailure;
     if (!e->movingPosition) {
         moveParticles(*e, e->position, Quat{}, to - e->position);
         e->lastPosition = to;
@@ -397,42 +402,27 @@ std::int32_t setDirection(std::int32_t emitter, const Quaternion* direction) {
 }
 
 bool getMovingPosition(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->movingPosition;
+    return flagOf(emitter, &Emitter::movingPosition);
 }
 
 std::int32_t setMovingPosition(std::int32_t emitter, bool moving) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->movingPosition = moving;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::movingPosition, moving);
 }
 
 bool getMovingDirection(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->movingDirection;
+    return flagOf(emitter, &Emitter::movingDirection);
 }
 
 std::int32_t setMovingDirection(std::int32_t emitter, bool moving) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->movingDirection = moving;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::movingDirection, moving);
 }
 
 bool getInterpolation(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->interpolation;
+    return flagOf(emitter, &Emitter::interpolation);
 }
 
 std::int32_t setInterpolation(std::int32_t emitter, bool interpolation) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->interpolation = interpolation;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::interpolation, interpolation);
 }
 
 std::int32_t setScale(std::int32_t emitter, float scale) {
@@ -449,16 +439,11 @@ float getScale(std::int32_t emitter) {
 }
 
 std::int32_t setContinuous(std::int32_t emitter, bool continuous) {
-    Emitter* e = findEmitter(emitter);
-    if (!e)
-        return kFailure;
-    e->continuous = continuous;
-    return kSuccess;
+    return setFlag(emitter, &Emitter::continuous, continuous);
 }
 
 bool getContinuous(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->continuous;
+    return flagOf(emitter, &Emitter::continuous);
 }
 
 std::int32_t setLayerTime(std::int32_t emitter, double milliseconds) {
@@ -494,8 +479,7 @@ bool isInsideInterval(std::int32_t emitter) {
 }
 
 bool getEndFlag(std::int32_t emitter) {
-    Emitter* e = findEmitter(emitter);
-    return e && e->endFlag;
+    return flagOf(emitter, &Emitter::endFlag);
 }
 
 const char* getEmitterName(std::int32_t emitter) {
@@ -551,7 +535,7 @@ std::int32_t toLeadInEnd(std::int32_t emitter, double speed, const char* cachePa
     e->direction = Quat{};
     e->scale = 1.0f;
     restart(*e);
-    simulateTo(*e, e->definition->startPosition(), 1000.0 / e->definition->fps * speed);
+    simulateTo(*e, e->definition->startPosition(), e->definition->stepLength() * speed);
     SimulationState state = e->state;
     e->position = position;
     e->direction = direction;
@@ -575,7 +559,7 @@ std::int32_t getSignature(std::int32_t emitter) {
 namespace {
 
 bool validAtlasSize(std::int32_t v) {
-    return v > 0 && v <= 8192 && (v & (v - 1)) == 0;
+    return isPowerOfTwo(v) && v <= 8192;
 }
 
 bool validBuildSettings(std::int32_t frameStep, std::int32_t width, std::int32_t height,
@@ -633,24 +617,20 @@ std::uint32_t packColour(const float rgba[4]) {
     return byte(rgba[3]) << 24 | byte(rgba[0]) << 16 | byte(rgba[1]) << 8 | byte(rgba[2]);
 }
 
-// The first layer from cursor.layer on with something to draw.
-std::int32_t seekGroup(ParticleGroup* group) {
+// The first layer from cursor.layer on with something to draw, into a group the caller
+// has cleared.
+std::int32_t seekGroup(Emitter& e, ParticleGroup& group) {
     DrawCursor& c = kit().cursor;
-    Emitter* e = findEmitter(c.emitter);
-    if (group)
-        *group = ParticleGroup{};
-    if (!e || !e->atlas)
+    if (!e.atlas)
         return kFailure;
-    for (; c.layer < e->state.layers.size(); ++c.layer) {
-        const std::size_t count = liveCount(e->state.layers[c.layer], c.time);
+    for (; c.layer < e.state.layers.size(); ++c.layer) {
+        const std::size_t count = liveCount(e.state.layers[c.layer], c.time);
         if (count == 0)
             continue;
         c.index = 0;
-        if (group) {
-            group->count = std::int32_t(count);
-            group->atlas = atlasIndex(e->atlas.get());
-            group->additive = e->definition->layers[c.layer].additive;
-        }
+        group.count = std::int32_t(count);
+        group.atlas = atlasIndex(e.atlas.get());
+        group.additive = e.definition->layers[c.layer].additive;
         return kSuccess;
     }
     return kFailure;
@@ -672,17 +652,18 @@ std::int32_t firstParticleGroup(std::int32_t emitter, ParticleGroup* group) {
         return kFailure;
     kit().cursor.emitter = emitter;
     kit().cursor.time = drawTime(*e);
-    return seekGroup(group);
+    return seekGroup(*e, *group);
 }
 
 std::int32_t nextParticleGroup(ParticleGroup* group) {
     DrawCursor& c = kit().cursor;
     if (group)
         *group = ParticleGroup{};
-    if (!findEmitter(c.emitter) || !group)
+    Emitter* e = findEmitter(c.emitter);
+    if (!e || !group)
         return kFailure;
     ++c.layer;
-    return seekGroup(group);
+    return seekGroup(*e, *group);
 }
 
 std::int32_t nextParticleQuad(ParticleQuad* quad) {
@@ -691,9 +672,7 @@ std::int32_t nextParticleQuad(ParticleQuad* quad) {
     if (!e || !e->atlas || !quad || c.layer >= e->state.layers.size())
         return kFailure;
     const std::vector<Particle>& particles = e->state.layers[c.layer].particles;
-    while (c.index < particles.size() &&
-           !(particles[c.index].birth <= c.time &&
-             c.time < particles[c.index].birth + particles[c.index].life))
+    while (c.index < particles.size() && !particles[c.index].aliveAt(c.time))
         ++c.index;
     if (c.index >= particles.size())
         return kFailure;
@@ -710,7 +689,7 @@ std::int32_t nextParticleQuad(ParticleQuad* quad) {
     def.colour.evaluate(life, 4, rgba);
     const float halfWidth = 0.5f * size * p.scale;
     const float halfHeight = halfWidth * float(def.frame.height) / float(def.frame.width);
-    const double angle = double(p.angle + p.spin * age) * 3.14159265358979323846 / 180.0;
+    const double angle = double(p.angle + p.spin * age) * kPi / 180.0;
     const float cosA = float(std::cos(angle));
     const float sinA = float(std::sin(angle));
     // The camera's right and up axes are the view matrix's first two columns.
@@ -762,16 +741,11 @@ void setLogHook(std::function<void(const char* line)> hook) {
 
 void reset() {
     Kit& k = kit();
-    k.emitters.clear();
-    k.emitters.resize(1);
-    k.freeHandles.clear();
-    k.files.clear();
+    // The log hook is the caller's, not a setting of the kit: it stays.
+    std::function<void(const char*)> hook = std::move(k.hook);
+    k = Kit{};
+    k.hook = std::move(hook);
     resetAtlases();
-    std::fill(k.view, k.view + 16, 0.0f);
-    k.view[0] = k.view[5] = k.view[10] = k.view[15] = 1.0f;
-    k.cursor = DrawCursor{};
-    k.narrow.clear();
-    k.wide.clear();
 }
 
 } // namespace ptc

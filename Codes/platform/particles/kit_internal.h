@@ -4,6 +4,7 @@
 
 #include "particles/particles.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,15 @@ inline Vec3 operator-(Vec3 a, Vec3 b) {
 }
 inline Vec3 operator*(Vec3 a, float s) {
     return {a.x * s, a.y * s, a.z * s};
+}
+inline bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline bool isPowerOfTwo(std::int32_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
 }
 
 struct Quat {
@@ -68,9 +78,8 @@ struct PixelRect {
 };
 
 struct LayerDefinition {
-    std::string texture; // the frame's or the texture's name
-    std::string image;   // run-time packing: the picture's file name
-    PixelRect frame;     // own atlas: the frame; run-time: 0, 0 and the picture's size
+    std::string image; // run-time packing: the picture's file name
+    PixelRect frame;   // own atlas: the frame; run-time: 0, 0 and the picture's size
     bool additive = false;
     double rate = 10.0;
     double delay = 0.0;
@@ -110,6 +119,8 @@ struct EmitterDefinition {
     std::uint64_t hash = 0; // over everything that shapes the simulation
 
     double startPosition() const { return duration * intervalStart / 100.0; }
+    // The emitter's own update step, ms.
+    double stepLength() const { return 1000.0 / fps; }
     double endPosition() const { return duration * intervalEnd / 100.0; }
 };
 
@@ -128,8 +139,7 @@ struct EffectFile {
     std::vector<std::shared_ptr<const EmitterDefinition>> emitters;
     bool ownAtlases = false;
     bool runtimeTextures = false;
-    std::string path;
-    bool hasPath = false;
+    std::string path; // empty for a file opened from memory
     std::int32_t currentFolder = 0;
 };
 
@@ -193,6 +203,9 @@ struct Particle {
     float angle = 0.0f; // degrees
     float spin = 0.0f;  // degrees per second
     float scale = 1.0f;
+
+    double death() const { return birth + life; }
+    bool aliveAt(double time) const { return birth <= time && time < death(); }
 };
 
 struct LayerState {

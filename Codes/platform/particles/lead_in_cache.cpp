@@ -86,10 +86,6 @@ private:
     std::size_t at = 0;
 };
 
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 std::vector<std::uint8_t> encodeLeadIn(const SimulationState& state, std::int32_t signature,

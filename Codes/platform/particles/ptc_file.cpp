@@ -343,10 +343,6 @@ private:
     const TiXmlElement* element;
 };
 
-bool isPowerOfTwo(std::int32_t v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
 // ---- Reading the tree ---------------------------------------------------------------------
 
 struct FrameInfo {
@@ -402,11 +398,13 @@ private:
         }
     }
 
+    void unknownElement(const TiXmlElement* child, const TiXmlElement* parent) {
+        sink.fail(child, std::string("unknown element <") + child->Value() + "> in <" +
+                             parent->Value() + ">");
+    }
+
     void noChildren(const TiXmlElement* element) {
-        forEachChild(element, [&](const TiXmlElement* child) {
-            sink.fail(child, std::string("unknown element <") + child->Value() + "> in <" +
-                                 element->Value() + ">");
-        });
+        forEachChild(element, [&](const TiXmlElement* child) { unknownElement(child, element); });
     }
 
     void readAtlas(const TiXmlElement* element) {
@@ -428,8 +426,7 @@ private:
         std::size_t count = 0;
         forEachChild(element, [&](const TiXmlElement* child) {
             if (std::strcmp(child->Value(), "frame") != 0) {
-                sink.fail(child,
-                          std::string("unknown element <") + child->Value() + "> in <atlas>");
+                unknownElement(child, element);
                 return;
             }
             if (++count > kMaxFrames) {
@@ -504,7 +501,7 @@ private:
                     {true, std::int32_t(out.emitters.size())});
                 out.emitters.push_back(std::move(definition));
             } else {
-                sink.fail(child, "unknown element <" + kind + "> in <" + element->Value() + ">");
+                unknownElement(child, element);
             }
         });
     }
@@ -569,8 +566,7 @@ private:
         std::int32_t atlas = -1;
         forEachChild(element, [&](const TiXmlElement* child) {
             if (std::strcmp(child->Value(), "layer") != 0) {
-                sink.fail(child,
-                          std::string("unknown element <") + child->Value() + "> in <emitter>");
+                unknownElement(child, element);
                 return;
             }
             if (d->layers.size() == kMaxLayers) {
@@ -595,8 +591,8 @@ private:
                   {"texture", "additive", "rate", "delay", "emit", "max", "life", "area", "speed",
                    "spread", "accel", "spin", "angle", "size", "colour"});
         LayerDefinition l;
-        l.texture = e.name("texture");
-        if (const FrameInfo* picture = findPicture(l.texture)) {
+        const std::string texture = e.name("texture");
+        if (const FrameInfo* picture = findPicture(texture)) {
             if (picture->atlas >= 0) {
                 if (atlas >= 0 && atlas != picture->atlas)
                     e.bad("texture", "the layers of an emitter must share one atlas");
@@ -604,8 +600,8 @@ private:
             }
             l.image = picture->image;
             l.frame = picture->rect;
-        } else if (!l.texture.empty()) {
-            e.bad("texture", "no frame or texture named '" + l.texture + "'");
+        } else if (!texture.empty()) {
+            e.bad("texture", "no frame or texture named '" + texture + "'");
         }
         l.additive = e.flag("additive", false);
         l.rate = e.number("rate", 0.0, 10000.0, 10.0);

@@ -11,7 +11,6 @@ namespace ptc::detail {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::int64_t kUnitsPerStep = 1000000;
 
 // splitmix64: small, fast and the same on every platform.
@@ -75,8 +74,8 @@ void addParticle(Emitter& e, std::size_t index, double birth, const Motion& moti
     p.accel = def.accel * s;
     p.scale = s;
 
-    if (layer.particles.empty() || p.birth + p.life < layer.nextDeath)
-        layer.nextDeath = p.birth + p.life;
+    if (layer.particles.empty() || p.death() < layer.nextDeath)
+        layer.nextDeath = p.death();
     layer.particles.push_back(p);
 }
 
@@ -224,18 +223,18 @@ void restart(Emitter& e) {
 void removeDead(LayerState& layer, double time) {
     auto& particles = layer.particles;
     particles.erase(std::remove_if(particles.begin(), particles.end(),
-                                   [time](const Particle& p) { return p.birth + p.life <= time; }),
+                                   [time](const Particle& p) { return p.death() <= time; }),
                     particles.end());
     layer.nextDeath = 0.0;
     for (std::size_t i = 0; i < particles.size(); ++i)
-        if (i == 0 || particles[i].birth + particles[i].life < layer.nextDeath)
-            layer.nextDeath = particles[i].birth + particles[i].life;
+        if (i == 0 || particles[i].death() < layer.nextDeath)
+            layer.nextDeath = particles[i].death();
 }
 
 std::size_t liveCount(const LayerState& layer, double time) {
     std::size_t count = 0;
     for (const Particle& p : layer.particles)
-        if (p.birth <= time && time < p.birth + p.life)
+        if (p.aliveAt(time))
             ++count;
     return count;
 }
@@ -248,7 +247,7 @@ bool update(Emitter& e, double milliseconds) {
     const std::int64_t units = e.pendingUnits + std::llround(milliseconds * fps * 1000.0);
     const std::int64_t steps = units / kUnitsPerStep;
     e.pendingUnits = units % kUnitsPerStep;
-    const double length = 1000.0 / fps;
+    const double length = e.definition->stepLength();
     const Motion motion{e.state.time, e.state.time + double(steps) * length};
     for (std::int64_t i = 0; i < steps; ++i)
         step(e, length, motion);

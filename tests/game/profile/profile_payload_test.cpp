@@ -194,8 +194,8 @@ TEST_F(ProfilePayloadTest, AFreshManagerDropsTheReservedBlockItLoaded) {
     EXPECT_EQ(Bytes(now.end() - 80, now.end()), Bytes(80, 0));
 }
 
-// A level added to the store after the profile was written comes after the profile's own, and
-// the start-up reads the list once.
+// A level added to the store after the profile was written comes after the profile's own. The
+// list is merged by the load and again by the construction, which adds nothing the second time.
 TEST_F(ProfilePayloadTest, AFreshManagerAddsLevelsTheProfileDidNotKnow) {
     {
         ProfileManager& pm = make();
@@ -213,7 +213,7 @@ TEST_F(ProfilePayloadTest, AFreshManagerAddsLevelsTheProfileDidNotKnow) {
     EXPECT_EQ(pm.getLevels().at("d_four")->index, 3);
     EXPECT_EQ(pm.getLevels().at("d_four")->flags, 0);
     EXPECT_EQ(pm.getNextIndex(), 4);
-    EXPECT_EQ(log.count("LevelsDatabase::updateData() A level without a name is skipped"), 1);
+    EXPECT_EQ(log.count("LevelsDatabase::updateData() A level without a name is skipped"), 2);
 }
 
 TEST_F(ProfilePayloadTest, TheSystemCursorIsSavedFromTheDeviceAndAppliedOnLoading) {

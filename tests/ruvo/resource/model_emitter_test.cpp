@@ -6,6 +6,7 @@
 #include "renderer_fixture.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
+#include "ruvo/core/math_checks.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,9 @@ Quaternionf kitDirection(std::int32_t handle) {
     return {q.x, q.y, q.z, q.w};
 }
 
-void expectNear(const Vector3f& actual, const Vector3f& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
-void expectNear(const Quaternionf& actual, const Quaternionf& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-    EXPECT_NEAR(actual.w, expected.w, 1e-5f);
-}
+using mathchecks::expectNear;
+// Places go through a matrix product and the kit's floats.
+constexpr float kPlace = 1e-4f;
 
 class ModelEmitters : public renderertest::RendererTest {
 protected:
@@ -113,8 +105,8 @@ TEST_F(ModelEmitters, TheFirstUpdatePlacesTheEffectAndLaterOnesMoveItByTheDiffer
     renderer->translate(0.0f, 100.0f, 0.0f);
     const std::size_t depth = renderer->getMatrixStackDepth();
     emitter->update();
-    expectNear(kitPosition(id), {11.0f, 102.0f, 3.0f});
-    expectNear(emitter->lastPosition, {11.0f, 102.0f, 3.0f});
+    expectNear(kitPosition(id), {11.0f, 102.0f, 3.0f}, kPlace);
+    expectNear(emitter->lastPosition, {11.0f, 102.0f, 3.0f}, kPlace);
     EXPECT_EQ(renderer->getMatrixStackDepth(), depth);
 
     // Later updates move it by what the tag moved, from wherever the effect is now.
@@ -122,8 +114,8 @@ TEST_F(ModelEmitters, TheFirstUpdatePlacesTheEffectAndLaterOnesMoveItByTheDiffer
     ptc::setPosition(id, &elsewhere);
     tag->position = {2.0f, 2.0f, 3.0f};
     emitter->update();
-    expectNear(kitPosition(id), {51.0f, 50.0f, 50.0f});
-    expectNear(emitter->lastPosition, {12.0f, 102.0f, 3.0f});
+    expectNear(kitPosition(id), {51.0f, 50.0f, 50.0f}, kPlace);
+    expectNear(emitter->lastPosition, {12.0f, 102.0f, 3.0f}, kPlace);
     renderer->popMatrix();
 }
 
@@ -161,7 +153,7 @@ TEST_F(ModelEmitters, AnEffectOnAJointsTagFollowsTheModelsPlayback) {
     for (float expected : {2.0f, 4.0f}) {
         walker.update(0.2);
         emitter.update();
-        expectNear(kitPosition(id), {expected, 0.0f, 5.0f});
+        expectNear(kitPosition(id), {expected, 0.0f, 5.0f}, kPlace);
     }
 }
 
@@ -172,7 +164,7 @@ TEST_F(ModelEmitters, ATagAtTheWorldOriginIsPlacedAfreshEveryTime) {
         const ptc::Vector3 drifted{5.0f, 5.0f, 5.0f};
         ptc::setPosition(id, &drifted);
         emitter->update();
-        expectNear(kitPosition(id), {0.0f, 0.0f, 0.0f});
+        expectNear(kitPosition(id), {0.0f, 0.0f, 0.0f}, kPlace);
     }
 }
 
@@ -243,7 +235,7 @@ TEST_F(ModelEmitters, AnEffectIsACopyStartedFinishingAndTheSameNameRestartsIt) {
     EXPECT_EQ(manager().getEmitterCount(), loaded + 1);
     EXPECT_EQ(ptc::getPlayPosition(id), 0.0);
     EXPECT_EQ(copy->getState(), MP_Emitter::FINISHING);
-    expectNear(emitter.lastPosition, {4.0f, 0.0f, 0.0f}); // kept: still placed
+    expectNear(emitter.lastPosition, {4.0f, 0.0f, 0.0f}, kPlace); // kept: still placed
 
     // Another name replaces the copy and forgets where it stood.
     emitter.setParticlesEffectName("ring");
@@ -251,7 +243,7 @@ TEST_F(ModelEmitters, AnEffectIsACopyStartedFinishingAndTheSameNameRestartsIt) {
     EXPECT_EQ(emitter.effectName, "ring");
     EXPECT_NE(emitter.getEmitter(), nullptr);
     EXPECT_STREQ(ptc::getEmitterName(emitter.getEmitterHandle()), "ring");
-    expectNear(emitter.lastPosition, {0.0f, 0.0f, 0.0f});
+    expectNear(emitter.lastPosition, {0.0f, 0.0f, 0.0f}, kPlace);
 }
 
 TEST_F(ModelEmitters, AnUnknownEffectIsLoggedAndLeavesAnObjectThatDoesNothing) {
@@ -326,19 +318,19 @@ TEST_F(ModelEmitters, OnlyRunningEmittersOnAnExistingTagFollowIt) {
     stopped.setParticlesEffectName("puff");
     stopped.setEnabled(false);
     stopped.update();
-    expectNear(kitPosition(stopped.getEmitterHandle()), {0.0f, 0.0f, 0.0f});
+    expectNear(kitPosition(stopped.getEmitterHandle()), {0.0f, 0.0f, 0.0f}, kPlace);
 
     MOEmitter untagged(model.get(), "no such tag");
     EXPECT_EQ(untagged.tag, nullptr);
     untagged.setParticlesEffectName("puff");
     untagged.setEnabled(true);
     untagged.update();
-    expectNear(kitPosition(untagged.getEmitterHandle()), {0.0f, 0.0f, 0.0f});
+    expectNear(kitPosition(untagged.getEmitterHandle()), {0.0f, 0.0f, 0.0f}, kPlace);
 
     MOEmitter finishing(model.get(), "root");
     finishing.setParticlesEffectName("puff"); // state 2 follows as well
     finishing.update();
-    expectNear(kitPosition(finishing.getEmitterHandle()), {7.0f, 0.0f, 0.0f});
+    expectNear(kitPosition(finishing.getEmitterHandle()), {7.0f, 0.0f, 0.0f}, kPlace);
 }
 
 TEST_F(ModelEmitters, TheDestructorStopsAndDeletesItsCopyAndReportsOneGoneBefore) {
@@ -391,7 +383,7 @@ TEST_F(ModelEmitters, ObjectMapsUpdateAllSwitchOnlyEmittersAndDeleteEverything) 
     tag->position = {3.0f, 0.0f, 0.0f};
     ruvo::updateAllObjects(*objects);
     EXPECT_EQ(updates, 1);
-    expectNear(kitPosition(first->getEmitterHandle()), {3.0f, 0.0f, 0.0f});
+    expectNear(kitPosition(first->getEmitterHandle()), {3.0f, 0.0f, 0.0f}, kPlace);
     ruvo::disableAllEmitters(*objects);
     EXPECT_EQ(first->getEmitter()->getState(), MP_Emitter::STOPPED);
     EXPECT_EQ(passedOver->getEmitter()->getState(), MP_Emitter::FINISHING);
