@@ -493,7 +493,7 @@ void MP_Manager::update() {
     }
     for (std::int32_t i = 0; i < emitterCount; ++i) {
         MP_Emitter* emitter = emitters[std::size_t(order[std::size_t(i)])];
-        if (emitter->state != MP_Emitter::RUNNING && emitter->state != MP_Emitter::FINISHING)
+        if (!emitter->isActive())
             continue;
         if (emitter->startPending)
             prepareStart(emitter);
@@ -518,7 +518,7 @@ std::int32_t MP_Manager::render() {
 }
 
 std::int32_t MP_Manager::drawEmitter(MP_Emitter* emitter) {
-    if (emitter->state != MP_Emitter::RUNNING && emitter->state != MP_Emitter::FINISHING)
+    if (!emitter->isActive())
         return 0;
     if (!ptc::isInsideInterval(emitter->handle))
         return 0;

@@ -154,6 +154,8 @@ public:
 
     void setState(std::int32_t state);
     std::int32_t getState() const { return state; }
+    // Running or finishing: updated and drawn.
+    bool isActive() const { return state == RUNNING || state == FINISHING; }
 
     // The kit's moving-position (direction) flag is switched on for the move when it is off.
     void setPosition(const Vector3f& position);

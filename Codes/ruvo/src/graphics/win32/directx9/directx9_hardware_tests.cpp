@@ -36,27 +36,32 @@ constexpr int kPositionStep = 48;
 // Keeps the measured work from being optimised away.
 volatile int g_sink = 0;
 
+// The mean milliseconds of kRuns runs of work, each timed by the timer.
+template <class Work> float meanOfRuns(const char* timer, Work work) {
+    double sum = 0.0;
+    for (int run = 0; run < kRuns; ++run) {
+        perfTimerStart(timer, __LINE__);
+        work();
+        sum += perfTimerStop(timer, __LINE__);
+    }
+    return static_cast<float>(sum / kRuns);
+}
+
 } // namespace
 
 float DirectX9SceneManager::cpuTest() {
-    double sum = 0.0;
-    for (int run = 0; run < kRuns; ++run) {
-        perfTimerStart(kCpuTimer, __LINE__);
+    return meanOfRuns(kCpuTimer, [] {
         int mix = 0;
         for (int round = 0; round < kCpuRounds; ++round)
             for (int group = 0; group < kCpuGroups; ++group)
                 for (int call = 0; call < kCpuGroupCalls; ++call)
                     mix ^= win::rand();
         g_sink = mix;
-        sum += perfTimerStop(kCpuTimer, __LINE__);
-    }
-    return static_cast<float>(sum / 5.0);
+    });
 }
 
 float DirectX9SceneManager::ramTest() {
-    double sum = 0.0;
-    for (int run = 0; run < kRuns; ++run) {
-        perfTimerStart(kRamTimer, __LINE__);
+    return meanOfRuns(kRamTimer, [] {
         for (int pass = 0; pass < kRamPasses; ++pass) {
             auto* first = static_cast<unsigned char*>(std::malloc(kRamBlockBytes));
             auto* second = static_cast<unsigned char*>(std::malloc(kRamBlockBytes));
@@ -70,9 +75,7 @@ float DirectX9SceneManager::ramTest() {
             std::free(first);
             std::free(second);
         }
-        sum += perfTimerStop(kRamTimer, __LINE__);
-    }
-    return static_cast<float>(sum / 5.0);
+    });
 }
 
 float DirectX9SceneManager::gpuTest(PerFrameFunction perFrame) {
@@ -107,9 +110,7 @@ float DirectX9SceneManager::gpuTest(PerFrameFunction perFrame) {
     preparePass();
     pushMatrix();
 
-    double sum = 0.0;
-    for (int run = 0; run < kRuns; ++run) {
-        perfTimerStart(kGpuTimer, __LINE__);
+    const float mean = meanOfRuns(kGpuTimer, [&] {
         for (int frame = 0; frame < gpuTestFrames; ++frame) {
             // perFrame ends the scene and presents: it renders a whole frame, whose own begin
             // the device refuses while this scene is open, which changes nothing.
@@ -127,12 +128,11 @@ float DirectX9SceneManager::gpuTest(PerFrameFunction perFrame) {
             if (perFrame)
                 perFrame();
         }
-        sum += perfTimerStop(kGpuTimer, __LINE__);
-    }
+    });
 
     popMatrix();
     setCamera(previous);
-    return static_cast<float>(sum / 5.0);
+    return mean;
 }
 
 } // namespace ruvo

@@ -490,8 +490,7 @@ int DirectX9SceneManager::getActiveEmitterCount() {
     int active = 0;
     for (std::int32_t id = manager.getFirstEmitterId(); id; id = manager.getNextEmitterId(id)) {
         const MP_Emitter* emitter = manager.getEmitter(id);
-        if (emitter && (emitter->getState() == MP_Emitter::RUNNING ||
-                        emitter->getState() == MP_Emitter::FINISHING))
+        if (emitter && emitter->isActive())
             ++active;
     }
     return active;
