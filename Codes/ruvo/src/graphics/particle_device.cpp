@@ -105,7 +105,6 @@ void MP_Device_WRAP::InitBuffer() {
 }
 
 void MP_Device_WRAP::beginScene() {
-    drawingStateBound = false;
     if (!device)
         return;
     device->GetSamplerState(0, D3DSAMP_ADDRESSU, &addressU);
@@ -140,20 +139,6 @@ void MP_Device_WRAP::beginScene() {
     device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-}
-
-void MP_Device_WRAP::bindDrawingState() {
-    if (drawingStateBound || !device)
-        return;
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetFVF(kVertexFormat);
-    device->SetStreamSource(0, vertexRing, 0, sizeof(MP_Vertex));
-    device->SetIndices(quadIndices);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    drawingStateBound = true;
 }
 
 void MP_Device_WRAP::endScene() {
@@ -284,7 +269,14 @@ void MP_Atlas_WRAP::beginDraw(MP_Emitter*) {
     // A device reset gave the render target back empty.
     if (target && target->takeRecreatedFlag())
         clear(nullptr);
-    device->bindDrawingState();
+    d3d->SetVertexShader(nullptr);
+    d3d->SetPixelShader(nullptr);
+    d3d->SetFVF(MP_Device_WRAP::kVertexFormat);
+    d3d->SetStreamSource(0, device->getVertexRing(), 0, sizeof(MP_Vertex));
+    d3d->SetIndices(device->getQuadIndices());
+    d3d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    d3d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d3d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     d3d->SetTexture(0, getTexture());
 }
 

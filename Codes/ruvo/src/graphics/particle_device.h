@@ -59,9 +59,6 @@ public:
     void endScene() override;
     bool isLost() override;
     void setDefaultCamera() override;
-    // What every atlas draws with (no shaders, the ring, the quad indices, linear filters), set
-    // by the pass's first atlas that draws: a pass that draws nothing makes no call.
-    void bindDrawingState();
 
     d3d9::IDirect3DDevice9* getDevice() const { return device; }
     Renderer* getRenderer() const { return renderer; }
@@ -81,7 +78,6 @@ private:
     d3d9::IDirect3DDevice9* device = nullptr;
     d3d9::IDirect3DVertexBuffer9* vertexRing = nullptr;
     d3d9::IDirect3DIndexBuffer9* quadIndices = nullptr;
-    bool drawingStateBound = false; // since the pass began
     // The states the pass changes and gives back.
     std::uint32_t addressU = 0, addressV = 0;
     std::uint32_t colorArg1 = 0, colorArg2 = 0, colorOp = 0;
