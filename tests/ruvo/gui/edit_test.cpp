@@ -114,14 +114,43 @@ TEST_F(EditTest, SetTextKeepsLongTextsAndTranslatesKeys) {
 
 TEST_F(EditTest, CursorIsDrawnOnTopAfterTheText) {
     auto edit = makeEdit();
+    Font* font = edit->GetCurrentState()->font;
+    ASSERT_NE(font, nullptr);
     edit->OnFocusIn(0);
-    type(*edit, u"ab");
+    const ruvo::Rect r = edit->GetTextRect();
+
+    // Without text: 32 pixels wide around the middle of the text rect, a line high.
     renderer->flush();
     edit->Draw();
-    // The text was flushed before the cursor, which is flushed too.
-    EXPECT_EQ(chunks(), 0);
-    const std::int32_t first = chunks();
-    (void)first;
+    const float line = font->GetLineHeight();
+    EXPECT_TRUE(rectIs(lastIndexedDrawBounds(), 204, 120 - line / 2, 236, 120 + line / 2));
+
+    // After each letter the cursor is a square standing on the end of the centred text.
+    for (const std::u16string& typed :
+         {std::u16string(u"W"), std::u16string(u"Wil"), std::u16string(u"Wilhelmina")}) {
+        edit->SetText(u"");
+        type(*edit, typed);
+        renderer->flush();
+        edit->Draw();
+        // The text was flushed before the cursor, which is flushed too.
+        EXPECT_EQ(chunks(), 0);
+        const ruvo::Rect text = font->MeasureTextInRect(r, typed.c_str(), 1, -1);
+        const ruvo::Rect cursor = lastIndexedDrawBounds();
+        const float half = (text.bottom - text.top) * 0.5f;
+        EXPECT_FLOAT_EQ((cursor.left + cursor.right) * 0.5f, text.right)
+            << std::string(typed.begin(), typed.end());
+        EXPECT_FLOAT_EQ(cursor.left, text.right - half);
+        EXPECT_FLOAT_EQ(cursor.top, text.top);
+        EXPECT_FLOAT_EQ(cursor.bottom, text.bottom);
+    }
+
+    // The shipped picture is made for that square.
+    ruvo::Texture* picture =
+        ruvo::ContentManager::getInstance().LoadTexture2D("store/textures/ui/text_cursor");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->width, 4u);
+    EXPECT_EQ(picture->width, picture->height);
+
     EXPECT_TRUE(rectIs(edit->GetTextRect(), 100, 100, 340, 140));
     edit->SetPadding(0.1f, 0.0f, 0.1f, 0.0f);
     // left = 100 + 240 x 0.1; right = 340 - (340 - 124) x 0.1.

@@ -162,6 +162,51 @@ TEST_F(WidgetTest, FillModeFollowsTheShareOfTheLimit) {
               (std::vector<float>{1.0f, 0.09375f, 0.03125f, 0.0f}));
 }
 
+TEST_F(WidgetTest, FillModeStaysInsideAPictureInTheMiddleOfAnAtlas) {
+    // The picture of the test above, moved to u 0.5 to 0.75 of its atlas: the fill maps the
+    // same shares onto it.
+    Part part;
+    auto setColumns = [&](std::vector<float> u) {
+        for (int i = 0; i < 16; ++i)
+            part.element.states[0].uv[i] = {u[i % 4], 0.5f};
+    };
+    setColumns({0.5f, 0.5625f, 0.6875f, 0.75f});
+    part.SetRect(0, 0, 0.5f, 1.0f);
+    part.set_maxWidth(1.0f);
+    auto widget = widgetFor(part);
+    widget->mode = WIDGET_FILL;
+    widget->BuildGeometry(nullptr);
+    EXPECT_EQ(column(*widget, 2, &ScreenVertex::u),
+              (std::vector<float>{0.5f, 0.5078125f, 0.5234375f, 0.75f}));
+    part.set_positioning(POSITIONING_ORIENTED);
+    widget->BuildGeometry(nullptr);
+    EXPECT_EQ(column(*widget, 0, &ScreenVertex::u),
+              (std::vector<float>{0.75f, 0.5234375f, 0.5078125f, 0.5f}));
+
+    // Upright, by rows from the bottom; a picture without a left border has no share to
+    // grow through before its body.
+    part.set_positioning(POSITIONING_ABSOLUTE);
+    part.set_orientation(1);
+    part.SetRect(0, 0, 1.0f, 0.5f);
+    part.set_maxHeight(1.0f);
+    struct Case {
+        std::vector<float> columns;
+        float height;
+        std::vector<float> rows; // top to bottom
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5625f, 0.6875f, 0.75f}, 0.125f, {0.53125f, 0.53125f, 0.53125f, 0.5f}},
+        {{0.5f, 0.5625f, 0.6875f, 0.75f}, 0.875f, {0.75f, 0.6875f, 0.5625f, 0.5f}},
+        {{0.5f, 0.5f, 0.6875f, 0.75f}, 0.5f, {0.6875f, 0.6875f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        setColumns(c.columns);
+        part.SetHeight(c.height);
+        widget->BuildGeometry(nullptr);
+        EXPECT_EQ(rowsOf(*widget, 1, &ScreenVertex::u), c.rows) << c.height;
+    }
+}
+
 TEST_F(WidgetTest, DrawnChunkCarriesTheOpacityAndTheScreenMaterial) {
     Part part;
     part.SetRect(0, 0, 64, 64);
