@@ -260,4 +260,35 @@ TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
     manager.render();
 }
 
+TEST_F(EditTest, SampleLayoutKeepsItsControlsApartInsideThePanel) {
+    auto inside = [](const ruvo::Rect& r, const ruvo::Rect& outer) {
+        return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right &&
+               r.bottom <= outer.bottom && r.right > r.left && r.bottom > r.top;
+    };
+    auto apart = [](const ruvo::Rect& a, const ruvo::Rect& b) {
+        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+        guitest::ScreenSize::set(width, height);
+        MenuManager manager(&owner(), width, height);
+        Window* sample = loadSample(manager);
+        ASSERT_NE(sample, nullptr);
+        Container* c = sample->GetContainer();
+        const ruvo::Rect panel = c->FindChild("background")->GetAbsoluteRect();
+        std::vector<std::pair<std::string, ruvo::Rect>> placed;
+        for (Control* child : c->GetChildren()) {
+            const std::string name = child->GetName();
+            if (name == "background" || name == "inner")
+                continue;
+            placed.emplace_back(name, child->GetAbsoluteRect()); // a label's: its text
+            EXPECT_TRUE(inside(placed.back().second, panel)) << name << " at " << width;
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_TRUE(apart(placed[i].second, placed[j].second))
+                    << placed[i].first << " and " << placed[j].first << " at " << width;
+    }
+    guitest::ScreenSize::set(800, 600);
+}
+
 } // namespace
