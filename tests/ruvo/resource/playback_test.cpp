@@ -205,6 +205,32 @@ TEST(Playback, ASwitchBlendsForAQuarterOfASecond) {
     EXPECT_NEAR(model->time, 0.05f, 1e-6f);
 }
 
+TEST(Playback, ASwitchDuringABlendBlendsFromTheLastFrameThePreviousAnimationHas) {
+    std::unique_ptr<MOModel> model = skeletonModel(1);
+    auto walk = skeletal("walk", 10, 10);
+    auto turn = skeletal("turn", 4, 10);
+    auto run = skeletal("run", 4, 10);
+    for (auto& frame : turn->frames)
+        frame->joints[0].position.x += 100.0f;
+    for (auto& frame : run->frames)
+        frame->joints[0].position.x += 200.0f;
+    for (auto* a : {walk.get(), turn.get(), run.get()})
+        model->AddAnimation(a);
+    model->playAnimation("walk");
+    model->looping = 1;
+    model->update(0.85); // last frame 8
+    ASSERT_TRUE(model->SetAnimation("turn"));
+    model->update(0.1);
+    EXPECT_NEAR(poseX(*model), 8 + 92 * 0.4f, 1e-3f); // walk's frame 8 towards turn's 0
+    // Before that blend ends, on to "run": "turn" has no frame 8, so its last one, 3, is the
+    // source.
+    ASSERT_TRUE(model->SetAnimation("run"));
+    EXPECT_EQ(model->previousAnimation, turn.get());
+    model->update(0.1);
+    EXPECT_EQ(model->lastFrame, 3);
+    EXPECT_NEAR(poseX(*model), 103 + 97 * 0.4f, 1e-3f);
+}
+
 TEST(Playback, ABlendFromAnUnstoredFrameOrAPerVertexAnimationIsSkipped) {
     std::unique_ptr<MOModel> model = skeletonModel(1);
     auto sparse = skeletal("sparse", 10, 10, 1, 2); // declares 10 frames, stores 2
@@ -598,6 +624,32 @@ TEST(PlaybackPerVertex, StepwiseTagsWithoutInterpolation) {
     model->update(0.02); // x 0.6: enabled from frame 2
     EXPECT_EQ(tag->position.x, 1.0f);
     EXPECT_EQ(tag->enabled, 0);
+
+    // Exactly half way the next frame's flag is taken (times and rate exact in binary).
+    std::unique_ptr<MOModel> half = meshModel(1);
+    auto quarter = morph(4, 4, 1);
+    quarter->interpolate = 0;
+    half->AddAnimation(quarter.get());
+    half->playAnimation("morph");
+    half->update(0.375); // frames 1 and 2, x 0.5
+    ASSERT_EQ(half->frameA, 1);
+    ASSERT_EQ(half->frameB, 2);
+    EXPECT_EQ(half->getTag("t")->enabled, 0);
+    EXPECT_EQ(half->getTag("t")->position.x, 1.0f);
+}
+
+TEST(PlaybackPerVertex, AStoppedAnimationShowsFrameBOnceWithItsTagsOnTheLastFrame) {
+    std::unique_ptr<MOModel> model = meshModel(1);
+    auto animation = morph(10, 10, 1);
+    model->AddAnimation(animation.get());
+    model->playAnimation("morph");
+    model->update(0.35); // frames 3 and 4
+    model->playing = 0;  // stopped by the game half way
+    model->update(0.0);
+    EXPECT_EQ(vertexX(*model), 4.0f);                 // frame B, x 1
+    EXPECT_EQ(model->getTag("t")->position.x, 9.0f); // the tags take frame F - 1
+    EXPECT_EQ(model->getTag("t")->enabled, 1);
+    EXPECT_EQ(model->currentAnimation, nullptr);
 }
 
 // ---- Look-ups and sizes ----
