@@ -229,6 +229,42 @@ TEST_F(EditTest, LabelHitRectIsItsText) {
     EXPECT_EQ(font->colour >> 24, 255u);
 }
 
+TEST_F(EditTest, ALabelDrawsItsTextInItsRectByItsAlignment) {
+    Label label("title", &area);
+    label.set_positioning(POSITIONING_ABSOLUTE);
+    label.SetRect(100, 100, 500, 200);
+    label.SetSkin(skin, "default");
+    label.SetText(u"Farm");
+    Font* font = label.GetCurrentState()->font;
+    ASSERT_NE(font, nullptr);
+    const float width = font->GetLiteralTextWidth(u"Farm");
+    const float top = 150.0f - font->GetLineHeight() * 0.5f; // one line, centred
+    struct Case {
+        const char* align;
+        float left;
+    } cases[] = {{"left", 100.0f}, {"center", 300.0f - width * 0.5f}, {"right", 500.0f - width}};
+    for (const Case& c : cases) {
+        label.SetProperty("align", c.align);
+        EXPECT_TRUE(rectIs(label.GetAbsoluteRect(), c.left, top, c.left + width,
+                           top + 32.0f * font->GetEffectiveScale()))
+            << c.align;
+        renderer->flush();
+        label.Draw();
+        ASSERT_GT(chunks(), 0);
+        // The last pass is the text itself (the shadow pass before it is offset).
+        ruvo::Rect drawn{1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::int32_t i = 0; i < chunk(chunks() - 1)->getVertexCount(); ++i) {
+            const ScreenVertex& v = vertices(chunks() - 1)[i];
+            drawn = {std::min(drawn.left, v.x), std::min(drawn.top, v.y),
+                     std::max(drawn.right, v.x), std::max(drawn.bottom, v.y)};
+        }
+        EXPECT_NEAR(drawn.left, c.left, 1e-3f) << c.align;
+        EXPECT_NEAR(drawn.right, c.left + width, 1e-3f) << c.align;
+        EXPECT_NEAR(drawn.top, top, 1e-3f) << c.align;
+    }
+    EXPECT_EQ(label.horizontalAlignment, 2);
+}
+
 TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
     testsupport::LogCapture log;
     MenuManager manager(&owner(), 800, 600);

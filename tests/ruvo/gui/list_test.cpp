@@ -202,6 +202,19 @@ TEST_F(ListTest, ScrollBarDragsWithThePointerUntilTheButtonIsUp) {
     EXPECT_FALSE(bar.IsDragging());
 }
 
+TEST_F(ListTest, AHiddenScrollBarTakesNoPressAndNoWheel) {
+    auto list = makeList(400, 300, 20);
+    list->HideScrollBar();
+    list->Draw();
+    ScrollBar& bar = list->GetScrollBar();
+    list->OnPointerDown(0, 480, 100); // where the bar would lie
+    EXPECT_FALSE(bar.IsDragging());
+    list->OnPointerUp(0, 480, 100);
+    list->OnWheelBack(480, 100);
+    EXPECT_EQ(bar.GetPosition(), 0.0f);
+    EXPECT_EQ(item(*list, 0)->GetY(), 0.0f);
+}
+
 TEST_F(ListTest, ListsWithoutAreaOrColumnsDivideByNothing) {
     auto empty = makeList(0, 300, 5);
     const std::int32_t before = chunks();

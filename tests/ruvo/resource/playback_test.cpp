@@ -646,7 +646,7 @@ TEST(PlaybackPerVertex, AStoppedAnimationShowsFrameBOnceWithItsTagsOnTheLastFram
     model->update(0.35); // frames 3 and 4
     model->playing = 0;  // stopped by the game half way
     model->update(0.0);
-    EXPECT_EQ(vertexX(*model), 4.0f);                 // frame B, x 1
+    EXPECT_EQ(vertexX(*model), 4.0f);                // frame B, x 1
     EXPECT_EQ(model->getTag("t")->position.x, 9.0f); // the tags take frame F - 1
     EXPECT_EQ(model->getTag("t")->enabled, 1);
     EXPECT_EQ(model->currentAnimation, nullptr);
