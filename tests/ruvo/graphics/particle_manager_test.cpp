@@ -4,6 +4,7 @@
 #include "core/string_utils.h"
 #include "core/timer.h"
 #include "graphics/particle_manager.h"
+#include "particle_quads.h"
 #include "particles/particles.h"
 #include "support/test_support.h"
 #include "system/system.h"
@@ -96,14 +97,7 @@ protected:
             out.push_back(ptc::getEmitterName(id));
         return out;
     }
-    static std::int32_t quads(std::int32_t handle) {
-        ptc::ParticleGroup group;
-        std::int32_t count = 0;
-        for (std::int32_t r = ptc::firstParticleGroup(handle, &group); r == ptc::kSuccess;
-             r = ptc::nextParticleGroup(&group))
-            count += group.count;
-        return count;
-    }
+    static std::int32_t quads(std::int32_t handle) { return particletest::quadCount(handle); }
     std::string cachePath(const std::string& name) const { return folder.path() + "/" + name; }
 
     testsupport::TempFolder folder{"grv-particles"};

@@ -53,6 +53,19 @@ public:
     std::vector<int> keys;
 };
 
+// Counting click and disabled-click sounds of the test's own, given to a control.
+struct Sounds {
+    Sounds(Control& control, const std::string& tag) {
+        scope.addSound("store/sounds/test_click_" + tag, &click);
+        scope.addSound("store/sounds/test_nothing_" + tag, &nothing);
+        control.SetClickSound("store/sounds/test_click_" + tag);
+        control.SetDisabledClickSound("store/sounds/test_nothing_" + tag);
+    }
+    guitest::CountingSound click; // outlive the scope that lists them
+    guitest::CountingSound nothing;
+    guitest::ContentScope scope;
+};
+
 class ContainerTest : public ::testing::Test {
 protected:
     Skinned* add(const char* name, float left, float top, float right, float bottom) {
@@ -194,14 +207,8 @@ TEST_F(ContainerTest, HoverEnterMoveAndLeave) {
 }
 
 TEST_F(ContainerTest, DisabledChildPlaysItsDisabledSoundAndRaisesDisabledEvents) {
-    guitest::CountingSound click; // outlives the scope that lists it
-    guitest::CountingSound nothing;
-    guitest::ContentScope scope;
-    scope.addSound("store/sounds/test_click_b", &click);
-    scope.addSound("store/sounds/test_nothing_b", &nothing);
     Skinned* a = add("a", 0, 0, 100, 100);
-    a->SetClickSound("store/sounds/test_click_b");
-    a->SetDisabledClickSound("store/sounds/test_nothing_b");
+    Sounds sounds(*a, "b");
     a->SetEnabled(false);
     move(10, 10);
     move(11, 10);
@@ -213,28 +220,22 @@ TEST_F(ContainerTest, DisabledChildPlaysItsDisabledSoundAndRaisesDisabledEvents)
                                                   {"a", 7, 10, 10, 0},
                                                   {"a", 6, 10, 10, 0},
                                                   {"a", 9, 0, 0, 0}}));
-    EXPECT_EQ(nothing.plays, 1);
-    EXPECT_EQ(click.plays, 0);
+    EXPECT_EQ(sounds.nothing.plays, 1);
+    EXPECT_EQ(sounds.click.plays, 0);
     EXPECT_EQ(container.GetPressed(), nullptr);
 }
 
 TEST_F(ContainerTest, APressOnADisabledChildNeedsNoMoveBeforeIt) {
-    guitest::CountingSound click;
-    guitest::CountingSound nothing;
-    guitest::ContentScope scope;
-    scope.addSound("store/sounds/test_click_c", &click);
-    scope.addSound("store/sounds/test_nothing_c", &nothing);
     Skinned* a = add("a", 0, 0, 100, 100);
-    a->SetClickSound("store/sounds/test_click_c");
-    a->SetDisabledClickSound("store/sounds/test_nothing_c");
+    Sounds sounds(*a, "c");
     Clicks listener;
     a->SetListener(&listener);
     a->SetEnabled(false);
     down(10, 10); // nothing hovered yet
     EXPECT_EQ(handler.events, (std::vector<Event>{{"a", 7, 10, 10, 0}}));
     EXPECT_EQ(listener.disabled, 1);
-    EXPECT_EQ(nothing.plays, 1);
-    EXPECT_EQ(click.plays, 0);
+    EXPECT_EQ(sounds.nothing.plays, 1);
+    EXPECT_EQ(sounds.click.plays, 0);
     EXPECT_EQ(container.GetPressed(), nullptr);
     up(10, 10);
     EXPECT_EQ(handler.of({6}), (std::vector<Event>{{"a", 6, 10, 10, 0}}));

@@ -2,6 +2,7 @@
 // model's transform on the world matrix, the direction, the kit's scale from the tag, giving an
 // effect (again, anew, unknown), the modes' stop test, the destructor, and the object maps.
 #include "graphics/particle_manager.h"
+#include "particle_quads.h"
 #include "particles/particles.h"
 #include "renderer_fixture.h"
 #include "resource/mo_emitter.h"
@@ -37,15 +38,6 @@ const std::string kEffects = R"(<particles version="1">
     <layer texture="dot" rate="1000" delay="700" life="300"/>
   </emitter>
 </particles>)";
-
-std::int32_t quads(std::int32_t handle) {
-    ptc::ParticleGroup group;
-    std::int32_t count = 0;
-    for (std::int32_t r = ptc::firstParticleGroup(handle, &group); r == ptc::kSuccess;
-         r = ptc::nextParticleGroup(&group))
-        count += group.count;
-    return count;
-}
 
 Vector3f kitPosition(std::int32_t handle) {
     ptc::Vector3 at;
@@ -264,12 +256,12 @@ TEST_F(ModelEmitters, AnEffectsCopyEmitsFromItsStartWhateverTheLayersDelays) {
     auto late = running("late");
     const std::int32_t id = late->getEmitterHandle();
     ptc::updateEmitter(id, 50.0);
-    EXPECT_GT(quads(id), 40); // both layers, from 0 on
+    EXPECT_GT(particletest::quadCount(id), 40); // both layers, from 0 on
     // The loaded effect keeps its delays.
     const std::int32_t source = manager().findEmitter("late")->getHandle();
     ptc::restartEmitter(source);
     ptc::updateEmitter(source, 50.0);
-    EXPECT_EQ(quads(source), 0);
+    EXPECT_EQ(particletest::quadCount(source), 0);
     ptc::stopEmitter(source);
 }
 

@@ -612,30 +612,27 @@ TEST(PlaybackPerVertex, BrokenFramesAndUnknownMeshesChangeNothing) {
 }
 
 TEST(PlaybackPerVertex, StepwiseTagsWithoutInterpolation) {
-    std::unique_ptr<MOModel> model = meshModel(1);
-    auto animation = morph(4, 10, 1);
-    animation->interpolate = 0;
-    model->AddAnimation(animation.get());
-    model->playAnimation("morph");
-    model->update(0.14); // frames 1 and 2, x 0.4
-    MOTag* tag = model->getTag("t");
-    EXPECT_EQ(tag->position.x, 1.0f);
-    EXPECT_EQ(tag->enabled, 1);
-    model->update(0.02); // x 0.6: enabled from frame 2
-    EXPECT_EQ(tag->position.x, 1.0f);
-    EXPECT_EQ(tag->enabled, 0);
-
-    // Exactly half way the next frame's flag is taken (times and rate exact in binary).
-    std::unique_ptr<MOModel> half = meshModel(1);
-    auto quarter = morph(4, 4, 1);
-    quarter->interpolate = 0;
-    half->AddAnimation(quarter.get());
-    half->playAnimation("morph");
-    half->update(0.375); // frames 1 and 2, x 0.5
-    ASSERT_EQ(half->frameA, 1);
-    ASSERT_EQ(half->frameB, 2);
-    EXPECT_EQ(half->getTag("t")->enabled, 0);
-    EXPECT_EQ(half->getTag("t")->position.x, 1.0f);
+    // Between frames 1 and 2 the tag stays on frame 1; its flag turns to frame 2's from half
+    // way (rate 4 and 0.375 s are exact in binary, so x is exactly 0.5).
+    struct Case {
+        int rate;
+        double time;
+        float x;
+        std::uint8_t enabled;
+    } cases[] = {{10, 0.14, 0.4f, 1}, {10, 0.16, 0.6f, 0}, {4, 0.375, 0.5f, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MOModel> model = meshModel(1);
+        auto animation = morph(4, c.rate, 1);
+        animation->interpolate = 0;
+        model->AddAnimation(animation.get());
+        model->playAnimation("morph");
+        model->update(c.time);
+        ASSERT_EQ(model->frameA, 1) << c.x;
+        ASSERT_EQ(model->frameB, 2) << c.x;
+        MOTag* tag = model->getTag("t");
+        EXPECT_EQ(tag->position.x, 1.0f) << c.x;
+        EXPECT_EQ(tag->enabled, c.enabled) << c.x;
+    }
 }
 
 TEST(PlaybackPerVertex, AStoppedAnimationShowsFrameBOnceWithItsTagsOnTheLastFrame) {
