@@ -58,7 +58,6 @@
 #include "platform/d3d9/gl_fixture.h"
 #include "profile/profile_manager.h"
 #include "recording_sound.h"
-#include "resource/data.h"
 #include "resource/resource_manager.h"
 #include "sound/sound_bank.h"
 #include "support/test_support.h"
@@ -493,15 +492,7 @@ private:
         particleDevice->create();
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         particles.init(1.0f, 0.1f);
-        ruvo::ResourceData* effects =
-            ruvo::ContentManager::getInstance().FindResource("store/particles/default.ptc");
-        const char* bytes = effects->data();
-        particles.loadFile(bytes, bytes ? effects->getSize() : 0);
-        particles.refreshAtlases();
-        particles.refreshAtlases();
-        ptc::closeAllFiles();
-        particles.stopAll();
-        ruvo::deleteResourceData(effects);
+        particles.loadStartupEffects("store/particles/default.ptc");
     }
     void stopParticles() {
         if (!particlesStarted)
