@@ -1,5 +1,6 @@
 // The headless scene harness: a game scene driven frame by frame as the game drives it, with
 // every outside influence fixed, so a test sees the same frames, calls and sounds on every run.
+// Any test folder includes it as "game/support/scene_harness.h".
 //
 //     class MyScene : public scenetest::SceneHarness {};      // or use SceneHarness directly
 //     TEST_F(MyScene, Something) {
@@ -20,19 +21,21 @@
 //   clock waits for the scene's first status; the frame rate is fixed at 50, so
 //   getFrameSeconds() is 0.02 from the first frame; win::srand(seed) (seed 1, or reseed(n));
 // - the Direct3D 9 renderer at 1280 x 720 (width and height may be changed in a derived
-//   fixture's constructor) on the recording device (calls(), state(), session()), or, in
-//   SceneGlHarness, on the GL device of a hidden window (picture()); the renderer also keeps
-//   the triangles it was handed from memory (renderer->draws);
+//   fixture's constructor) on the recording device (calls(), callTexts(), callCount(name),
+//   state(), session), or, in SceneGlHarness, on the GL device of a hidden window (picture());
+//   the renderer also keeps the triangles it was handed from memory (renderer->draws);
 // - the particle device and "store/particles/default.ptc" set up as the game's start does, on
 //   a fresh particle manager;
 // - a recording sound manager on the device manager (sound()), also making content sounds
 //   and sound-bank sounds;
 // - a profile manager of its own over the sample store, which ProfileManager::getInstance()
 //   answers (profile());
-// - the front end as a scene sees it (frontEnd: progress and requests in order), and the
-//   shop's close button unlocked;
+// - the front end as a scene sees it (frontEnd: progress and requests in order), the game
+//   events of a scene's triggers once events.watch(triggers) is called, and the shop's close
+//   button unlocked;
 // - the scene made by makeScene (or given with useScene) as the draw callback's scene and as
-//   the target of the device's input events, which the game's front end would forward.
+//   the target of the device's input events, which the game's front end would forward;
+//   drawExtra runs after the scene's frame in the same draw callback (a GUI over the scene).
 //
 // Input goes between frames, as in the game: move(x, y), press/release(x, y, button),
 // click(x, y, button) (move, one frame, down, up), clickWorld(p), wheel(button), key(vk)
