@@ -34,7 +34,8 @@ namespace grv {
 
 class ISceneMessage;
 
-// The render switches of a scene (renderSwitches); 1 to 3, 7 and 8 gate the level's passes.
+// The render switches of a scene (renderSwitches): the base reads fog, sky and 3-D; the world
+// passes read the others (4 is read by nobody).
 enum RenderSwitch : std::int32_t {
     RENDER_FOG = 0,
     RENDER_BUILDINGS = 1,
@@ -43,8 +44,8 @@ enum RenderSwitch : std::int32_t {
     RENDER_SPARE = 4,
     RENDER_LOCATION = 5,
     RENDER_SKY = 6,
-    RENDER_LEVEL_PASS_A = 7,
-    RENDER_LEVEL_PASS_B = 8,
+    RENDER_TREES = 7,
+    RENDER_VANE = 8,
     RENDER_3D = 9,
     RENDER_SWITCH_COUNT = 10,
 };
