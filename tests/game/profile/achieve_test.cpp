@@ -123,8 +123,8 @@ public:
         // The payload of an unnamed profile: the collection block follows these items.
         const std::size_t items = 2 + 4 + 4 + 1 + 1 + 4 + 28 + 12 + 12 + 4 + 4 + 4 + 1 + 4;
         ASSERT_GE(bytes.size(), items + 86);
-        std::fill(bytes.begin() + std::ptrdiff_t(items) + 1, bytes.begin() + std::ptrdiff_t(items) + 86,
-                  count);
+        std::fill(bytes.begin() + std::ptrdiff_t(items) + 1,
+                  bytes.begin() + std::ptrdiff_t(items) + 86, count);
         grv::ProfileBuffer in;
         in.write(bytes.data(), std::int32_t(bytes.size()));
         in.rewind();
@@ -281,6 +281,14 @@ TEST_F(AchieveTableTest, EveryAchievementAndANearMiss) {
          [](T& t) { t.fillStorage(); },
          {ev(TRIGGER_EVENT_ITEM_LOST, 0), ev(TRIGGER_EVENT_ITEM_LOST, 1)},
          {}},
+        {"13 miss: a cat held, but the storage full",
+         {13},
+         [](T& t) {
+             t.hold(6, 1);
+             t.fillStorage();
+         },
+         {ev(TRIGGER_EVENT_ITEM_LOST, 0), ev(TRIGGER_EVENT_ITEM_LOST, 1)},
+         {}},
         {"14 here we go again",
          {14},
          [](T& t) {
@@ -313,6 +321,23 @@ TEST_F(AchieveTableTest, EveryAchievementAndANearMiss) {
                  t.pm->setSlotUid(slot, slot == 10 ? 153 : 100 + 5 * slot + 4);
          },
          {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
+         {}},
+        {"15 miss: slot 11 at level 3",
+         {15},
+         [](T& t) {
+             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
+                 t.pm->setSlotUid(slot, slot == 11 ? 158 : 100 + 5 * slot + 4);
+         },
+         {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
+         {}},
+        {"15 miss: the plane at level 3",
+         {15},
+         [](T& t) {
+             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
+                 t.pm->setSlotUid(slot, 100 + 5 * slot + 4);
+             t.pm->setTransportLevel(2, 3);
+         },
+         {ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {}},
         {"16 human's best friends",
          {16},
