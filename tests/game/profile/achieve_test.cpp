@@ -111,6 +111,12 @@ public:
         hold(301, 100);
         ASSERT_EQ(pm->getFreeStorage(), 0);
     }
+    // Every slot achievement 15 looks at carries a top-level building, but belowTop (if any)
+    // one at level 3.
+    void buildHighTech(std::int32_t belowTop = 0) {
+        for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
+            pm->setSlotUid(slot, 100 + 5 * slot + (slot == belowTop ? 3 : 4));
+    }
     void goldOnLids(std::int32_t first, std::int32_t last) {
         for (std::int32_t lid = first; lid <= last; ++lid)
             pm->findLevelByLid(lid)->flags |= LevelRecord::FLAG_GOLD | LevelRecord::FLAG_DONE;
@@ -308,33 +314,25 @@ TEST_F(AchieveTableTest, EveryAchievementAndANearMiss) {
         {"15 hi-tech",
          {15},
          [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, 100 + 5 * slot + 4);
+             t.buildHighTech();
              t.pm->setTransportLevel(1, 4);
          },
          {ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {15}},
         {"15 miss: slot 10 at level 3",
          {15},
-         [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, slot == 10 ? 153 : 100 + 5 * slot + 4);
-         },
+         [](T& t) { t.buildHighTech(10); },
          {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {}},
         {"15 miss: slot 11 at level 3",
          {15},
-         [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, slot == 11 ? 158 : 100 + 5 * slot + 4);
-         },
+         [](T& t) { t.buildHighTech(11); },
          {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {}},
         {"15 miss: the plane at level 3",
          {15},
          [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, 100 + 5 * slot + 4);
+             t.buildHighTech();
              t.pm->setTransportLevel(2, 3);
          },
          {ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},

@@ -277,62 +277,41 @@ TEST_F(LuaValueTest, AccessorsRefuseOtherKinds) {
     EXPECT_EQ(table({{"k", 5}})["missing"], LuaValue());
 }
 
-TEST(LuaInt32Rule, TruncatesTowardsZeroAndMapsTheRestToTheLowestInt) {
+// Both rules truncate towards zero. Outside the int32 range, and for NaN, the kit's rule gives
+// the lowest int; the amounts' rule saturates at the nearer limit and gives 0 for NaN.
+TEST(LuaInt32Rule, TruncatesTowardsZeroAndHandlesTheRestByEachRule) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double number;
-        std::int32_t expected;
+        std::int32_t kit;
+        std::int32_t amount;
     };
     const Case cases[] = {
-        {3.9, 3},
-        {-3.9, -3},
-        {-0.5, 0},
-        {2147483647.0, 2147483647},
-        {2147483647.9, 2147483647},
-        {2147483648.0, INT32_MIN},
-        {-2147483648.0, INT32_MIN},
-        {-2147483648.9, INT32_MIN},
-        {-2147483649.0, INT32_MIN},
-        {1e300, INT32_MIN},
-        {nan, INT32_MIN},
-        {inf, INT32_MIN},
-        {-inf, INT32_MIN},
+        {3.9, 3, 3},
+        {-3.9, -3, -3},
+        {-0.5, 0, 0},
+        {2147483646.9, 2147483646, 2147483646},
+        {2147483647.0, 2147483647, INT32_MAX},
+        {2147483647.9, 2147483647, INT32_MAX},
+        {2147483648.0, INT32_MIN, INT32_MAX},
+        {3e9, INT32_MIN, INT32_MAX},
+        {1e300, INT32_MIN, INT32_MAX},
+        {inf, INT32_MIN, INT32_MAX},
+        {-2147483647.9, -2147483647, -2147483647},
+        {-2147483648.0, INT32_MIN, INT32_MIN},
+        {-2147483648.9, INT32_MIN, INT32_MIN},
+        {-2147483649.0, INT32_MIN, INT32_MIN},
+        {-3e9, INT32_MIN, INT32_MIN},
+        {-inf, INT32_MIN, INT32_MIN},
+        {nan, INT32_MIN, 0},
+        {-nan, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Diluculum::toInt32(c.number), c.expected) << c.number;
-        EXPECT_EQ(LuaValue(c.number).asInteger(), c.expected) << c.number;
-    }
-}
-
-TEST(LuaInt32Rule, AmountsTruncateAndSaturateAndNaNIsZero) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double number;
-        std::int32_t expected;
-    };
-    const Case cases[] = {
-        {3.9, 3},
-        {-3.9, -3},
-        {-0.5, 0},
-        {2147483646.9, 2147483646},
-        {2147483647.0, INT32_MAX},
-        {2147483647.9, INT32_MAX},
-        {2147483648.0, INT32_MAX},
-        {3e9, INT32_MAX},
-        {inf, INT32_MAX},
-        {-2147483647.9, -2147483647},
-        {-2147483648.0, INT32_MIN},
-        {-2147483648.9, INT32_MIN},
-        {-3e9, INT32_MIN},
-        {-inf, INT32_MIN},
-        {nan, 0},
-        {-nan, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Diluculum::toSaturatedInt32(c.number), c.expected) << c.number;
-        EXPECT_EQ(LuaValue(c.number).asSaturatedInteger(), c.expected) << c.number;
+        EXPECT_EQ(Diluculum::toInt32(c.number), c.kit) << c.number;
+        EXPECT_EQ(LuaValue(c.number).asInteger(), c.kit) << c.number;
+        EXPECT_EQ(Diluculum::toSaturatedInt32(c.number), c.amount) << c.number;
+        EXPECT_EQ(LuaValue(c.number).asSaturatedInteger(), c.amount) << c.number;
     }
     EXPECT_THROW(LuaValue("5").asSaturatedInteger(), Diluculum::TypeMismatchError);
 }
