@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "core/random.h"
 #include "core/string_utils.h"
+#include "core/timer.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
@@ -54,6 +55,7 @@ constexpr std::int32_t kFirstInteractionUid = 326;
 constexpr float kShadowMargin = 40.0f; // around every kind's shadow but grass
 constexpr float kStepInterval = 0.03333f;
 constexpr float kProductOffVolume = 0.6f;
+constexpr std::int32_t kFreshnessEffect = 13; // the collection effect that keeps products fresh
 
 ruvo::Logger& logger() {
     return ruvo::Logger::getInstance();
@@ -73,6 +75,14 @@ const char* itemModelPath(std::int32_t uid) {
     if (uid < kFirstModelUid || uid > kLastModelUid)
         return nullptr;
     return kProductModels[uid - kFirstModelUid];
+}
+
+bool Item::freshnessKept() {
+    return ProfileManager::getInstance().isCollectionEffectActive(kFreshnessEffect);
+}
+
+std::uint32_t Item::gameMs() {
+    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
 }
 
 float spoilPulse(std::int32_t k) {

@@ -151,6 +151,9 @@ private:
     void drawModel();
     // The neutral highlight the first mesh's material goes back to after a pulse.
     void restoreHighlight();
+    // Collection effect 13 keeps products from spoiling (and from pulsing towards it).
+    static bool freshnessKept();
+    static std::uint32_t gameMs();
 
     ItemKind kind = ItemKind::None;
     std::int32_t variant = 0;

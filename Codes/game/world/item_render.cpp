@@ -6,7 +6,6 @@
 #include "core/timer.h"
 #include "graphics/renderer.h"
 #include "graphics/static_geometry.h"
-#include "profile/profile_manager.h"
 #include "resource/mo_material.h"
 #include "resource/mo_mesh.h"
 
@@ -18,17 +17,8 @@ namespace grv {
 
 namespace {
 
-constexpr std::int32_t kNoSpoilEffect = 13;
 constexpr float kInteractionSize = 1.7f;
 constexpr float kItemSize = 1.1f;
-
-std::uint32_t gameMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
-}
-
-bool freshnessKept() {
-    return ProfileManager::getInstance().isCollectionEffectActive(kNoSpoilEffect);
-}
 
 ruvo::Renderer* renderer() {
     return ruvo::DeviceManager::getInstance().getRenderer();

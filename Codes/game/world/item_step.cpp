@@ -4,7 +4,6 @@
 
 #include "core/device_manager.h"
 #include "core/timer.h"
-#include "profile/profile_manager.h"
 #include "resource/mo_mesh.h"
 
 #include <algorithm>
@@ -15,14 +14,8 @@ namespace grv {
 
 namespace {
 
-constexpr std::int32_t kNoSpoilEffect = 13; // the collection effect that keeps products fresh
-
 const ruvo::TimerChannel& gameTime() {
     return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME];
-}
-
-bool freshnessKept() {
-    return ProfileManager::getInstance().isCollectionEffectActive(kNoSpoilEffect);
 }
 
 // The milliseconds left of span since stamp, 0 once it has passed.
@@ -52,7 +45,7 @@ void Item::step() {
         !freshnessKept())
         setState(ITEM_SPOILING);
 
-    const std::uint32_t now = gameTime().time;
+    const std::uint32_t now = gameMs();
     switch (state) {
     case ITEM_THROWN:
     case ITEM_FALLING:
