@@ -136,6 +136,8 @@ protected:
                    float depthBias);
     // The debug shapes' states and colour, inside a world matrix the caller pushed.
     void preparePickShape();
+    // The debug cylinder around the model in the pick colour (nothing without a model).
+    void drawPickCylinder();
 };
 
 } // namespace grv

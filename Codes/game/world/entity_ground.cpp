@@ -89,8 +89,13 @@ void Entity::preparePickShape() {
 }
 
 void Entity::drawPickShape() {
+    if (pickable && pickId != 0)
+        drawPickCylinder();
+}
+
+void Entity::drawPickCylinder() {
     ruvo::Renderer* r = renderer();
-    if (!pickable || pickId == 0 || !model || !r)
+    if (!model || !r)
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, model->transform.m);
