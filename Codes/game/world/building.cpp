@@ -33,10 +33,6 @@ ruvo::Logger& logger() {
     return ruvo::Logger::getInstance();
 }
 
-std::uint32_t gameMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
-}
-
 // Every building alive, to tell whether another one still shows a model prototype.
 std::vector<const Building*>& liveBuildings() {
     static std::vector<const Building*> live;
@@ -52,8 +48,7 @@ bool shownByAnother(const Building* self, const ruvo::MOModel* prototype) {
 // An instance of the shared model of that name, or null.
 std::unique_ptr<ruvo::MOModel> instanceOf(const std::string& name) {
     ruvo::MOModel* loaded = content().LoadModel(name);
-    return std::unique_ptr<ruvo::MOModel>(loaded ? ruvo::MOModel::createInstance(loaded)
-                                                 : nullptr);
+    return std::unique_ptr<ruvo::MOModel>(loaded ? ruvo::MOModel::createInstance(loaded) : nullptr);
 }
 
 std::unique_ptr<ruvo::MOModel> effectOf(const std::string& modelName,

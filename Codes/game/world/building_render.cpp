@@ -3,7 +3,6 @@
 #include "world/building.h"
 
 #include "core/device_manager.h"
-#include "core/timer.h"
 #include "graphics/renderer.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
@@ -24,10 +23,6 @@ constexpr float kPickRadiusDivisor = 1.6f;
 
 ruvo::Renderer* renderer() {
     return ruvo::DeviceManager::getInstance().getRenderer();
-}
-
-std::uint32_t gameMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
 }
 
 } // namespace

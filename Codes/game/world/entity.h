@@ -138,6 +138,8 @@ protected:
     void preparePickShape();
     // The debug cylinder around the model in the pick colour (nothing without a model).
     void drawPickCylinder();
+    // Game time (the timer's channel 0) in milliseconds.
+    static std::uint32_t gameMs();
 };
 
 } // namespace grv
