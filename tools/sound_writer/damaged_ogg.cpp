@@ -140,11 +140,19 @@ std::string flatStageBook(const std::string& packet, const ruvo::VorbisSetup& se
     return copy.finish();
 }
 
-// One codeword length of the first book that lists every length in five bits, made by bits
-// longer: -1 over-fills its code, +1 under-fills it.
+// One codeword length of a book that lists every length in five bits, made by bits longer: -1
+// over-fills its code, +1 under-fills it. The first residue's class book is taken when it can
+// be: the floors' books before it stay whole, so the decoder goes on to the residue, whose
+// decoding divides by the class book's dimension once a failed first decode has emptied it.
 std::string changedLength(const std::string& packet, const ruvo::VorbisSetup& setup, int by,
                           std::string& error) {
-    for (const ruvo::VorbisSetup::Book& book : setup.books) {
+    std::vector<long> candidates;
+    if (!setup.residues.empty())
+        candidates.push_back(setup.residues[0].classBook);
+    for (long i = 0; i < long(setup.books.size()); ++i)
+        candidates.push_back(i);
+    for (long index : candidates) {
+        const ruvo::VorbisSetup::Book& book = setup.books[std::size_t(index)];
         if (book.ordered || book.sparse || book.entries < 2)
             continue;
         for (long entry = 0; entry < book.entries; ++entry) {

@@ -52,9 +52,10 @@ enum class SetupDamage {
     // A residue stage book made one of dimension 0 and its residue one of type 0, whose decoding
     // divides by the dimension.
     FlatStageBook,
-    // One codeword of a book one bit shorter: its code claims more than the whole code space.
+    // One codeword of a book (the first residue's class book where it can be) one bit shorter:
+    // its code claims more than the whole code space.
     OverFullBook,
-    // One codeword of a book one bit longer: its code leaves part of the code space unused.
+    // The same codeword one bit longer: its code leaves part of the code space unused.
     UnderFullBook,
 };
 

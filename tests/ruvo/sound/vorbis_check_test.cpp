@@ -410,7 +410,7 @@ TEST_F(SoundManagerTest, MusicStopsForGoodWhenADecodeFails) {
         bool looped;
         bool startsPlaying;
     } cases[] = {
-        {"a hole in the chunks play decodes", 2500, 0.3, false, false},
+        {"a hole in the second chunk play decodes", 4000, 1.6, false, false},
         {"a hole reached while a looping sound plays", 6000, 3.2, true, true},
     };
     for (const Case& c : cases) {

@@ -105,8 +105,10 @@ void OggSound::stopForGood(long error) {
     Logger::getInstance().error(
         "OggSound::decodeChunk() Decoding file '%s' failed (error %ld): the music stops\n",
         fileName.c_str(), error);
+    // A source that never played keeps its queue through a stop: detaching the buffers
+    // empties it in every state.
     alSourceStop(source);
-    unqueueAll();
+    alSourcei(source, AL_BUFFER, 0);
     ov_clear(&stream);
     opened = false;
 }
