@@ -123,6 +123,19 @@ TEST(VorbisCheck, ABookOfDimensionZeroIsRefusedInAnyLink) {
     ruvo::VorbisSetup setup = parse(tools::oggPackets(bad)[2].bytes);
     EXPECT_EQ(setup.residues.at(0).type, 0);
 
+    // The set-up header's page marked as a stream's beginning too: the decoder reads it as the
+    // same stream's next page.
+    std::string twiceBegun;
+    int page = 0;
+    tools::forEachOggPage(bad, [&](ogg_page& p) {
+        if (page++ == 1) {
+            p.header[5] |= 0x02;
+            ogg_page_checksum_set(&p);
+        }
+        twiceBegun.append(reinterpret_cast<char*>(p.header), std::size_t(p.header_len));
+        twiceBegun.append(reinterpret_cast<char*>(p.body), std::size_t(p.body_len));
+    });
+    EXPECT_TRUE(decoderOpens(twiceBegun));
     struct Case {
         const char* what;
         std::string file;
@@ -130,6 +143,7 @@ TEST(VorbisCheck, ABookOfDimensionZeroIsRefusedInAnyLink) {
         {"one link", bad},
         {"the second link of a chain", good + bad},
         {"the first link of a chain", bad + good},
+        {"a set-up header on a second beginning page", twiceBegun},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -362,8 +362,9 @@ bool checkVorbisStreams(const VorbisByteSource& source, std::string& fault) {
             if (found < 0)
                 continue; // bytes skipped while finding the next page
             const int serial = ogg_page_serialno(&page);
-            if (ogg_page_bos(&page)) {
-                reading.erase(serial);
+            // The decoder reads on through a page marked as a beginning while a stream's
+            // headers are incomplete, so the check does too.
+            if (ogg_page_bos(&page) && reading.find(serial) == reading.end()) {
                 if (reading.size() >= kMaxOpenStreams) {
                     ok = fail(fault, "too many streams begin at once");
                     break;
