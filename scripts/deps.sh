@@ -7,7 +7,8 @@ PACKAGES=(
     libluajit-5.1-dev libpng-dev libjpeg-dev zlib1g-dev libminizip-dev
     libfreetype-dev libtinyxml-dev libopenal-dev libalut-dev libvorbis-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libosmesa6-dev
-    nettle-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    nettle-dev fonts-dejavu-core fonts-horai-umefont fonts-nanum
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 )
 
 missing=()

@@ -1,7 +1,9 @@
-// Glyph atlases over the sample font: the character lists per language, the two kinds of
-// replacement, the atlas size, measuring and wrapping in a rect, font scales; on the recording
-// renderer: the text chunks and their passes, the cell limit, the font rebuilt in place and its
-// atlas across a device reset, and the developer overlay.
+// Glyph atlases over the sample font and the store's Japanese and Korean second faces: the
+// character lists per language, the two kinds of replacement, the atlas size, measuring and
+// wrapping in a rect, font scales; on the recording renderer: the text chunks and their passes,
+// every character of the second faces' lists in its cell, the device's size limit, the cell
+// limit, the font rebuilt in place and its atlas across a device reset, and the developer
+// overlay.
 #include "gui/font.h"
 #include "gui/menu_manager.h"
 #include "gui/skin.h"
@@ -9,6 +11,7 @@
 
 #include "graphics/texture.h"
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
+#include "gui/glyph_sets.h"
 #include "gui/gui_material.h"
 #include "gui_fixture.h"
 #include "ruvo/graphics/renderer_fixture.h"
@@ -17,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -50,30 +52,34 @@ TEST_F(FontTest, CharacterListsFollowTheLanguage) {
     EXPECT_EQ(english->recordOf(u' '), 77);
     EXPECT_GT(english->getLineHeight(), 10);
 
+    // The second faces of the build's store: the base list and the language's own list.
     guitest::useTestLanguages("Japanese");
-    auto japanese = sampleGlyphs(); // no "store/fonts/ume.ttf" in the sample store
-    EXPECT_TRUE(log.contains("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem "
-                             "with font file)\n"));
-    EXPECT_EQ(japanese->getGlyphCount(), 130);
-    EXPECT_EQ(japanese->recordOf(0x0410), 0);
-    EXPECT_EQ(japanese->recordOf(0x00E9), 0);
-
-    // With a face for the extra list (here the sample font again) the list is added.
-    guitest::InFolder folder;
-    folder.copyFrom(guitest::kSampleFont);
-    std::filesystem::copy_file(guitest::kSampleFont, "store/fonts/ume.ttf");
-    std::filesystem::copy_file(guitest::kSampleFont, "store/fonts/nanum.ttf");
-    auto withFace = sampleGlyphs();
-    EXPECT_EQ(withFace->getGlyphCount(), 130 + 724);
-    EXPECT_EQ(withFace->getLargestCode(), 0xFF1F);
-    EXPECT_NE(withFace->recordOf(0x4E00), 0); // a kanji: the face's missing glyph, in a cell
-    EXPECT_EQ(withFace->recordOf(0x0410), 0);
+    auto japanese = sampleGlyphs();
+    EXPECT_EQ(japanese->getGlyphCount(), 130 + 724);
+    EXPECT_EQ(japanese->getLargestCode(), 0xFF1F);
+    EXPECT_NE(japanese->recordOf(0x4E00), 0); // a kanji
     guitest::useTestLanguages("Korean");
     auto korean = sampleGlyphs();
     EXPECT_EQ(korean->getGlyphCount(), 130 + 654);
     EXPECT_EQ(korean->getLargestCode(), 0xD798);
     // The ellipsis is in both lists: it keeps the later record.
     EXPECT_EQ(korean->recordOf(0x2026), 130);
+    for (const Glyphs* glyphs : {japanese.get(), korean.get()}) {
+        EXPECT_EQ(glyphs->recordOf(0x0410), 0); // no Cyrillic
+        EXPECT_EQ(glyphs->recordOf(0x00E9), 0); // no accented letters
+    }
+    EXPECT_FALSE(log.contains("FT_New_Face failed")) << log.text();
+
+    // Without the second face the atlas holds the base list only, after a log line.
+    guitest::InFolder folder;
+    folder.copyFrom(guitest::kSampleFont);
+    guitest::useTestLanguages("Japanese");
+    auto withoutFace = sampleGlyphs();
+    EXPECT_TRUE(log.contains("Glyphs::Glyphs() FT_New_Face failed (there is probably a problem "
+                             "with font file)\n"));
+    EXPECT_EQ(withoutFace->getGlyphCount(), 130);
+    EXPECT_EQ(withoutFace->getLargestCode(), 0x2122);
+    EXPECT_EQ(withoutFace->recordOf(0x0410), 0);
 }
 
 TEST_F(FontTest, ReplacementsAndSkippedCodes) {
@@ -142,6 +148,11 @@ TEST_F(FontTest, TextInARectWrapsAndMeasures) {
     // A limit of 3 on "ab\ncd" ends after the line feed.
     EXPECT_TRUE(
         rectIs(glyphs->MeasureTextInRect(1.0f, u"ab\ncd", rect, 0, 3), 0, top, a + b, top + 32.0f));
+    // Right-aligned lines end at the rect's right edge, each by its own width.
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"ab", rect, 2, -1), 400 - a - b, top, 400,
+                       top + 32.0f));
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"b\nab", rect, 2, -1), 400 - a - b, top,
+                       400, top + 64.0f));
     // An empty text gives the anchor point at the middle height.
     EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 2, -1), 400, 150, 400, 150));
     EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 1, -1), 200, 150, 200, 150));
@@ -269,6 +280,58 @@ TEST_F(FontRendererTest, PassesShadowOutlineAndTextWithTheTextsAlpha) {
     EXPECT_EQ(chunk(f)->getMaterial().colour, 0xFF112233u);
 }
 
+// The second faces of the build's store draw every character of their language's list into
+// its own cell: at least one texel of the cell is more than half covered. The missing-glyph
+// image of Ume Gothic is a faint dot, so a character the face lacked would show none.
+TEST_F(FontRendererTest, SecondFacesDrawEveryCharacterOfTheirList) {
+    // Ume Gothic has no glyphs for these five of the Japanese list (two small kana, the two
+    // combining sound marks and the "yori" ligature): they get its missing-glyph image.
+    const std::u16string umeLacks = u"\u3095\u3096\u3099\u309A\u309F";
+    struct Case {
+        const char* language;
+        GlyphSet list;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"Japanese", japaneseSet(), "Font textures size: 1024x512\n"},
+        {"Korean", koreanSet(), "Font textures size: 1024x512\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        guitest::useTestLanguages(c.language);
+        testsupport::LogCapture log;
+        auto glyphs = sampleGlyphs(16);
+        EXPECT_TRUE(log.contains(c.size)) << log.text();
+        ASSERT_NE(glyphs->getAtlas(), nullptr);
+        auto* texture = static_cast<d3d9::IDirect3DTexture9*>(glyphs->getAtlas()->getHandle());
+        ASSERT_NE(texture, nullptr);
+        d3d9::D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY), d3d9::D3D_OK);
+        const auto* texels = static_cast<const std::uint8_t*>(locked.pBits);
+        const float height = static_cast<float>(glyphs->getAtlas()->height);
+        std::int32_t drawn = 0;
+        for (std::size_t i = 0; i < c.list.count; ++i) {
+            const char16_t code = c.list.codes[i];
+            const std::int32_t index = glyphs->recordOf(code);
+            ASSERT_NE(index, 0) << std::hex << std::uint32_t(code);
+            const GlyphRecord& record = glyphs->GetGlyph(code);
+            const int left = static_cast<int>(std::lround(record.leftU * kAtlasWidth));
+            const int right = static_cast<int>(std::lround(record.rightU * kAtlasWidth));
+            const int top = static_cast<int>(std::lround(record.topV * height));
+            bool inked = false;
+            for (int y = top; y < top + glyphs->getLineHeight() && !inked; ++y)
+                for (int x = left; x < right && !inked; ++x)
+                    inked = texels[std::size_t(y) * std::size_t(locked.Pitch) + 4u * x + 3] > 128;
+            const bool lacking =
+                c.list.codes == japaneseSet().codes && umeLacks.find(code) != std::u16string::npos;
+            EXPECT_EQ(inked, !lacking) << std::hex << std::uint32_t(code);
+            drawn += inked ? 1 : 0;
+        }
+        texture->UnlockRect(0);
+        EXPECT_EQ(std::size_t(drawn), c.list.count - (c.list.codes == japaneseSet().codes ? 5 : 0));
+    }
+}
+
 TEST_F(FontRendererTest, AtlasTheDeviceRefusesLeavesNoGlyphs) {
     // 128 pixels need an atlas of 1024 x 8192, above the device's 4096.
     testsupport::LogCapture log;
@@ -282,6 +345,32 @@ TEST_F(FontRendererTest, AtlasTheDeviceRefusesLeavesNoGlyphs) {
     glyphs->DrawText(0xFFFFFFFF, 0, 0, 1.0f, u"abc");
     glyphs->DrawTextInRect(0xFFFFFFFF, 0, 0, 1.0f, u"abc", {0, 0, 100, 100}, 0, -1, 0);
     EXPECT_EQ(chunks(), before);
+}
+
+// The second faces' atlases fit the device's 4096 rows up to 64 pixels; a larger one is refused
+// with the same log line as any other atlas.
+TEST_F(FontRendererTest, SecondFaceAtlasesAndTheDevicesLimit) {
+    struct Case {
+        const char* language;
+        std::int32_t size;
+        const char* logged;
+        bool made;
+    };
+    const Case cases[] = {
+        {"Japanese", 64, "Font textures size: 1024x4096\n", true},
+        {"Korean", 48, "Font textures size: 1024x2048\n", true},
+        {"Japanese", 96, "Glyphs::Glyphs() Font texture 1024x16384 could not be created\n", false},
+        {"Korean", 96, "Glyphs::Glyphs() Font texture 1024x8192 could not be created\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size));
+        guitest::useTestLanguages(c.language);
+        testsupport::LogCapture log;
+        auto glyphs = sampleGlyphs(c.size);
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        EXPECT_EQ(glyphs->getAtlas() != nullptr, c.made);
+        EXPECT_EQ(glyphs->getGlyphCount() > 130, c.made);
+    }
 }
 
 TEST_F(FontRendererTest, OneCallDrawsAtMostTheCellLimit) {

@@ -1,6 +1,8 @@
-// Wrapped, shadowed text drawn by a font over the sample font's atlas on the GL device.
+// Wrapped, shadowed text drawn by a font over the sample font's atlas on the GL device, and
+// Japanese and Korean captions over the atlases of their second faces.
 #include "gui/font.h"
 #include "gui/menu_manager.h"
+#include "gui/text.h"
 
 #include "core/device_manager.h"
 #include "gl_fixture.h"
@@ -62,6 +64,56 @@ TEST(TextGl, WrappedShadowedTextInARect) {
     EXPECT_GT(white, 30);
     EXPECT_GT(black, 30);
     EXPECT_GT(lastRow - firstRow, 10); // more than one line
+}
+
+// A short Japanese and a short Korean caption, each over the atlas of its language's second
+// face.
+TEST(TextGl, JapaneseAndKoreanCaptions) {
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    d3d9test::Image picture;
+    guitest::runOneFrame(256, 96, [&] {
+        ruvo::Renderer& renderer = *device.getRenderer();
+        MenuManager layer(&device, 256, 96);
+        renderer.setClearColor(0xFF203040);
+        renderer.clear();
+        layer.setOrthoProjection();
+        renderer.setRenderState(ruvo::STATE_LIGHTING, 0);
+        struct Line {
+            const char* language;
+            const char16_t* text;
+            ruvo::Rect rect;
+        };
+        const Line lines[] = {
+            {"Japanese", u"ようこそ農場へ", {0, 0, 256, 48}},
+            {"Korean", u"농장에 오신 것을 환영합니다", {0, 48, 256, 96}},
+        };
+        for (const Line& line : lines) {
+            guitest::useTestLanguages(line.language);
+            guitest::Resource resource = guitest::sampleFont();
+            Glyphs glyphs(*resource, 16);
+            ASSERT_EQ(glyphs.getGlyphCount(), line.language[0] == 'J' ? 130 + 724 : 130 + 654);
+            Font font(&glyphs, "DejaVuSans.ttf");
+            font.SetSize(128); // 128 / 16 x 96 / 768: the atlas's own size
+            font.colour = 0xFFFFFFFF;
+            Caption caption;
+            caption.SetText(line.text);
+            caption.Draw(font, line.rect);
+            renderer.flush(); // while the atlas is alive
+        }
+        picture = d3d9test::readRenderTarget(renderer.getDevice());
+    });
+    guitest::useTestLanguages();
+
+    ASSERT_EQ(picture.width, 256);
+    EXPECT_TRUE(d3d9test::matchesPicture(picture, "gui_japanese_korean_captions"));
+    // Both halves carry glyphs.
+    int lit[2] = {0, 0};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (!d3d9test::near(picture.at(x, y), 0x203040, 60))
+                ++lit[y < 48 ? 0 : 1];
+    EXPECT_GT(lit[0], 100);
+    EXPECT_GT(lit[1], 100);
 }
 
 // The hook of "J" reaches further left than the margin between its cell and the one of "I"
