@@ -8,6 +8,11 @@
 
 namespace tools {
 
+void appendOggPage(std::string& out, const ogg_page& page) {
+    out.append(reinterpret_cast<const char*>(page.header), std::size_t(page.header_len));
+    out.append(reinterpret_cast<const char*>(page.body), std::size_t(page.body_len));
+}
+
 void forEachOggPage(const std::string& file, const std::function<void(ogg_page&)>& visit) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -50,10 +55,8 @@ std::string oggPages(const std::vector<OggPacket>& packets, int serial) {
     std::string out;
     auto take = [&](int (*next)(ogg_stream_state*, ogg_page*)) {
         ogg_page page;
-        while (next(&stream, &page)) {
-            out.append(reinterpret_cast<char*>(page.header), std::size_t(page.header_len));
-            out.append(reinterpret_cast<char*>(page.body), std::size_t(page.body_len));
-        }
+        while (next(&stream, &page))
+            appendOggPage(out, page);
     };
     for (std::size_t i = 0; i < packets.size(); ++i) {
         ogg_packet packet{};

@@ -18,6 +18,8 @@ struct OggPacket {
     std::int64_t granule = 0;
 };
 
+// Appends the page's header and body to out.
+void appendOggPage(std::string& out, const ogg_page& page);
 // Calls visit with each page of the file, in order.
 void forEachOggPage(const std::string& file, const std::function<void(ogg_page&)>& visit);
 // The packets of the file's first logical stream.

@@ -132,8 +132,7 @@ TEST(VorbisCheck, ABookOfDimensionZeroIsRefusedInAnyLink) {
             p.header[5] |= 0x02;
             ogg_page_checksum_set(&p);
         }
-        twiceBegun.append(reinterpret_cast<char*>(p.header), std::size_t(p.header_len));
-        twiceBegun.append(reinterpret_cast<char*>(p.body), std::size_t(p.body_len));
+        tools::appendOggPage(twiceBegun, p);
     });
     EXPECT_TRUE(decoderOpens(twiceBegun));
     struct Case {
@@ -316,8 +315,7 @@ std::string link(int rate, int channels, int durationMs, int serial, double freq
         for (int i = 0; i < 4; ++i)
             page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
         ogg_page_checksum_set(&page);
-        out.append(reinterpret_cast<char*>(page.header), std::size_t(page.header_len));
-        out.append(reinterpret_cast<char*>(page.body), std::size_t(page.body_len));
+        tools::appendOggPage(out, page);
     });
     return out;
 }
@@ -405,8 +403,7 @@ std::string withHoleAfter(const std::string& file, int rate, double seconds) {
             damaged = true;
         }
         passed = passed || ogg_page_granulepos(&page) >= ogg_int64_t(seconds * rate);
-        out.append(reinterpret_cast<char*>(page.header), std::size_t(page.header_len));
-        out.append(reinterpret_cast<char*>(page.body), std::size_t(page.body_len));
+        tools::appendOggPage(out, page);
     });
     EXPECT_TRUE(damaged);
     return out;
