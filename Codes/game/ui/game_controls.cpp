@@ -1,10 +1,10 @@
 // The game's control create functions.
 #include "ui/game_controls.h"
 
-#include "gui/bars.h"
 #include "gui/control.h"
 #include "gui/panel.h"
 #include "gui/window.h"
+#include "ui/combometer.h"
 
 #include <new>
 
@@ -21,7 +21,7 @@ Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {
 }
 
 Control* createCombometer(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) ruvo::GUI::ProgressBar(name, parent);
+    return new (std::nothrow) Combometer(name, parent);
 }
 
 } // namespace grv
