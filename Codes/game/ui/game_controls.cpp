@@ -3,8 +3,8 @@
 
 #include "gui/control.h"
 #include "gui/panel.h"
-#include "gui/window.h"
 #include "ui/combometer.h"
+#include "ui/popup.h"
 
 #include <new>
 
@@ -13,7 +13,7 @@ namespace grv {
 using ruvo::GUI::Control;
 
 Control* createPopup(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) ruvo::GUI::Window(name, parent);
+    return new (std::nothrow) Popup(name, parent);
 }
 
 Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {

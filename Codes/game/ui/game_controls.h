@@ -1,6 +1,7 @@
 // The create functions of the game's own GUI control classes, registered with the control
-// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer": a window, a panel and a
-// progress bar, until the HUD's own popup, goals panel and combometer derive from them.
+// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer": the popup (ui/popup.h),
+// and a panel and a progress bar until the HUD's own goals panel and combometer derive from
+// them.
 #pragma once
 
 namespace ruvo::GUI {
