@@ -2,8 +2,8 @@
 #include "ui/game_controls.h"
 
 #include "gui/control.h"
-#include "gui/panel.h"
 #include "ui/combometer.h"
+#include "ui/goals_panel.h"
 #include "ui/popup.h"
 
 #include <new>
@@ -17,7 +17,7 @@ Control* createPopup(const char* name, ruvo::GUI::ParentControl* parent) {
 }
 
 Control* createGoalsPanel(const char* name, ruvo::GUI::ParentControl* parent) {
-    return new (std::nothrow) ruvo::GUI::Panel(name, parent);
+    return new (std::nothrow) GoalsPanel(name, parent);
 }
 
 Control* createCombometer(const char* name, ruvo::GUI::ParentControl* parent) {

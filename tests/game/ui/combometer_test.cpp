@@ -89,7 +89,7 @@ TEST_F(CombometerTest, LabelsEndFivePixelsLeftOfTheirMarksAtSize20AndTheFontIsLe
     const float lineHeight = font->GetLineHeight();
     const std::int32_t thresholds[5] = {500, 300, 100, 50, 20};
     for (int i = 0; i < 5; ++i) {
-        const hudtest::Extent e = extent(labels[std::size_t(i)]);
+        const ruvo::Rect e = extent(labels[std::size_t(i)]);
         // The mark's picture spans the bar from 0.04 of its height above the mark.
         const float markTop = 180.0f + (static_cast<float>(i) / 5.0f - 0.04f) * 360.0f;
         EXPECT_NEAR(e.right, 64.0f - 5.0f, 0.01f) << "mark " << i;

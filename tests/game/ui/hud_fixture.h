@@ -18,13 +18,18 @@
 
 namespace hudtest {
 
-// The corners a chunk's vertices span, in window pixels.
-struct Extent {
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-};
+// The rect a pooled chunk's vertices span, in window pixels.
+inline ruvo::Rect chunkExtent(ruvo::DirectXGeometryChunk& chunk) {
+    auto* v = static_cast<const ruvo::GUI::ScreenVertex*>(chunk.getPendingVertices());
+    ruvo::Rect e{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int k = 1; k < chunk.getVertexCount(); ++k) {
+        e.left = std::min(e.left, v[k].x);
+        e.top = std::min(e.top, v[k].y);
+        e.right = std::max(e.right, v[k].x);
+        e.bottom = std::max(e.bottom, v[k].y);
+    }
+    return e;
+}
 
 class HudTest : public renderertest::RendererTest {
 protected:
@@ -50,17 +55,7 @@ protected:
 
     std::int32_t chunks() { return renderer->getChunkCount(); }
     ruvo::DirectXGeometryChunk* chunk(std::int32_t i) { return renderer->getChunk(i); }
-    Extent extent(std::int32_t i) {
-        auto* v = static_cast<const ruvo::GUI::ScreenVertex*>(chunk(i)->getPendingVertices());
-        Extent e{v[0].x, v[0].y, v[0].x, v[0].y};
-        for (int k = 1; k < chunk(i)->getVertexCount(); ++k) {
-            e.left = std::min(e.left, v[k].x);
-            e.top = std::min(e.top, v[k].y);
-            e.right = std::max(e.right, v[k].x);
-            e.bottom = std::max(e.bottom, v[k].y);
-        }
-        return e;
-    }
+    ruvo::Rect extent(std::int32_t i) { return chunkExtent(*chunk(i)); }
     // The chunks since the last flush whose material colour is one of these, in drawing order.
     std::vector<std::int32_t> chunksColoured(std::initializer_list<std::uint32_t> colours) {
         std::vector<std::int32_t> out;
