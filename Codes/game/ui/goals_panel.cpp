@@ -222,21 +222,7 @@ void GoalsPanel::Draw() {
             k = std::clamp(static_cast<std::int32_t>(s.bounceProgress * 51.0f), 0, 50);
             s.bounceProgress += 2.0f * frameSeconds; // a jump lasts half a second
         }
-        if (ruvo::Texture* icon = getEntityIcon(g.uid)) {
-            const float left = cx - kIconSize * 0.5f;
-            const float top = cy - kIconSize * 0.5f - kJumpHeight * pulse[std::size_t(k)];
-            const ruvo::Vector3f corners[4] = {{left, top + kIconSize, 0.0f},
-                                               {left, top, 0.0f},
-                                               {left + kIconSize, top, 0.0f},
-                                               {left + kIconSize, top + kIconSize, 0.0f}};
-            const ruvo::Vector2f share = ruvo::GUI::pictureShare(icon);
-            const ruvo::Vector2f uv[4] = {
-                {0.0f, share.y}, {0.0f, 0.0f}, {share.x, 0.0f}, {share.x, share.y}};
-            ruvo::GUI::ScreenMaterial material;
-            material.colour = 0xFFFFFFFF;
-            material.texture = icon;
-            ruvo::GUI::drawScreenQuad(corners, uv, material);
-        }
+        drawIcon(getEntityIcon(g.uid), cx, cy - kJumpHeight * pulse[std::size_t(k)]);
 
         if (g.reached) {
             if (!s.finishPlayed) {
@@ -249,6 +235,24 @@ void GoalsPanel::Draw() {
         }
         c -= rowWidth;
     }
+}
+
+void GoalsPanel::drawIcon(ruvo::Texture* icon, float x, float y) {
+    if (!icon)
+        return;
+    const float left = x - kIconSize * 0.5f;
+    const float top = y - kIconSize * 0.5f;
+    const ruvo::Vector3f corners[4] = {{left, top + kIconSize, 0.0f},
+                                       {left, top, 0.0f},
+                                       {left + kIconSize, top, 0.0f},
+                                       {left + kIconSize, top + kIconSize, 0.0f}};
+    const ruvo::Vector2f share = ruvo::GUI::pictureShare(icon);
+    const ruvo::Vector2f uv[4] = {
+        {0.0f, share.y}, {0.0f, 0.0f}, {share.x, 0.0f}, {share.x, share.y}};
+    ruvo::GUI::ScreenMaterial material;
+    material.colour = 0xFFFFFFFF;
+    material.texture = icon;
+    ruvo::GUI::drawScreenQuad(corners, uv, material);
 }
 
 void GoalsPanel::drawModels(Slot& slot, float x, float y) {

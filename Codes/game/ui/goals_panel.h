@@ -23,6 +23,7 @@
 namespace ruvo {
 class MOModel;
 class Sound;
+class Texture;
 namespace GUI {
 class Font;
 }
@@ -100,6 +101,9 @@ protected:
     bool HasOwnElement() const override { return false; }
 
 private:
+    // A pooled quad of the icon, kIconSize square, centred on (x, y); nothing without one.
+    void drawIcon(ruvo::Texture* icon, float x, float y);
+    // Both models drawn at once at (x, y, -128) in a pixel projection of the window.
     void drawModels(Slot& slot, float x, float y);
     // The counter centred in the row's text band, in the first row's font.
     void drawCounter(ruvo::GUI::Font& font, const ruvo::Rect& row, float bandBottom,
