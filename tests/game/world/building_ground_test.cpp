@@ -92,6 +92,17 @@ TEST_F(BuildingGroundTest, RingFadesInAndOutOverTheCycleShimmeringGold) {
                   grv::lerpColor(0xFFFFD800u, 0xFFFFFFFFu,
                                  std::sin(ms * 0.001f) / std::numbers::pi_v<float>));
     }
+    // A cycle shorter than both fades: the fading out has it from its last 300 ms on.
+    mixer->productionTime = 600;
+    setGameTime(mixer->productionStart + 400);
+    keeper->flushes.clear();
+    mixer->drawGround();
+    const std::vector<KeptChunk> drawn = keeper->drawn();
+    ASSERT_EQ(drawn.size(), 2u);
+    const float ms = float(mixer->productionStart + 400);
+    EXPECT_NEAR(drawn[1].vertices[2].x,
+                (2.0f * std::sin(ms * 0.01f) + mixer->auraSize) * (200.0f / 300.0f) / 2.0f, 1e-3f);
+
     // The ring's tint is put back for the next decal.
     EXPECT_EQ(mixer->decalColour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(mixer->auraSize, mixer->model->getMaxSize() + 10.0f);
