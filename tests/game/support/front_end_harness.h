@@ -22,7 +22,8 @@
 //   gets a window of its name in the GUI manager, the whole window size, with a button
 //   "<window>-button" over its left half; addTestWindow adds more ("probe" in the routing tests);
 // - TestFrontEnd's seams: enter(state) puts the front end into a state at once, putScene gives
-//   it a game scene (RecordingScene writes "scene ..." lines), logoFrames holds the logos each
+//   it a game scene (RecordingScene writes "scene ..." lines), setDialogShown and setAnyInput
+//   set those two flags, logoFrames holds the logos each
 //   outer frame drew ("picture opacity"), drawLogos switches the real drawing off;
 // - the sleeps of the main thread (the splash's 5 ms), kept in sleeps instead of slept;
 // - reachMainMenu() (the splash without logos, then the loading steps, to state 8);
@@ -95,7 +96,9 @@ inline std::string joined(std::initializer_list<std::int32_t> values) {
 }
 
 // A full-size window of that name with a button "<name>-button" over its left half, handled by
-// handler (not owned), registered in gui.
+// handler (not owned), registered in gui. The button takes the skin's "default" button entry:
+// make it once the front end has loaded the game skin (a skinned control without its skin
+// hides itself).
 inline ruvo::GUI::Window* addTestWindow(ruvo::GUI::MenuManager& gui, const std::string& name,
                                         ruvo::GUI::MenuHandler* handler) {
     const std::string text =
@@ -104,7 +107,7 @@ inline ruvo::GUI::Window* addTestWindow(ruvo::GUI::MenuManager& gui, const std::
         "<visible>true</visible></property><item><widget class=\"RUVOButton\" name=\"" +
         name +
         "-button\"><property><rect><x>0</x><y>0</y><width>0.5</width><height>1</height></rect>"
-        "</property></widget></item></widget></ui>";
+        "<skin>default</skin><visible>true</visible></property></widget></item></widget></ui>";
     char* bytes = new char[text.size()];
     std::memcpy(bytes, text.data(), text.size());
     ruvo::ResourceData* resource = new ruvo::ResourceData(("store/gui/" + name + ".ui").c_str(),
@@ -135,6 +138,7 @@ class RecordingMenuManager : public ruvo::GUI::MenuManager {
 public:
     RecordingMenuManager(FrontEndLog& log, std::int32_t width, std::int32_t height)
         : MenuManager(&ruvo::DeviceManager::getInstance(), width, height), log(log) {}
+    ~RecordingMenuManager() override { log.add("gui deleted"); }
 
     void onPointerMove(std::int32_t x, std::int32_t y) override {
         log.add("gui move " + joined({x, y}));
@@ -399,6 +403,9 @@ public:
     // Into a state at once, as the front end's own steps put it there.
     void enter(std::int32_t value) { state = value; }
     void putScene(std::unique_ptr<grv::SceneGame> scene) { gameScene = std::move(scene); }
+    // As the first-time hints set it, and as the dialog step clears it.
+    void setDialogShown(bool value) { dialogShown = value; }
+    void setAnyInput(bool value) { anyInput = value; }
 
     // The logos each outer frame drew, "picture opacity".
     std::vector<std::vector<std::string>> logoFrames;
@@ -445,11 +452,16 @@ protected:
         SceneHarness::TearDown();
     }
 
-    // A new front end in place of the old one (the profile and the clock stay).
-    void makeFrontEnd() {
+    // A new front end in place of the old one (the profile and the clock stay); with
+    // gameFactory, on the game's own factory instead of the recording one.
+    void makeFrontEnd(bool gameFactory = false) {
         endFrontEnd();
-        auto made = std::make_unique<RecordingFrontEndFactory>(log);
-        factory = made.get();
+        std::unique_ptr<grv::FrontEndFactory> made;
+        if (!gameFactory) {
+            auto recording = std::make_unique<RecordingFrontEndFactory>(log);
+            factory = recording.get();
+            made = std::move(recording);
+        }
         manager = std::make_unique<TestFrontEnd>(std::move(made));
         grv::startup::setFrontEnd(manager.get());
     }
@@ -535,7 +547,7 @@ protected:
     }
 
     FrontEndLog log;
-    RecordingFrontEndFactory* factory = nullptr; // the front end's
+    RecordingFrontEndFactory* factory = nullptr; // the front end's; null on the game's own
     std::unique_ptr<TestFrontEnd> manager;
     // getScreenState() after every loading step and every process, nested frames included.
     std::vector<std::int32_t> states;
