@@ -87,23 +87,20 @@ void UserMenuManager::carryOutRequest(std::int32_t request) {
         loadingFadeStart = timer.now();
         break;
     case FRONTEND_REQUEST_HELP_ANIMALS:
+    case FRONTEND_REQUEST_HELP_ACHIEVE: {
+        const bool animals = request == FRONTEND_REQUEST_HELP_ANIMALS;
         restartGameTime();
-        state = FRONTEND_STATE_HELP_ANIMALS;
-        if (helpAnimals)
+        state = animals ? FRONTEND_STATE_HELP_ANIMALS : FRONTEND_STATE_HELP_ACHIEVE;
+        if (animals && helpAnimals)
             helpAnimals->show(true);
-        switchMenu("help-animals");
-        playMenuTheme();
-        showFirstTimeHint(kAnimalsHintFlag, kAnimalsHintText);
-        break;
-    case FRONTEND_REQUEST_HELP_ACHIEVE:
-        restartGameTime();
-        state = FRONTEND_STATE_HELP_ACHIEVE;
-        if (helpAchieve)
+        if (!animals && helpAchieve)
             helpAchieve->show(true);
-        switchMenu("help-achieve");
+        switchMenu(animals ? "help-animals" : "help-achieve");
         playMenuTheme();
-        showFirstTimeHint(kAchieveHintFlag, kAchieveHintText);
+        showFirstTimeHint(animals ? kAnimalsHintFlag : kAchieveHintFlag,
+                          animals ? kAnimalsHintText : kAchieveHintText);
         break;
+    }
     default:
         // 14 is none; 1 and codes outside the table do nothing. The requests that open, replace
         // or end game scenes belong to the scene hand-over.

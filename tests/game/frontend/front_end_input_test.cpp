@@ -38,8 +38,8 @@ protected:
         for (const std::string& line : log.take()) {
             const std::string first = line.substr(0, line.find(' '));
             // Keys reach the GUI's window as events 11 and 12; pointer events show as "gui".
-            if (first == "probe" && (line.rfind("probe event 11 ", 0) == 0 ||
-                                     line.rfind("probe event 12 ", 0) == 0))
+            if (first == "probe" &&
+                (line.rfind("probe event 11 ", 0) == 0 || line.rfind("probe event 12 ", 0) == 0))
                 who.insert("gui");
             else if (first == "gui" || first == "planet" || first == "scene" || first == "dialog")
                 who.insert(first);
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(FrontEndInput, EachEventReachesItsReceiversByState) {
     putScene(4);
-    const char* events[] = {"move on", "move off", "press on",  "release on",
+    const char* events[] = {"move on",   "move off",    "press on",    "release on",
                             "press off", "release off", "key release", "key press"};
     // Per state, the receivers of each event in that order, without and with the dialog.
     const std::map<std::int32_t, std::vector<std::string>> hidden = {
@@ -121,10 +121,9 @@ TEST_F(FrontEndInput, ScenesGetTheKeyRecordsFieldsTheirReleasesFirstAndThePlanet
     manager->enter(grv::FRONTEND_STATE_PLANET_MENU);
     owner().dispatchKey(kKeyA);
     owner().dispatchKey({0, 'B', 512, 'b'});
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"scene release 65 256 97",
-                                                    "scene press 66 512 98",
-                                                    "planet release 65 256 97",
-                                                    "probe event 12 66"}));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"scene release 65 256 97", "scene press 66 512 98",
+                                        "planet release 65 256 97", "probe event 12 66"}));
 }
 
 TEST_F(FrontEndInput, EveryReleaseSetsTheAnyInputFlagEvenWhileLoading) {
@@ -208,8 +207,8 @@ TEST_F(FrontEndInput, EscapeInThePlanetMenuReturnsToTheMainMenuUnlessThePlanetIs
             EXPECT_EQ(log.take(), std::vector<std::string>{"planet release 27 0 0"});
             EXPECT_EQ(manager->getPendingRequest(), 1);
         } else {
-            EXPECT_EQ(log.take(), (std::vector<std::string>{"planet_menu arrows",
-                                                            "planet release 27 0 0"}));
+            EXPECT_EQ(log.take(),
+                      (std::vector<std::string>{"planet_menu arrows", "planet release 27 0 0"}));
             EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
         }
     }

@@ -22,8 +22,8 @@ TEST_F(FrontEndLifecycle, TheFrontEndIsBuiltBehindTheLoadingWindow) {
     ASSERT_GE(runUntilState(grv::FRONTEND_STATE_LOADING_TO_MENU, 100), 0);
     // The planet and the screens in their order, the helps and the dialog loaded; game time
     // counts from here.
-    const std::vector<std::string> made = {"planet load", "help-achieve load",
-                                           "help-animals load", "dialog load"};
+    const std::vector<std::string> made = {"planet load", "help-achieve load", "help-animals load",
+                                           "dialog load"};
     std::vector<std::string> lines;
     for (const std::string& line : log.lines)
         if (line.find("load") != std::string::npos)
@@ -44,11 +44,11 @@ TEST_F(FrontEndLifecycle, EndingTheFrontEndEndsTheSceneAndScreensThenThePlanetTh
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
     manager->putScene(std::make_unique<scenetest::RecordingScene>(manager.get(), 4, log));
     endFrontEnd();
-    EXPECT_EQ(log.take(), (std::vector<std::string>{
-                              "scene deleted", "main_menu deleted", "planet_menu deleted",
-                              "options deleted", "help-achieve deleted", "help-animals deleted",
-                              "dialog deleted", "planet deactivate", "planet deleted",
-                              "gui deleted"}));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"scene deleted", "main_menu deleted", "planet_menu deleted",
+                                        "options deleted", "help-achieve deleted",
+                                        "help-animals deleted", "dialog deleted",
+                                        "planet deactivate", "planet deleted", "gui deleted"}));
     // It no longer hears of focus changes.
     ruvo::Timer& timer = ruvo::Timer::getInstance();
     timer.pause(ruvo::Timer::GAME_TIME);

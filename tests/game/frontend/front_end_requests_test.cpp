@@ -219,11 +219,12 @@ TEST_F(FrontEndRequests, MenuCommandsBecomeRequests) {
         std::int32_t command;
         std::int32_t request;
     };
+    // Commands not in the table leave the pending request as it was (1 here).
     const Case cases[] = {
         {0, 9},   {1, 11},  {2, 12},  {3, 10},  {10, 5},  {11, 7},  {12, 8}, {13, 6},
-        {16, 21}, {30, 13}, {31, 24}, {40, 33}, {48, 41}, {49, 42}, // unknown commands leave the
-                                                                    // pending request
-        {-1, 1},  {4, 1},   {9, 1},   {14, 1},  {15, 1},  {17, 1},  {29, 1}, {50, 1}};
+        {16, 21}, {30, 13}, {31, 24}, {40, 33}, {48, 41}, {49, 42}, {-1, 1}, {4, 1},
+        {9, 1},   {14, 1},  {15, 1},  {17, 1},  {29, 1},  {50, 1},
+    };
     for (const Case& c : cases) {
         manager->setRequest(1);
         manager->onMenuCommand(c.command, 77);
