@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -106,6 +107,8 @@ TEST_F(CloudsTest, MissingAndBrokenFilesGiveAnEmptyShapeAndALogLine) {
                            "<cloud>\n  <part x=\"1\" y=\"2\"\n");
     testsupport::writeFile("store/models/clouds/declaration.cloud", "<?xml version=\"1.0\"?>\n");
     testsupport::writeFile("store/models/clouds/empty.cloud", "");
+    testsupport::writeFile("store/models/clouds/deep.cloud",
+                           "<cloud>" + testsupport::nestedElements(40000) + "</cloud>");
     struct Case {
         const char* path;
         const char* logged; // null: nothing at the error level
@@ -124,6 +127,10 @@ TEST_F(CloudsTest, MissingAndBrokenFilesGiveAnEmptyShapeAndALogLine) {
         {"store/models/clouds/broken.cloud",
          "Clouds structure parsing error. store/models/clouds/broken.cloud:2 "},
         {"store/models/clouds/declaration.cloud", nullptr}, // no root element
+        // Refused before parsing: TinyXML would run out of stack.
+        {"store/models/clouds/deep.cloud",
+         "parseXmlDocument() File 'store/models/clouds/deep.cloud' nests elements more than 256 "
+         "deep: it is not read\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -188,6 +195,17 @@ TEST_F(CloudsTest, MorphTablesGrowNewPartsAndShrinkSurplusOnes) {
             EXPECT_EQ(cloud.parts[i].size, int(i) < c.newCount ? 20.0f : 0.0f);
         EXPECT_GE(cloud.countdown, 0.0f);
         EXPECT_LT(cloud.countdown, 11.0f);
+
+        // The next morph starts from the parts the last shape had, not from the shrunk ones.
+        cloud.startMorph(row(4), 20.0f);
+        const std::size_t next = std::size_t(std::max(4, c.newCount));
+        ASSERT_EQ(cloud.from.size(), next);
+        for (std::size_t i = 0; i < next; ++i) {
+            SCOPED_TRACE("next " + std::to_string(i));
+            const bool shown = int(i) < c.newCount;
+            expectPosition(cloud.from[i].position, {float(i), shown ? 10.0f : 0.0f, 0.0f});
+            EXPECT_EQ(cloud.from[i].size, shown ? 20.0f : 0.0f);
+        }
     }
 }
 
@@ -359,6 +377,27 @@ TEST_F(CloudsTest, CloudsDriftAndTheContainerRestoresItsStates) {
     EXPECT_EQ(renderState(D3DRS_ZWRITEENABLE), 1u);
     EXPECT_EQ(renderState(D3DRS_ALPHABLENDENABLE), 1u);
     EXPECT_EQ(renderState(D3DRS_LIGHTING), 0u);
+
+    // Each draw moves both angles by a whole 0 to 14, plus the frame's drift, over 35000; over
+    // many draws every whole step turns up, and none above 14.
+    Cloud& cloud = *made[0];
+    const double drift = std::clamp(getFrameSeconds(), 0.0f, 1.0f / 30.0f) * 700.0;
+    std::set<long> steps[2]; // azimuth, polar angle
+    for (int i = 0; i < 400; ++i) {
+        const double before[2] = {cloud.azimuth, cloud.polarAngle};
+        cloud.draw();
+        const double after[2] = {cloud.azimuth, cloud.polarAngle};
+        for (int k = 0; k < 2; ++k) {
+            const double whole = (after[k] - before[k]) * 35000.0 - drift;
+            EXPECT_NEAR(whole, std::round(whole), 0.05) << i;
+            steps[k].insert(std::lround(whole));
+        }
+    }
+    for (const std::set<long>& angle : steps) {
+        EXPECT_EQ(*angle.begin(), 0);
+        EXPECT_EQ(*angle.rbegin(), 14);
+        EXPECT_EQ(angle.size(), 15u);
+    }
 
     clouds.removeAll(); // forgets them without deleting them
     EXPECT_TRUE(clouds.clouds.empty());
