@@ -50,7 +50,7 @@ protected:
         return out.empty() ? "-" : out;
     }
     void putScene(std::int32_t id) {
-        manager->putScene(std::make_unique<scenetest::RecordingScene>(manager.get(), id, log));
+        front->putScene(std::make_unique<scenetest::RecordingScene>(front.get(), id, log));
     }
 
     scenetest::RecordingProbe probe{log};
@@ -82,8 +82,8 @@ TEST_F(FrontEndInput, EachEventReachesItsReceiversByState) {
     };
     for (const bool dialog : {false, true}) {
         for (const auto& [state, expected] : hidden) {
-            manager->enter(state);
-            manager->setDialogShown(dialog);
+            front->enter(state);
+            front->setDialogShown(dialog);
             log.clear();
             std::vector<std::string> got;
             for (const char* event : events) {
@@ -113,12 +113,24 @@ TEST_F(FrontEndInput, EachEventReachesItsReceiversByState) {
     }
 }
 
+TEST_F(FrontEndInput, AClickOnAMenusButtonIsTheMenusAlone) {
+    showWindow("main_menu");
+    front->enter(grv::FRONTEND_STATE_MAIN_MENU);
+    log.clear();
+    ASSERT_TRUE(click("main_menu-button"));
+    EXPECT_EQ(log.with("main_menu event 1 "), std::vector<std::string>{"main_menu event 1 320"});
+    // The planet sees the pointer move in the main menu, not the button.
+    EXPECT_EQ(log.with("planet down "), std::vector<std::string>{});
+    EXPECT_EQ(log.with("planet up "), std::vector<std::string>{});
+    EXPECT_EQ(log.with("planet move"), std::vector<std::string>{"planet move 320 360"});
+}
+
 TEST_F(FrontEndInput, ScenesGetTheKeyRecordsFieldsTheirReleasesFirstAndThePlanetReleasesOnly) {
     putScene(4);
-    manager->enter(grv::FRONTEND_STATE_GAME_SCENE);
+    front->enter(grv::FRONTEND_STATE_GAME_SCENE);
     owner().dispatchKey(kKeyA);
     owner().dispatchKey({0, 'B', 512, 'b'});
-    manager->enter(grv::FRONTEND_STATE_PLANET_MENU);
+    front->enter(grv::FRONTEND_STATE_PLANET_MENU);
     owner().dispatchKey(kKeyA);
     owner().dispatchKey({0, 'B', 512, 'b'});
     EXPECT_EQ(log.take(),
@@ -128,50 +140,50 @@ TEST_F(FrontEndInput, ScenesGetTheKeyRecordsFieldsTheirReleasesFirstAndThePlanet
 
 TEST_F(FrontEndInput, EveryReleaseSetsTheAnyInputFlagEvenWhileLoading) {
     for (std::int32_t state : {1, 4, 5, 9}) {
-        manager->enter(state);
-        manager->setAnyInput(false);
+        front->enter(state);
+        front->setAnyInput(false);
         release(kOffX, kY);
-        EXPECT_TRUE(manager->isAnyInput()) << state;
-        manager->setAnyInput(false);
+        EXPECT_TRUE(front->isAnyInput()) << state;
+        front->setAnyInput(false);
         press(kOffX, kY);
         move(kOffX, kY);
         owner().dispatchKey({0, 'A', 0, 0});
-        EXPECT_FALSE(manager->isAnyInput()) << state;
+        EXPECT_FALSE(front->isAnyInput()) << state;
         owner().dispatchKey(kKeyA);
-        EXPECT_TRUE(manager->isAnyInput()) << state;
+        EXPECT_TRUE(front->isAnyInput()) << state;
     }
 }
 
 TEST_F(FrontEndInput, APressOnThePlanetDragsItPastTheGuiUntilTheRelease) {
-    manager->enter(grv::FRONTEND_STATE_PLANET_MENU);
+    front->enter(grv::FRONTEND_STATE_PLANET_MENU);
     press(kOffX, kY);
-    EXPECT_TRUE(manager->isPlanetDrag());
+    EXPECT_TRUE(front->isPlanetDrag());
     log.clear();
     move(kOnX, kY); // over the menu: the GUI does not see it
     EXPECT_EQ(log.take(), std::vector<std::string>{"planet move 100 100"});
     // The release over the menu reaches the planet too: the menu's button was not pressed, so
     // the GUI does not take it.
     release(kOnX, kY);
-    EXPECT_FALSE(manager->isPlanetDrag());
+    EXPECT_FALSE(front->isPlanetDrag());
     EXPECT_EQ(receivers(), "gui planet");
     move(kOnX, kY);
     EXPECT_EQ(receivers(), "gui planet");
     // In the main menu the press goes to the GUI only, so the planet is not dragged.
-    manager->enter(grv::FRONTEND_STATE_MAIN_MENU);
+    front->enter(grv::FRONTEND_STATE_MAIN_MENU);
     press(kOffX, kY);
-    EXPECT_FALSE(manager->isPlanetDrag());
+    EXPECT_FALSE(front->isPlanetDrag());
     EXPECT_EQ(receivers(), "gui");
 }
 
 TEST_F(FrontEndInput, EscapeLeavesTheOptionsAndTheHelps) {
     const ruvo::KeyEvent escape{1, 27, 0, 0};
-    manager->enter(grv::FRONTEND_STATE_OPTIONS);
+    front->enter(grv::FRONTEND_STATE_OPTIONS);
     owner().dispatchKey(escape);
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
     // A press of Escape does nothing.
-    manager->setRequest(1);
+    front->setRequest(1);
     owner().dispatchKey({0, 27, 0, 0});
-    EXPECT_EQ(manager->getPendingRequest(), 1);
+    EXPECT_EQ(front->getPendingRequest(), 1);
 
     struct Help {
         std::int32_t state;
@@ -180,51 +192,51 @@ TEST_F(FrontEndInput, EscapeLeavesTheOptionsAndTheHelps) {
     for (const Help help : {Help{11, "help-animals"}, Help{12, "help-achieve"}}) {
         SCOPED_TRACE(help.name);
         // With the dialog shown, Escape closes the dialog only.
-        manager->enter(help.state);
-        manager->setDialogShown(true);
+        front->enter(help.state);
+        front->setDialogShown(true);
         log.clear();
         owner().dispatchKey(escape);
         EXPECT_EQ(log.take(), std::vector<std::string>{"dialog show 0"});
-        EXPECT_FALSE(manager->isDialogShown());
-        EXPECT_EQ(manager->getScreenState(), help.state);
+        EXPECT_FALSE(front->isDialogShown());
+        EXPECT_EQ(front->getScreenState(), help.state);
         // Then it closes the help and goes back to the planet menu at once.
         owner().dispatchKey(escape);
         EXPECT_EQ(log.take(), std::vector<std::string>{std::string(help.name) + " show 0"});
-        EXPECT_EQ(manager->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
+        EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
         EXPECT_EQ(pendingWindow(), "planet_menu");
-        EXPECT_EQ(manager->getPendingRequest(), 1);
+        EXPECT_EQ(front->getPendingRequest(), 1);
     }
 }
 
 TEST_F(FrontEndInput, EscapeInThePlanetMenuReturnsToTheMainMenuUnlessThePlanetIsBusy) {
     const ruvo::KeyEvent escape{1, 27, 0, 0};
     for (const bool busy : {false, true}) {
-        manager->enter(grv::FRONTEND_STATE_PLANET_MENU);
-        manager->setRequest(1);
+        front->enter(grv::FRONTEND_STATE_PLANET_MENU);
+        front->setRequest(1);
         factory->planet->busy = busy;
         owner().dispatchKey(escape);
         if (busy) {
             EXPECT_EQ(log.take(), std::vector<std::string>{"planet release 27 0 0"});
-            EXPECT_EQ(manager->getPendingRequest(), 1);
+            EXPECT_EQ(front->getPendingRequest(), 1);
         } else {
             EXPECT_EQ(log.take(),
                       (std::vector<std::string>{"planet_menu arrows", "planet release 27 0 0"}));
-            EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
+            EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
         }
     }
 }
 
 TEST_F(FrontEndInput, EscapeWhileTheCloudsOpenQueuesThePlanetMenuAndReachesTheScene) {
     putScene(28);
-    manager->enter(grv::FRONTEND_STATE_CLOUDS_OPENING);
+    front->enter(grv::FRONTEND_STATE_CLOUDS_OPENING);
     owner().dispatchKey({1, 27, 0, 0});
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
     EXPECT_EQ(log.take(), std::vector<std::string>{"scene release 27 0 0"});
     // In the game-scene state it is the scene's alone.
-    manager->setRequest(1);
-    manager->enter(grv::FRONTEND_STATE_GAME_SCENE);
+    front->setRequest(1);
+    front->enter(grv::FRONTEND_STATE_GAME_SCENE);
     owner().dispatchKey({1, 27, 0, 0});
-    EXPECT_EQ(manager->getPendingRequest(), 1);
+    EXPECT_EQ(front->getPendingRequest(), 1);
 }
 
 TEST_F(FrontEndInput, ResizeReloadsTheGuiThenTellsTheMenuOrTheScene) {
@@ -246,8 +258,8 @@ TEST_F(FrontEndInput, ResizeReloadsTheGuiThenTellsTheMenuOrTheScene) {
         if (c.sceneId >= 0)
             putScene(c.sceneId);
         else
-            manager->putScene(nullptr);
-        manager->enter(c.state);
+            front->putScene(nullptr);
+        front->enter(c.state);
         log.clear();
         testsupport::LogCapture capture;
         resize(1024, 768);
@@ -286,14 +298,14 @@ TEST_F(FrontEndInput, FocusAndLockStopAndRestartTheClocksExceptForALevel) {
         if (c.sceneId >= 0)
             putScene(c.sceneId);
         else
-            manager->putScene(nullptr);
+            front->putScene(nullptr);
         timer.start(Timer::GAME_TIME);
         timer.start(Timer::LEVEL_TIME);
         log.clear();
-        manager->onDeviceMessage(c.away);
+        front->onDeviceMessage(c.away);
         EXPECT_EQ(running(), "- -");
         advanceTick(500);
-        manager->onDeviceMessage(c.back);
+        front->onDeviceMessage(c.back);
         EXPECT_EQ(running(), c.afterBack);
         if (c.afterBack != "- -") {
             EXPECT_EQ(timer.channels[Timer::GAME_TIME].stamp, timer.now());
@@ -308,7 +320,7 @@ TEST_F(FrontEndInput, FocusAndLockStopAndRestartTheClocksExceptForALevel) {
     // Other codes change nothing.
     timer.pause(Timer::GAME_TIME);
     for (std::int32_t code : {0, 5, -1})
-        manager->onDeviceMessage(code);
+        front->onDeviceMessage(code);
     EXPECT_FALSE(timer.channels[Timer::GAME_TIME].active);
     EXPECT_TRUE(log.take().empty());
 }

@@ -17,7 +17,7 @@ namespace {
 class FrontEndLifecycle : public scenetest::FrontEndHarness {};
 
 TEST_F(FrontEndLifecycle, TheFrontEndIsBuiltBehindTheLoadingWindow) {
-    manager->getLogos().clear();
+    front->getLogos().clear();
     ruvo::Timer& timer = ruvo::Timer::getInstance();
     ASSERT_GE(runUntilState(grv::FRONTEND_STATE_LOADING_TO_MENU, 100), 0);
     // The planet and the screens in their order, the helps and the dialog loaded; game time
@@ -30,10 +30,10 @@ TEST_F(FrontEndLifecycle, TheFrontEndIsBuiltBehindTheLoadingWindow) {
             lines.push_back(line);
     EXPECT_EQ(lines, made);
     EXPECT_EQ(timer.channels[ruvo::Timer::GAME_TIME].time, 0u);
-    EXPECT_EQ(manager->getLoadingProgress(), 100);
+    EXPECT_EQ(front->getLoadingProgress(), 100);
     for (const char* window :
          {"main_menu", "planet_menu", "options", "help-achieve", "help-animals"})
-        EXPECT_NE(findControl(window), nullptr) << window;
+        EXPECT_NE(findInWindows(window), nullptr) << window;
     // The planet is stepped from the fade-out on.
     log.clear();
     frame();
@@ -42,7 +42,7 @@ TEST_F(FrontEndLifecycle, TheFrontEndIsBuiltBehindTheLoadingWindow) {
 
 TEST_F(FrontEndLifecycle, EndingTheFrontEndEndsTheSceneAndScreensThenThePlanetThenTheGui) {
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    manager->putScene(std::make_unique<scenetest::RecordingScene>(manager.get(), 4, log));
+    front->putScene(std::make_unique<scenetest::RecordingScene>(front.get(), 4, log));
     endFrontEnd();
     EXPECT_EQ(log.take(),
               (std::vector<std::string>{"scene deleted", "main_menu deleted", "planet_menu deleted",
@@ -65,19 +65,19 @@ TEST_F(FrontEndLifecycle, AFrontEndThatNeverGotPastTheSplashEndsCleanly) {
 TEST_F(FrontEndLifecycle, OnTheGamesOwnFactoryTheMenusRunWithoutTheirScreens) {
     makeFrontEnd(true);
     testsupport::LogCapture capture;
-    manager->getLogos().clear();
+    front->getLogos().clear();
     ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 100), 0);
-    EXPECT_NE(dynamic_cast<grv::ScenePlanet*>(manager->getPlanet()), nullptr);
+    EXPECT_NE(dynamic_cast<grv::ScenePlanet*>(front->getPlanet()), nullptr);
     // Every request and input of the menus finds no screen and goes on.
     for (std::int32_t request : {2, 3, 15, 22, 23, 0, 16}) {
-        manager->setRequest(request);
+        front->setRequest(request);
         frame();
-        click(100, 100);
+        SceneHarness::click(100, 100);
         owner().dispatchKey({1, 27, 0, 0});
         owner().dispatchKey({0, 'A', 0, 0});
         resize(1024, 768);
     }
-    EXPECT_FALSE(manager->isDialogShown());
+    EXPECT_FALSE(front->isDialogShown());
     EXPECT_FALSE(capture.contains("Virtual method reached")) << capture.text();
 }
 
@@ -85,18 +85,18 @@ TEST_F(FrontEndLifecycle, LoadingProgressSetsTheBarAndRendersOneWholeFrame) {
     // Before the loading window exists there is no bar to set; the frame is rendered all the
     // same.
     states.clear();
-    manager->setLoadingProgress(30);
+    front->setLoadingProgress(30);
     EXPECT_EQ(states.size(), 2u);
-    EXPECT_EQ(manager->getLoadingProgress(), 30);
+    EXPECT_EQ(front->getLoadingProgress(), 30);
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    auto* bar = dynamic_cast<ruvo::GUI::ProgressBar*>(findControl("progressBar"));
+    auto* bar = dynamic_cast<ruvo::GUI::ProgressBar*>(findInWindows("progressBar"));
     ASSERT_NE(bar, nullptr);
     for (const int percent : {42, 0, 100, 250}) {
         session->clearCalls();
         states.clear();
-        manager->setLoadingProgress(std::uint8_t(percent));
+        front->setLoadingProgress(std::uint8_t(percent));
         EXPECT_EQ(bar->GetPercent(), std::min(percent, 100));
-        EXPECT_EQ(manager->getLoadingProgress(), percent);
+        EXPECT_EQ(front->getLoadingProgress(), percent);
         // One frame: its loading step and process ran once, and it was presented.
         EXPECT_EQ(states.size(), 2u);
         EXPECT_EQ(callCount("Present"), 1);

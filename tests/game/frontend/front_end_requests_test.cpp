@@ -25,8 +25,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-        ASSERT_TRUE(manager->getSounds().LoadSound("store/music/music_planet", "menu_theme1"));
-        theme = manager->getSounds().getSound("menu_theme1");
+        ASSERT_TRUE(front->getSounds().LoadSound("store/music/music_planet", "menu_theme1"));
+        theme = front->getSounds().getSound("menu_theme1");
         sound().take();
     }
 
@@ -72,27 +72,27 @@ TEST_F(FrontEndRequests, EachRequestAsItIsCarriedOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE("request " + std::to_string(c.request));
         // From the main menu each time, the game time stopped and the theme silent.
-        manager->enter(grv::FRONTEND_STATE_MAIN_MENU);
+        front->enter(grv::FRONTEND_STATE_MAIN_MENU);
         showWindow("main_menu");
         timer.pause(Timer::GAME_TIME);
         theme->stop();
-        const std::uint64_t fadeBefore = manager->getLoadingFadeStart();
+        const std::uint64_t fadeBefore = front->getLoadingFadeStart();
         log.clear();
         sound().take();
         const int savesBefore = saves();
 
-        manager->setRequest(c.request);
+        front->setRequest(c.request);
         frame();
 
-        EXPECT_EQ(manager->getScreenState(), c.state < 0 ? 8 : c.state);
+        EXPECT_EQ(front->getScreenState(), c.state < 0 ? 8 : c.state);
         EXPECT_EQ(activeWindow(), c.window ? c.window : "main_menu");
         EXPECT_EQ(gameTimeRestartedNow(), c.gameTime);
         EXPECT_EQ(timer.channels[Timer::GAME_TIME].active, c.gameTime);
         EXPECT_EQ(sound().take().size(), c.theme ? 1u : 0u);
         EXPECT_EQ(theme->isPlaying(), c.theme);
-        EXPECT_EQ(manager->getLoadingFadeStart() == timer.now(), c.fade);
+        EXPECT_EQ(front->getLoadingFadeStart() == timer.now(), c.fade);
         if (!c.fade) {
-            EXPECT_EQ(manager->getLoadingFadeStart(), fadeBefore);
+            EXPECT_EQ(front->getLoadingFadeStart(), fadeBefore);
         }
         EXPECT_EQ(saves() - savesBefore, c.request == 14 ? 0 : 1);
         std::vector<std::string> lines;
@@ -101,51 +101,51 @@ TEST_F(FrontEndRequests, EachRequestAsItIsCarriedOut) {
                 line.find("update") == std::string::npos)
                 lines.push_back(line);
         EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_NONE);
+        EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_NONE);
     }
 }
 
 TEST_F(FrontEndRequests, TheThemeIsNotStartedAgainWhilePlaying) {
-    manager->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
+    front->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
     frame();
     ASSERT_TRUE(theme->isPlaying());
     sound().take();
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
     frame();
     EXPECT_TRUE(sound().take().empty());
 }
 
 TEST_F(FrontEndRequests, ALaterRequestReplacesOneNotYetCarriedOut) {
     const int before = saves();
-    manager->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
-    manager->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
+    front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
     frame();
-    EXPECT_EQ(manager->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
+    EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
     EXPECT_EQ(activeWindow(), "planet_menu");
     EXPECT_FALSE(log.has("options show"));
     EXPECT_EQ(saves() - before, 1);
 }
 
 TEST_F(FrontEndRequests, RequestsAreDroppedWhileTheCloudsCloseAndKeptWhileTheyOpen) {
-    manager->enter(grv::FRONTEND_STATE_CLOUDS_CLOSING);
-    manager->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_NONE);
-    manager->setRequest(grv::FRONTEND_REQUEST_CREDITS);
-    EXPECT_FALSE(manager->isReturnToOptions());
-    manager->enter(grv::FRONTEND_STATE_CLOUDS_OPENING);
-    manager->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
+    front->enter(grv::FRONTEND_STATE_CLOUDS_CLOSING);
+    front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_NONE);
+    front->setRequest(grv::FRONTEND_REQUEST_CREDITS);
+    EXPECT_FALSE(front->isReturnToOptions());
+    front->enter(grv::FRONTEND_STATE_CLOUDS_OPENING);
+    front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
 }
 
 TEST_F(FrontEndRequests, TheCreditsRequestSendsTheNextMainMenuOnToTheOptions) {
-    manager->setRequest(grv::FRONTEND_REQUEST_CREDITS);
-    EXPECT_TRUE(manager->isReturnToOptions());
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU); // replaces 42, keeps the flag
+    front->setRequest(grv::FRONTEND_REQUEST_CREDITS);
+    EXPECT_TRUE(front->isReturnToOptions());
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU); // replaces 42, keeps the flag
     frame();
-    EXPECT_EQ(manager->getScreenState(), grv::FRONTEND_STATE_MAIN_MENU);
+    EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_MAIN_MENU);
     EXPECT_EQ(activeWindow(), "options");
-    EXPECT_FALSE(manager->isReturnToOptions());
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
+    EXPECT_FALSE(front->isReturnToOptions());
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
     frame();
     EXPECT_EQ(activeWindow(), "main_menu");
 }
@@ -155,11 +155,11 @@ TEST_F(FrontEndRequests, ABrokenProfileIsToldOnceByTheMainMenu) {
     const std::string path = profile().getCurrentProfile()->path;
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << "broken"; }
     EXPECT_FALSE(profile().loadProfile());
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
     frame();
     EXPECT_TRUE(log.has("main_menu confirmation 8"));
     log.clear();
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
     frame();
     EXPECT_FALSE(log.has("main_menu confirmation 8"));
 }
@@ -168,14 +168,14 @@ TEST_F(FrontEndRequests, TheProfileIsSavedOncePerRequestAndPerFullScreenChange) 
     const int before = saves();
     frames(3);
     EXPECT_EQ(saves(), before);
-    manager->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
+    front->setRequest(grv::FRONTEND_REQUEST_OPTIONS);
     frames(3);
     EXPECT_EQ(saves(), before + 1);
     ASSERT_TRUE(owner().setFullscreen(true));
     frames(3);
     EXPECT_EQ(saves(), before + 2);
     ASSERT_TRUE(owner().setFullscreen(false));
-    manager->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_MAIN_MENU);
     frame(); // one pass with both: one save
     EXPECT_EQ(saves(), before + 3);
 }
@@ -183,24 +183,24 @@ TEST_F(FrontEndRequests, TheProfileIsSavedOncePerRequestAndPerFullScreenChange) 
 TEST_F(FrontEndRequests, ARequestThatLoadsSavesInItsNestedFrameOnly) {
     // As a scene's load does: the loading request first, then frames with its progress.
     factory->planet->onEnterAction = [this] {
-        manager->setRequest(grv::FRONTEND_REQUEST_LOADING);
-        manager->setLoadingProgress(50);
-        manager->setLoadingProgress(60);
+        front->setRequest(grv::FRONTEND_REQUEST_LOADING);
+        front->setLoadingProgress(50);
+        front->setLoadingProgress(60);
     };
     states.clear();
     const int before = saves();
-    manager->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+    front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
     frame();
     EXPECT_EQ(saves(), before + 1);
     // The outer loading step, two nested frames (the first carries out request 0), the outer
     // process.
     EXPECT_EQ(states, (std::vector<std::int32_t>{8, 8, 1, 1, 1, 9}));
-    EXPECT_EQ(manager->getLoadingProgress(), 60);
+    EXPECT_EQ(front->getLoadingProgress(), 60);
 }
 
 TEST_F(FrontEndRequests, TheSplashHandsOverThroughRequest18InANestedFrame) {
     makeFrontEnd();
-    manager->getLogos().clear();
+    front->getLogos().clear();
     states.clear();
     const int before = saves();
     frames(26); // the grey ramp
@@ -210,7 +210,7 @@ TEST_F(FrontEndRequests, TheSplashHandsOverThroughRequest18InANestedFrame) {
     // The frame's loading step and the nested frame, which carries out 18; the outer process.
     EXPECT_EQ(std::vector<std::int32_t>(states.end() - 4, states.end()),
               (std::vector<std::int32_t>{0, 1, 7, 7}));
-    EXPECT_EQ(manager->getLoadingProgress(), 0);
+    EXPECT_EQ(front->getLoadingProgress(), 0);
     EXPECT_EQ(pendingWindow() + activeWindow(), "loading_window");
 }
 
@@ -226,36 +226,36 @@ TEST_F(FrontEndRequests, MenuCommandsBecomeRequests) {
         {9, 1},   {14, 1},  {15, 1},  {17, 1},  {29, 1},  {50, 1},
     };
     for (const Case& c : cases) {
-        manager->setRequest(1);
-        manager->onMenuCommand(c.command, 77);
-        EXPECT_EQ(manager->getPendingRequest(), c.request) << "command " << c.command;
+        front->setRequest(1);
+        front->onMenuCommand(c.command, 77);
+        EXPECT_EQ(front->getPendingRequest(), c.request) << "command " << c.command;
     }
 }
 
 TEST_F(FrontEndRequests, TheControllersQueueTheMenusTheyReturnTo) {
-    manager->closeOptions();
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
-    manager->setRequest(1);
-    manager->acceptOptions();
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
-    manager->setRequest(1);
-    manager->returnToMainMenu();
-    EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->closeOptions();
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(1);
+    front->acceptOptions();
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
+    front->setRequest(1);
+    front->returnToMainMenu();
+    EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_MAIN_MENU);
     for (bool animals : {true, false}) {
-        manager->setRequest(1);
+        front->setRequest(1);
         showWindow("main_menu");
         if (animals)
-            manager->closeHelpAnimals();
+            front->closeHelpAnimals();
         else
-            manager->closeHelpAchieve();
-        EXPECT_EQ(manager->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
+            front->closeHelpAchieve();
+        EXPECT_EQ(front->getPendingRequest(), grv::FRONTEND_REQUEST_PLANET_MENU);
         EXPECT_EQ(pendingWindow(), "planet_menu");
     }
     // The options window's own children, by name.
-    EXPECT_EQ(manager->findOptionsControl("options-button"), findControl("options-button"));
-    EXPECT_NE(manager->findOptionsControl("options-button"), nullptr);
-    EXPECT_EQ(manager->findOptionsControl("main_menu-button"), nullptr);
-    EXPECT_EQ(manager->findOptionsControl(nullptr), nullptr);
+    EXPECT_EQ(front->findOptionsControl("options-button"), findInWindows("options-button"));
+    EXPECT_NE(front->findOptionsControl("options-button"), nullptr);
+    EXPECT_EQ(front->findOptionsControl("main_menu-button"), nullptr);
+    EXPECT_EQ(front->findOptionsControl(nullptr), nullptr);
 }
 
 TEST_F(FrontEndRequests, TheHelpsShowTheirFirstTimeHintUnlessOffOrSeen) {
@@ -276,12 +276,12 @@ TEST_F(FrontEndRequests, TheHelpsShowTheirFirstTimeHintUnlessOffOrSeen) {
             profile().setHintsOff(std::string(when) == "off");
             if (std::string(when) == "seen")
                 profile().markHelpShown(help.flag);
-            manager->setRequest(help.request);
+            front->setRequest(help.request);
             frame();
             const std::vector<std::string> dialog = log.with("dialog");
             if (std::string(when) != "unseen") {
                 EXPECT_EQ(dialog, std::vector<std::string>{});
-                EXPECT_FALSE(manager->isDialogShown());
+                EXPECT_FALSE(front->isDialogShown());
                 continue;
             }
             // Shown, locked and marked seen in that pass; drawn over the help from then on.
@@ -289,7 +289,7 @@ TEST_F(FrontEndRequests, TheHelpsShowTheirFirstTimeHintUnlessOffOrSeen) {
                                   "dialog text " + std::string(help.text) + " 1", "dialog show 1",
                                   "dialog locked 1", "dialog render"}));
             EXPECT_TRUE(profile().isHelpNotificationDone(help.flag));
-            EXPECT_TRUE(manager->isDialogShown());
+            EXPECT_TRUE(front->isDialogShown());
             // The other help's flag is its own.
             EXPECT_FALSE(profile().isHelpNotificationDone(help.flag == 3 ? 4 : 3));
         }
@@ -298,9 +298,9 @@ TEST_F(FrontEndRequests, TheHelpsShowTheirFirstTimeHintUnlessOffOrSeen) {
 
 TEST_F(FrontEndRequests, TheDialogStaysOverTheScreenUntilItsWindowCloses) {
     ASSERT_TRUE(profile().createProfile(u"Farmer"));
-    manager->setRequest(grv::FRONTEND_REQUEST_HELP_ANIMALS);
+    front->setRequest(grv::FRONTEND_REQUEST_HELP_ANIMALS);
     frame();
-    ASSERT_TRUE(manager->isDialogShown());
+    ASSERT_TRUE(front->isDialogShown());
     log.clear();
     frame();
     EXPECT_EQ(log.with("dialog"), std::vector<std::string>{"dialog render"});
@@ -309,7 +309,7 @@ TEST_F(FrontEndRequests, TheDialogStaysOverTheScreenUntilItsWindowCloses) {
     frames(2);
     // The frame that finds it closed renders it once more.
     EXPECT_EQ(log.with("dialog render").size(), 1u);
-    EXPECT_FALSE(manager->isDialogShown());
+    EXPECT_FALSE(front->isDialogShown());
 }
 
 } // namespace

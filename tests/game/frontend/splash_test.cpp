@@ -26,9 +26,9 @@ class Splash : public scenetest::FrontEndHarness {
 protected:
     // The logos drawn by each of the next frames.
     std::vector<std::vector<std::string>> logoFrames(int count) {
-        manager->logoFrames.clear();
+        front->logoFrames.clear();
         frames(count);
-        return manager->logoFrames;
+        return front->logoFrames;
     }
     std::string drawn(const char* picture, int opacity) {
         return std::string(picture) + " " + std::to_string(opacity);
@@ -44,12 +44,12 @@ TEST_F(Splash, TheClearedScreenRampsToGreyOverTwentySixFramesDoingNothingElse) {
     for (int i = 0; i < kGreyFrames; ++i) {
         const std::uint32_t grey = std::uint32_t(i * 10);
         EXPECT_EQ(colours[i], 0xFF000000u | grey << 16 | grey << 8 | grey) << i;
-        EXPECT_TRUE(manager->logoFrames[i].empty()) << i;
+        EXPECT_TRUE(front->logoFrames[i].empty()) << i;
     }
     // It stays at 250 once the logos show.
     EXPECT_EQ(colours[kGreyFrames], 0xFFFAFAFAu);
-    EXPECT_EQ(manager->logoFrames[kGreyFrames].size(), 1u);
-    EXPECT_EQ(manager->getLogos()[0].elapsed, 0.02f);
+    EXPECT_EQ(front->logoFrames[kGreyFrames].size(), 1u);
+    EXPECT_EQ(front->getLogos()[0].elapsed, 0.02f);
     // Every splash frame sleeps 5 ms first; nothing else reaches the GUI or the state.
     EXPECT_EQ(sleeps, std::vector<std::int32_t>(kGreyFrames + 1, 5));
     EXPECT_TRUE(log.lines.empty());
@@ -60,7 +60,7 @@ TEST_F(Splash, ALogoFadesInStaysAndCrossFadesIntoTheNextFrameByFrame) {
     // 1/32 s frames count exactly: the first logo fades in over 8 frames, its 1/8 s display
     // lasts 4 more (after one frame at the end of its fade); the second fades in over 8 frames.
     owner().setFixedFps(32.0f);
-    manager->getLogos() = {{kGrovia, 0.125f, 0.25f, 0.0f}, {kDrb, 1.0f, 0.25f, 0.0f}};
+    front->getLogos() = {{kGrovia, 0.125f, 0.25f, 0.0f}, {kDrb, 1.0f, 0.25f, 0.0f}};
     frames(kGreyFrames);
     const auto drawnFrames = logoFrames(22);
     const std::vector<std::vector<std::string>> expected = {
@@ -89,12 +89,12 @@ TEST_F(Splash, ALogoFadesInStaysAndCrossFadesIntoTheNextFrameByFrame) {
         {drawn(kGrovia, 0), drawn(kDrb, 255)},
     };
     EXPECT_EQ(drawnFrames, expected);
-    EXPECT_EQ(manager->getCurrentLogo(), 1u);
+    EXPECT_EQ(front->getCurrentLogo(), 1u);
 }
 
 TEST_F(Splash, AFadeOfZeroShowsTheLogoAtZeroInItsFirstFrameThenFull) {
     owner().setFixedFps(32.0f);
-    manager->getLogos() = {{kGrovia, 0.0f, 0.0f, 0.0f}, {kDrb, 1.0f, 0.0f, 0.0f}};
+    front->getLogos() = {{kGrovia, 0.0f, 0.0f, 0.0f}, {kDrb, 1.0f, 0.0f, 0.0f}};
     frames(kGreyFrames);
     EXPECT_EQ(logoFrames(5), (std::vector<std::vector<std::string>>{
                                  {drawn(kGrovia, 0)},                   // its first frame
@@ -106,24 +106,24 @@ TEST_F(Splash, AFadeOfZeroShowsTheLogoAtZeroInItsFirstFrameThenFull) {
 
 TEST_F(Splash, ALongFrameCountsAsAThirtiethOfASecond) {
     owner().setFixedFps(4.0f); // quarter-second frames
-    manager->getLogos() = {{kGrovia, 1.0f, 1.0f, 0.0f}};
+    front->getLogos() = {{kGrovia, 1.0f, 1.0f, 0.0f}};
     frames(kGreyFrames);
     const float thirtieth = 1.0f / 30.0f;
     const int second = int(255.0f * (thirtieth + thirtieth));
     EXPECT_EQ(logoFrames(2), (std::vector<std::vector<std::string>>{{drawn(kGrovia, 8)},
                                                                     {drawn(kGrovia, second)}}));
-    EXPECT_FLOAT_EQ(manager->getLogos()[0].elapsed, 2.0f / 30.0f);
+    EXPECT_FLOAT_EQ(front->getLogos()[0].elapsed, 2.0f / 30.0f);
 }
 
 TEST_F(Splash, PressesDuringTheGreyRampSkipLogosBeforeTheyAppear) {
-    manager->getLogos() = {
+    front->getLogos() = {
         {kGrovia, 1.0f, 1.0f, 0.0f}, {kDrb, 1.0f, 1.0f, 0.0f}, {kGrovia, 1.0f, 1.5f, 0.0f}};
     frames(3);
     press(10, 20);
     release(10, 20);
     frame();
     press(30, 40, ruvo::BUTTON_RIGHT);
-    EXPECT_EQ(manager->getCurrentLogo(), 2u);
+    EXPECT_EQ(front->getCurrentLogo(), 2u);
     // The presses go on to the GUI (which has no window yet); the release too.
     EXPECT_EQ(log.take(),
               (std::vector<std::string>{"gui down 10 20 1", "gui up 10 20 1", "gui down 30 40 3"}));
@@ -134,16 +134,16 @@ TEST_F(Splash, PressesDuringTheGreyRampSkipLogosBeforeTheyAppear) {
     // A press on the last logo ends the splash at the next frame; more presses change nothing.
     press(1, 1);
     press(1, 1);
-    EXPECT_EQ(manager->getCurrentLogo(), 3u);
+    EXPECT_EQ(front->getCurrentLogo(), 3u);
     frame();
-    EXPECT_EQ(manager->logoFrames.back(), std::vector<std::string>{});
-    EXPECT_NE(manager->getScreenState(), grv::FRONTEND_STATE_SPLASH);
+    EXPECT_EQ(front->logoFrames.back(), std::vector<std::string>{});
+    EXPECT_NE(front->getScreenState(), grv::FRONTEND_STATE_SPLASH);
 }
 
 TEST_F(Splash, ALogoWhosePictureIsMissingDrawsNothingAndKeepsItsTimes) {
     owner().setFixedFps(32.0f);
-    manager->getLogos() = {{"store/textures/ui/uilogo/missing.png", 0.0625f, 0.125f, 0.0f},
-                           {kDrb, 1.0f, 1.0f, 0.0f}};
+    front->getLogos() = {{"store/textures/ui/uilogo/missing.png", 0.0625f, 0.125f, 0.0f},
+                         {kDrb, 1.0f, 1.0f, 0.0f}};
     frames(kGreyFrames);
     testsupport::LogCapture capture;
     session->clearCalls();
@@ -151,7 +151,7 @@ TEST_F(Splash, ALogoWhosePictureIsMissingDrawsNothingAndKeepsItsTimes) {
     const auto drawnFrames = logoFrames(8);
     EXPECT_EQ(drawnFrames[6], std::vector<std::string>{"store/textures/ui/uilogo/missing.png 255"});
     EXPECT_EQ(drawnFrames[7].size(), 2u);
-    EXPECT_EQ(manager->getCurrentLogo(), 1u);
+    EXPECT_EQ(front->getCurrentLogo(), 1u);
     // Only the next logo's one quad reached the device; the missing file was reported once.
     EXPECT_EQ(callCount("DrawIndexedPrimitive"), 1);
     EXPECT_EQ(capture.count("missing.png"), 1) << capture.text();
@@ -180,7 +180,7 @@ std::vector<std::array<float, 4>> lastQuad(const d3d9::DeviceState& device,
 }
 
 TEST_F(Splash, ALogoIsAQuadOfItsTextureSizeCentredWithTruncatedHalves) {
-    manager->drawLogos = false;
+    front->drawLogos = false;
     ruvo::Texture* texture = ruvo::ContentManager::getInstance().LoadTexture2D(kGrovia);
     ASSERT_TRUE(texture && texture->width == 512 && texture->height == 256);
     struct Case {
@@ -222,11 +222,11 @@ TEST_F(Splash, ALogoIsAQuadOfItsTextureSizeCentredWithTruncatedHalves) {
 
 TEST_F(Splash, TheGameShowsItsLogosAndReachesTheMainMenu) {
     testsupport::LogCapture capture;
-    manager->drawLogos = true;
+    front->drawLogos = true;
     ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 1000), 0);
     // Both logos of the sample store at full opacity at some point.
     bool sawGrovia = false, sawDrb = false;
-    for (const auto& drawnFrame : manager->logoFrames)
+    for (const auto& drawnFrame : front->logoFrames)
         for (const std::string& logo : drawnFrame) {
             sawGrovia |= logo == drawn(kGrovia, 255);
             sawDrb |= logo == drawn(kDrb, 255);
@@ -236,12 +236,12 @@ TEST_F(Splash, TheGameShowsItsLogosAndReachesTheMainMenu) {
     // Splash, loading window (request 18 in its first nested frame), fading in, building the
     // front end, fading out over the planet, the main menu.
     EXPECT_EQ(stateChanges(), (std::vector<std::int32_t>{0, 1, 7, 1, 2, 8}));
-    EXPECT_NE(findControl("loading_window"), nullptr);
+    EXPECT_NE(findInWindows("loading_window"), nullptr);
     for (const char* child :
          {"background", "progressBar", "label-presskey", "cutscene1_description",
           "cutscene3_description", "cutscene9_description"})
-        EXPECT_NE(findControl(child), nullptr) << child;
-    EXPECT_EQ(manager->getLoadingProgress(), 100);
+        EXPECT_NE(findInWindows(child), nullptr) << child;
+    EXPECT_EQ(front->getLoadingProgress(), 100);
     EXPECT_FALSE(capture.contains("Can't locate")) << capture.text();
     EXPECT_FALSE(capture.contains("not found")) << capture.text();
 }

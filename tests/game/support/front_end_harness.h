@@ -1,21 +1,24 @@
-// The front-end harness: the game's front end (grv::UserMenuManager) on the scene harness, run
-// as the application runs it. Any test folder includes it as "game/support/front_end_harness.h".
+// The front-end harness: the game's front end (grv::UserMenuManager) on the scene harness and
+// its screen driver, run as the application runs it. Any test folder includes it as
+// "game/support/front_end_harness.h".
 //
 //     class MyFrontEnd : public scenetest::FrontEndHarness {};
 //     TEST_F(MyFrontEnd, Something) {
-//         ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 2000), 0); // splash, loading
-//         manager->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+//         ASSERT_NO_FATAL_FAILURE(reachMainMenu());                       // splash, loading
+//         front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
 //         frame();
 //         EXPECT_TRUE(log.has("planet enter"));
-//         clickControl("planet_menu-button");                             // found by name
+//         click("planet_menu-button");                                    // the driver's
 //     }
 //
-// What it adds to the scene harness (whose clock, renderer, sound and profile it stands on):
-// - the front end, made in SetUp (makeFrontEnd makes a new one), installed with
+// What it adds to the scene harness (whose clock, renderer, sound and profile it stands on) and
+// the screen driver (screen_driver.h: find, click, hover, keyUp, activeWindow):
+// - the front end (front), made in SetUp (makeFrontEnd makes a new one), installed with
 //   grv::startup::setFrontEnd and driven by the application's own key, pointer and resize
 //   callbacks; its draw callback does what the application's does (the loading step, then
 //   process) and writes down getScreenState() after each of the two, in nested frames too
-//   (states, stateChanges());
+//   (states, stateChanges()). The driver works on the front end's GUI manager, its input going
+//   through the device's events; the front end draws its GUI itself;
 // - a recording factory: the front end's GUI manager, planet, screens and dialog write what
 //   they are asked into log ("gui down 10 20 1", "planet update", "main_menu show",
 //   "help-animals show 1", "dialog text $description_25 1", "probe event 11 65"); each screen
@@ -23,18 +26,16 @@
 //   "<window>-button" over its left half; addTestWindow adds more ("probe" in the routing tests);
 // - TestFrontEnd's seams: enter(state) puts the front end into a state at once, putScene gives
 //   it a game scene (RecordingScene writes "scene ..." lines), setDialogShown and setAnyInput
-//   set those two flags, logoFrames holds the logos each
-//   outer frame drew ("picture opacity"), drawLogos switches the real drawing off;
+//   set those two flags, logoFrames holds the logos each outer frame drew ("picture opacity"),
+//   drawLogos switches the real drawing off;
 // - the sleeps of the main thread (the splash's 5 ms), kept in sleeps instead of slept;
 // - reachMainMenu() (the splash without logos, then the loading steps, to state 8);
-//   activeWindow() and pendingWindow() of the GUI manager by name;
-// - findControl(name) depth-first through the GUI manager's windows, and clickControl(name):
-//   pointer to the control's centre, a frame, press and release, a frame.
-// Its teardown ends the front end before the scene harness's and releases the skins, which
-// outlive content scopes.
+//   findInWindows(name) through every window of the GUI manager, pendingWindow(),
+//   showWindow(name) at once, resize(width, height) through the device's event.
+// Its teardown ends the front end before the driver's and the scene harness's.
 #pragma once
 
-#include "scene_harness.h"
+#include "screen_driver.h"
 
 #include "frontend/game_scene.h"
 #include "frontend/main_menu_screen.h"
@@ -117,21 +118,6 @@ inline ruvo::GUI::Window* addTestWindow(ruvo::GUI::MenuManager& gui, const std::
     if (window)
         gui.registerWindow(name, "", window);
     return window;
-}
-
-// The first control of that name under container, depth-first through child windows.
-inline ruvo::GUI::Control* findControl(ruvo::GUI::Container* container, const std::string& name) {
-    if (!container)
-        return nullptr;
-    for (ruvo::GUI::Control* child : container->GetChildren()) {
-        const char* childName = child->GetName();
-        if (childName && name == childName)
-            return child;
-        if (child->HasContainer())
-            if (ruvo::GUI::Control* found = findControl(child->GetContainer(), name))
-                return found;
-    }
-    return nullptr;
 }
 
 class RecordingMenuManager : public ruvo::GUI::MenuManager {
@@ -231,12 +217,12 @@ public:
 };
 
 // The GUI events of a screen's window, as "<window> event <type> <a>" (a: x, or the key).
-template <class Screen> class RecordingScreen : public Screen {
+template <class Screen> class LoggedScreen : public Screen {
 public:
     template <class... Args>
-    RecordingScreen(FrontEndLog& log, std::string name, Args&&... args)
+    LoggedScreen(FrontEndLog& log, std::string name, Args&&... args)
         : Screen(std::forward<Args>(args)...), log(log), name(std::move(name)) {}
-    ~RecordingScreen() override { log.add(name + " deleted"); }
+    ~LoggedScreen() override { log.add(name + " deleted"); }
 
     void onShow() override { log.add(name + " show"); }
     void onHide() override { log.add(name + " hide"); }
@@ -253,38 +239,38 @@ public:
     std::string name;
 };
 
-class RecordingProbe : public RecordingScreen<ruvo::GUI::MenuHandler> {
+class RecordingProbe : public LoggedScreen<ruvo::GUI::MenuHandler> {
 public:
-    explicit RecordingProbe(FrontEndLog& log) : RecordingScreen(log, "probe") {}
+    explicit RecordingProbe(FrontEndLog& log) : LoggedScreen(log, "probe") {}
 };
 
-class RecordingMainMenu : public RecordingScreen<grv::MainMenuScreen> {
+class RecordingMainMenu : public LoggedScreen<grv::MainMenuScreen> {
 public:
     RecordingMainMenu(FrontEndLog& log, grv::IMainMenu& owner)
-        : RecordingScreen(log, "main_menu", &owner) {}
+        : LoggedScreen(log, "main_menu", &owner) {}
     void showConfirmation(std::int32_t kind) override {
         log.add("main_menu confirmation " + std::to_string(kind));
     }
 };
 
-class RecordingPlanetMenu : public RecordingScreen<grv::PlanetMenuScreen> {
+class RecordingPlanetMenu : public LoggedScreen<grv::PlanetMenuScreen> {
 public:
     RecordingPlanetMenu(FrontEndLog& log, grv::IMainMenu& owner)
-        : RecordingScreen(log, "planet_menu", &owner) {}
+        : LoggedScreen(log, "planet_menu", &owner) {}
     void hideHelpArrows() override { log.add("planet_menu arrows"); }
 };
 
-class RecordingOptions : public RecordingScreen<grv::OptionsMenu> {
+class RecordingOptions : public LoggedScreen<grv::OptionsMenu> {
 public:
     RecordingOptions(FrontEndLog& log, grv::IOptionsController& owner)
-        : RecordingScreen(log, "options", &owner, nullptr) {}
+        : LoggedScreen(log, "options", &owner, nullptr) {}
 };
 
-template <class Help, class Controller> class RecordingHelp : public RecordingScreen<Help> {
+template <class Help, class Controller> class RecordingHelp : public LoggedScreen<Help> {
 public:
     RecordingHelp(FrontEndLog& log, std::string name, Controller& owner,
                   ruvo::GUI::MenuManager& gui)
-        : RecordingScreen<Help>(log, std::move(name), &owner, &gui) {}
+        : LoggedScreen<Help>(log, std::move(name), &owner, &gui) {}
     void load() override { this->log.add(this->name + " load"); }
     void show(bool open) override {
         this->log.add(this->name + " show " + std::to_string(int(open)));
@@ -421,12 +407,14 @@ protected:
     }
 };
 
-class FrontEndHarness : public SceneHarness {
+class FrontEndHarness : public ScreenDriver {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        ScreenDriver::SetUp();
         if (HasFatalFailure())
             return;
+        // The front end draws its own frame, the splash's clear colour included.
+        drawExtra = nullptr;
         active() = this;
         // The content manager's preload thread sleeps through the same call: it still sleeps.
         win::setSleepHook([this, main = std::this_thread::get_id()](win::DWORD ms) {
@@ -448,8 +436,7 @@ protected:
         endFrontEnd();
         win::setSleepHook({});
         active() = nullptr;
-        ruvo::ContentManager::getInstance().releaseSkins();
-        SceneHarness::TearDown();
+        ScreenDriver::TearDown();
     }
 
     // A new front end in place of the old one (the profile and the clock stay); with
@@ -462,31 +449,28 @@ protected:
             factory = recording.get();
             made = std::move(recording);
         }
-        manager = std::make_unique<TestFrontEnd>(std::move(made));
-        grv::startup::setFrontEnd(manager.get());
+        front = std::make_unique<TestFrontEnd>(std::move(made));
+        grv::startup::setFrontEnd(front.get());
+        useScreen(nullptr, front->getMenuManager(), Route::Scene, false);
     }
     void endFrontEnd() {
+        useScreen(nullptr);
         grv::startup::setFrontEnd(nullptr);
-        manager.reset();
+        front.reset();
         factory = nullptr;
     }
 
     // The splash without logos, the loading window and the front end built behind it, then
     // the main menu; the log, the sounds and the states so far forgotten.
     void reachMainMenu() {
-        manager->getLogos().clear();
+        front->getLogos().clear();
         ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 100), 0);
         frame();
         log.clear();
         sound().take();
         states.clear();
     }
-    // The name of the window the GUI manager shows ("" for none).
-    std::string activeWindow() {
-        auto* shown = dynamic_cast<ruvo::GUI::WindowContainer*>(gui().getActive());
-        const char* name = shown && shown->GetWindow() ? shown->GetWindow()->GetName() : nullptr;
-        return name ? name : "";
-    }
+    // The window the GUI manager shows at its next render ("" for none).
     std::string pendingWindow() {
         auto* next = dynamic_cast<ruvo::GUI::WindowContainer*>(gui().getPending());
         const char* name = next && next->GetWindow() ? next->GetWindow()->GetName() : nullptr;
@@ -495,7 +479,7 @@ protected:
 
     // Frames until the front end is in that state (tested before each frame).
     int runUntilState(std::int32_t wanted, int most) {
-        return runUntil([&] { return manager->getScreenState() == wanted; }, most);
+        return runUntil([&] { return front->getScreenState() == wanted; }, most);
     }
     // The states written down, each run of one state once.
     std::vector<std::int32_t> stateChanges() const {
@@ -506,36 +490,18 @@ protected:
         return out;
     }
 
-    ruvo::GUI::MenuManager& gui() { return *manager->getMenuManager(); }
-    // Depth-first through every window of the front end's GUI manager.
-    ruvo::GUI::Control* findControl(const std::string& name) {
+    ruvo::GUI::MenuManager& gui() { return *front->getMenuManager(); }
+    // A window of the front end's GUI manager by its name, or a control in any of them.
+    ruvo::GUI::Control* findInWindows(const std::string& name) {
         for (const auto& [windowName, entry] : gui().getEntries()) {
             if (!entry.window)
                 continue;
             if (windowName == name)
                 return entry.window;
-            if (ruvo::GUI::Control* found =
-                    scenetest::findControl(entry.window->GetContainer(), name))
+            if (ruvo::GUI::Control* found = scenetest::findControl(entry.window, name))
                 return found;
         }
         return nullptr;
-    }
-    // The control's centre in window pixels; fails the test when there is no such control.
-    ruvo::Vector2f centreOf(const std::string& name) {
-        ruvo::GUI::Control* control = findControl(name);
-        if (!control) {
-            ADD_FAILURE() << "no control " << name;
-            return {};
-        }
-        const ruvo::Rect rect = control->GetAbsoluteRect();
-        return {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
-    }
-    // As a player clicks a control: the pointer to its centre, a frame, the button down and
-    // up, a frame.
-    void clickControl(const std::string& name) {
-        const ruvo::Vector2f at = centreOf(name);
-        click(std::int32_t(at.x), std::int32_t(at.y));
-        frame();
     }
     // The GUI manager shows window now (its switch otherwise waits for the next render).
     void showWindow(const std::string& window) {
@@ -548,7 +514,7 @@ protected:
 
     FrontEndLog log;
     RecordingFrontEndFactory* factory = nullptr; // the front end's; null on the game's own
-    std::unique_ptr<TestFrontEnd> manager;
+    std::unique_ptr<TestFrontEnd> front;
     // getScreenState() after every loading step and every process, nested frames included.
     std::vector<std::int32_t> states;
     std::vector<std::int32_t> sleeps;
@@ -561,14 +527,14 @@ private:
     // What the application's draw callback does, with the state written down after each step.
     static void drawCallback() {
         FrontEndHarness* h = active();
-        if (!h || !h->manager)
+        if (!h || !h->front)
             return;
         if (h->depth++ == 0)
-            h->manager->logoFrames.emplace_back();
-        h->manager->updateLoadingWindow();
-        h->states.push_back(h->manager->getScreenState());
-        h->manager->process();
-        h->states.push_back(h->manager->getScreenState());
+            h->front->logoFrames.emplace_back();
+        h->front->updateLoadingWindow();
+        h->states.push_back(h->front->getScreenState());
+        h->front->process();
+        h->states.push_back(h->front->getScreenState());
         --h->depth;
     }
 
