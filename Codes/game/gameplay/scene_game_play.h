@@ -16,6 +16,8 @@
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
+//   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
+//                                 scenery, camera, cursors, the script and the level-start event
 #pragma once
 
 #include "gameplay/game_handler.h"
@@ -37,6 +39,7 @@ namespace ruvo {
 class MOMaterial;
 class MOTag;
 class Script;
+class Sound;
 class Stopwatch;
 } // namespace ruvo
 
@@ -288,9 +291,53 @@ public:
 
     std::int32_t tutorialShopCounter = 0;
 
+    // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
+    // Turns the freshly made level into a playable farm, reporting its progress to the front
+    // end; it ends in GAME_STATUS_TO_OPEN with the level-start event fired.
+    void load() override;
+    // The car's and the plane's models, and their "truck" and "plane" sounds, for the
+    // profile's transport levels (level 0: that transport keeps what it has); also after an
+    // upgrade, once its effect has played far enough, which ends the effect's wait.
+    void loadTransportModels();
+    // The upgrade effect over the car (1) or the plane (2), when the profile has that
+    // transport; anything else does nothing.
+    void playUpgradeEffect(std::int32_t transport);
+    // Stand-in until the level script lands: runs nothing, true.
+    bool loadLevel(const char* name);
+
+    // The location model's tags (null without a location model): the vane's, and the car's
+    // and the plane's stands, whose positions are copied at load.
+    ruvo::MOTag* vaneTag = nullptr;
+    std::array<ruvo::MOTag*, kTransportCount> standTags{};
+    std::array<ruvo::Vector3f, kTransportCount> standPositions{};
+    // The countdowns of leafFall and leafFallBack and the rainbow's timer (seconds).
+    std::array<float, 2> leafFallTimers{};
+    float rainbowTimer = 0.0f;
+    // Made once from "store/sounds/sfx_salut.wav" by the sound manager, which deletes them with
+    // the level; none without a sound manager.
+    std::vector<ruvo::Sound*> fireworkSounds;
+
 private:
     // The level's own model instances, before the content they were made from goes.
     void deleteLocationInstances();
+    // Destroys the two hammer cursors, first putting the default cursor back when one shows.
+    void releaseHammerCursors();
+
+    // The steps of load, in its order.
+    void loadSceneSounds();
+    void loadLocation(std::int32_t musicDraw);
+    void loadCharacters(std::int32_t levelNumber);
+    void placeLocationModel();
+    void preloadSlotBuildings();
+    void loadTreesAndVane();
+    void loadTransportPaths();
+    void loadLateContent();
+    void makeFireworkSounds();
+    void loadGrassAndBugs();
+    void loadCursors();
+    void placeCamera();
+    void loadWeather();
+    void clearLevelState();
 };
 
 } // namespace grv
