@@ -593,6 +593,21 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
     return out;
 }
 
+namespace {
+
+// The whole file at once; false, with the reason, when it cannot be written.
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!file || std::fclose(file) != 0 || !written) {
+        error = "can't write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
                            std::string& error) {
     auto tooBig = [&](std::size_t n) {
@@ -655,13 +670,7 @@ bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const st
             putHalves(out, {tag.visibility});
         }
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (!file || std::fclose(file) != 0 || !written) {
-        error = "can't write " + path;
-        return false;
-    }
-    return true;
+    return writeBytes(path, out, error);
 }
 
 bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
@@ -704,13 +713,7 @@ bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::s
         out += "</tags>\n</frame>\n";
     }
     out += "</animation>\n</moxva>\n";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (!file || std::fclose(file) != 0 || !written) {
-        error = "can't write " + path;
-        return false;
-    }
-    return true;
+    return writeBytes(path, out, error);
 }
 
 bool writeAnimations(const std::vector<ModelDescription>& models, const std::string& root,
