@@ -64,6 +64,11 @@ void Hint::frameCaption() {
 void Hint::setLayout(std::int32_t type) {
     layoutType = type;
     const bool narrow = narrowScreen();
+    // The caption of layout 4, which layouts 5, 7 and 8 share.
+    const auto textCaption = [this] {
+        skinCaption("label-default");
+        place(P::Caption, 0.03146f, 0.17482f, 0.93706f, 0.16783f);
+    };
     switch (type) {
     case HINT_ANIMAL:
         sizeBubble(0.22343f, 0.44027f);
@@ -82,15 +87,13 @@ void Hint::setLayout(std::int32_t type) {
         return;
     case HINT_TEXT:
         sizeBubble(0.22343f, 0.19861f);
-        skinCaption("label-default");
-        place(P::Caption, 0.03146f, 0.17482f, 0.93706f, 0.16783f);
+        textCaption();
         place(P::Label2, 0.04895f, 0.37062f, 0.8986f, 0.53846f);
         show(P::Label2, true);
         return;
     case HINT_WELL:
         sizeBubble(0.22343f, narrow ? 0.15f : 0.19861f);
-        skinCaption("label-default");
-        place(P::Caption, 0.03146f, 0.17482f, 0.93706f, 0.16783f);
+        textCaption();
         place(P::Icon1, 0.26287f, 0.35356f, 0.45426f, 0.79484f);
         // The storage's layout hides the icons this bubble may have shown before.
         show(P::Icon1, true);
@@ -106,8 +109,7 @@ void Hint::setLayout(std::int32_t type) {
         return;
     case HINT_BOARD:
         sizeBubble(0.22343f, narrow ? 0.15f : 0.19861f);
-        skinCaption("label-default");
-        place(P::Caption, 0.03146f, 0.17482f, 0.93706f, 0.16783f);
+        textCaption();
         caption->SetText(u"");
         arrow[1]->SetImage("store/textures/ui/hint_arrow");
         place(P::Arrow2, 0.42657f, 0.50349f, 0.15734f, 0.30769f);
@@ -120,8 +122,7 @@ void Hint::setLayout(std::int32_t type) {
         return;
     case HINT_BOARD_TWO:
         sizeBubble(0.22343f, narrow ? 0.15f : 0.19861f);
-        skinCaption("label-default");
-        place(P::Caption, 0.03146f, 0.17482f, 0.93706f, 0.16783f);
+        textCaption();
         caption->SetText(u"");
         arrow[0]->SetImage("store/textures/ui/hint_plus");
         place(P::Arrow1, 0.27972f, 0.50349f, 0.15734f, 0.30769f);
