@@ -172,8 +172,9 @@ void Creature::loadEffects() {
     }
 
     if (const char* name = creatureKindName(kind))
-        appearModel = effectInstance(ruvo::strprintf("store/models/%s_appear.mob", name),
-                                     ruvo::strprintf("store/models/animation/%s_appear.mobva", name));
+        appearModel =
+            effectInstance(ruvo::strprintf("store/models/%s_appear.mob", name),
+                           ruvo::strprintf("store/models/animation/%s_appear.mobva", name));
 }
 
 void Creature::loadBox() {
@@ -219,8 +220,7 @@ void Creature::dropProduct() {
         if (std::unique_ptr<Item> item = Item::create(productUid)) {
             const ruvo::Vector3f at = getPosition();
             const float* row = model->transform.m;
-            item->launchFrom({at.x, at.y, model->getSizeY() / 2.0f},
-                             {-row[0], -row[1], -row[2]});
+            item->launchFrom({at.x, at.y, model->getSizeY() / 2.0f}, {-row[0], -row[1], -row[2]});
             scene->addItemToField(std::move(item));
         }
     }

@@ -56,19 +56,19 @@ enum CreatureKind : std::int32_t {
 // The code the action step runs each frame; the script reads and writes it. 6, 9, 14 and
 // anything above 15 do nothing.
 enum CreatureAction : std::int32_t {
-    CREATURE_IDLE = 0,         // the script decides ("process")
-    CREATURE_WALK = 1,         // to target
-    CREATURE_WALK_ALT = 2,     // the same
-    CREATURE_HOLD = 3,         // stands still
-    CREATURE_WAIT_ANIM = 4,    // until the model's animation stops
-    CREATURE_EAT = 5,          // to targetEntity, then eats
-    CREATURE_PAUSE = 7,        // in its idle pose until the animation stops
-    CREATURE_DEAD = 8,         // removed in the same step
-    CREATURE_DROP = 10,        // drops a product, then walks to a random point
+    CREATURE_IDLE = 0,           // the script decides ("process")
+    CREATURE_WALK = 1,           // to target
+    CREATURE_WALK_ALT = 2,       // the same
+    CREATURE_HOLD = 3,           // stands still
+    CREATURE_WAIT_ANIM = 4,      // until the model's animation stops
+    CREATURE_EAT = 5,            // to targetEntity, then eats
+    CREATURE_PAUSE = 7,          // in its idle pose until the animation stops
+    CREATURE_DEAD = 8,           // removed in the same step
+    CREATURE_DROP = 10,          // drops a product, then walks to a random point
     CREATURE_WAIT_ANIM_ALT = 11, // as 7
-    CREATURE_CAPTURED = 12,    // a boxed bear flying to the storage
-    CREATURE_FALLING = 13,     // falling in
-    CREATURE_DROP_SLEEP = 15,  // drops a product, then sleeps
+    CREATURE_CAPTURED = 12,      // a boxed bear flying to the storage
+    CREATURE_FALLING = 13,       // falling in
+    CREATURE_DROP_SLEEP = 15,    // drops a product, then sleeps
 };
 
 // The asset name of a kind ("chicken" ... "sheep"), or null outside 1 to 7.
@@ -88,14 +88,14 @@ public:
     static constexpr std::int32_t kNoProduct = 8; // a product uid that drops nothing
     static constexpr std::int32_t kDefaultProduct = 518;
     static constexpr float kNearDistance = 100.0f;
-    static constexpr float kTurnRate = 1.8f;         // radians per second
+    static constexpr float kTurnRate = 1.8f; // radians per second
     static constexpr float kSharpTurnDegrees = 150.0f;
-    static constexpr float kFallHeight = 20.0f;      // above it a creature falls, whatever its code
+    static constexpr float kFallHeight = 20.0f; // above it a creature falls, whatever its code
     static constexpr float kFallAcceleration = 30.0f;
-    static constexpr std::size_t kCrowd = 12;        // no collisions from this many creatures on
-    static constexpr std::size_t kBearCompany = 4;   // a bear counts beside more than this many
+    static constexpr std::size_t kCrowd = 12;      // no collisions from this many creatures on
+    static constexpr std::size_t kBearCompany = 4; // a bear counts beside more than this many
     static constexpr int kSidestepTries = 13;
-    static constexpr float kSteerInterval = 0.2f;    // seconds between two avoidance runs
+    static constexpr float kSteerInterval = 0.2f; // seconds between two avoidance runs
     static constexpr float kBearCalmDistance = 200.0f;
     static constexpr float kBearSizeShare = 3.5f;
     static constexpr float kBoxScale = 2.3f;

@@ -22,13 +22,13 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kDegreesPerRadian = 180.0f / kPi;
-constexpr float kAppearHeight = 8.0f;    // the arrival effect stands this high under the creature
-constexpr float kAppearStart = 50.0f;    // below it the arrival effect starts
-constexpr float kLandingSound = 60.0f;   // below it the arrival sound plays
-constexpr float kLanded = 5.0f;          // below it the fall ends once the animation has
-constexpr float kCollisionPush = 10.0f;  // added to the overlap when pushed off a collider
-constexpr float kHeadOnDegrees = 30.0f;  // below it a pushed creature pauses
-constexpr int kViewSpreadDegrees = 45; // either side of the walk direction
+constexpr float kAppearHeight = 8.0f;   // the arrival effect stands this high under the creature
+constexpr float kAppearStart = 50.0f;   // below it the arrival effect starts
+constexpr float kLandingSound = 60.0f;  // below it the arrival sound plays
+constexpr float kLanded = 5.0f;         // below it the fall ends once the animation has
+constexpr float kCollisionPush = 10.0f; // added to the overlap when pushed off a collider
+constexpr float kHeadOnDegrees = 30.0f; // below it a pushed creature pauses
+constexpr int kViewSpreadDegrees = 45;  // either side of the walk direction
 constexpr float kViewSizeDivisor = 1.2f;
 constexpr float kViewReach = 5.0f;
 constexpr float kDegreeInRadians = 0.0174532925f;
@@ -252,8 +252,8 @@ bool Creature::walkStep() {
         return false;
     }
     // Pushed off the collider by half the overlap, and made to think again.
-    const ruvo::Vector3f away = (at - collider->getPosition()).normalized() *
-                                ((penetration + kCollisionPush) * 0.5f);
+    const ruvo::Vector3f away =
+        (at - collider->getPosition()).normalized() * ((penetration + kCollisionPush) * 0.5f);
     setPosition(at.x + move.x + away.x, at.y + move.y + away.y, at.z);
     action = CREATURE_IDLE;
     ruvo::Vector3f otherFrom, otherTo, ownFrom, ownTo;
@@ -261,8 +261,7 @@ bool Creature::walkStep() {
     lookAheadSegment(ownFrom, ownTo);
     const ruvo::Vector3f a = (otherFrom - otherTo).normalized();
     const ruvo::Vector3f b = (candidate - ownTo).normalized();
-    if (headingTowards({a.x, a.y}, {b.x, b.y}) * kDegreesPerRadian < kHeadOnDegrees &&
-        !isBear()) {
+    if (headingTowards({a.x, a.y}, {b.x, b.y}) * kDegreesPerRadian < kHeadOnDegrees && !isBear()) {
         playAnimationOnce("idle");
         action = CREATURE_PAUSE;
     }
@@ -408,7 +407,8 @@ ruvo::Vector3f Creature::viewPoint() const {
     ruvo::Vector3f from, to;
     lookAheadSegment(from, to);
     const float k = model ? model->getMaxSizeXY() / kViewSizeDivisor : 0.0f;
-    const float angle = float(win::rand() % (2 * kViewSpreadDegrees) - kViewSpreadDegrees) * kDegreeInRadians;
+    const float angle =
+        float(win::rand() % (2 * kViewSpreadDegrees) - kViewSpreadDegrees) * kDegreeInRadians;
     const ruvo::Vector3f p = from + rotateAboutZ(to - from, angle) * (k * kViewReach);
     const Bounds b = boundsOf(scene ? scene->getFieldBounds() : ruvo::Rect{});
     if (b.minX <= p.x && p.x <= b.maxX && b.minY <= p.y && p.y <= b.maxY)

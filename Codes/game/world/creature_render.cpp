@@ -29,8 +29,7 @@ void Creature::update(bool /*refreshHud*/) {
     if (!scene || scene->getStatus() == GAME_STATUS_GOALS_SCREEN)
         return;
     const ruvo::Timer& timer = ruvo::Timer::getInstance();
-    float step =
-        animSpeed * float(timer.channels[ruvo::Timer::APPLICATION_TIME].delta) / 1000.0f;
+    float step = animSpeed * float(timer.channels[ruvo::Timer::APPLICATION_TIME].delta) / 1000.0f;
     if (kind == CREATURE_CAT)
         step *= kCatPace;
     else if (kind == CREATURE_DOG)

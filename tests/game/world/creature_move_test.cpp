@@ -140,16 +140,16 @@ TEST_F(CreatureMoveTest, TheTurnIsLimitedAndATargetBehindEitherTurnsTheAnimalAtO
          0.0f, grv::CREATURE_WALK},
         {"sharp, clock at 1: pauses", grv::CREATURE_CHICKEN, sharp, 1.0f, 0, 0.0f, sharp, 1.0f,
          grv::CREATURE_PAUSE},
-        {"sharp, clock below 1: turns, then pauses", grv::CREATURE_CHICKEN, sharp, 0.5f, 100,
-         0.0f, sharp - 0.18f, 0.6f, grv::CREATURE_PAUSE},
+        {"sharp, clock below 1: turns, then pauses", grv::CREATURE_CHICKEN, sharp, 0.5f, 100, 0.0f,
+         sharp - 0.18f, 0.6f, grv::CREATURE_PAUSE},
         {"under 150 degrees: an ordinary turn", grv::CREATURE_CHICKEN, mild, 0.5f, 100, 0.0f,
          mild - 0.18f, 0.6f, grv::CREATURE_WALK},
         {"a bear turns 3 radians by 0.18 in 0.1 s", grv::CREATURE_BEAR, 3.0f, 0.5f, 100, 0.0f,
          2.82f, 0.6f, grv::CREATURE_WALK},
         {"the short way round crosses 0", grv::CREATURE_BEAR, 0.1f, 0.0f, 100, 2.0f * kPi - 0.1f,
          2.0f * kPi - 0.08f, 0.1f, grv::CREATURE_WALK},
-        {"a small turn ends on the target", grv::CREATURE_COW, 0.05f, 0.0f, 100, 0.0f, 0.0f,
-         0.1f, grv::CREATURE_WALK},
+        {"a small turn ends on the target", grv::CREATURE_COW, 0.05f, 0.0f, 100, 0.0f, 0.0f, 0.1f,
+         grv::CREATURE_WALK},
     };
     for (const Case& c : cases) {
         level->creatures.clear();
@@ -179,9 +179,9 @@ TEST_F(CreatureMoveTest, TheTurnIsLimitedAndATargetBehindEitherTurnsTheAnimalAtO
 
 TEST_F(CreatureMoveTest, AWalkerTurnsTowardsItsTargetWalksAtItsSpeedAndArrivesWithinAHundred) {
     // Among them the target straight along +y: it takes the walker round the half turn.
-    for (const ruvo::Vector3f goal : {ruvo::Vector3f{0.0f, 500.0f, 0.0f},
-                                      ruvo::Vector3f{-600.0f, -200.0f, 0.0f},
-                                      ruvo::Vector3f{500.0f, 300.0f, 0.0f}}) {
+    for (const ruvo::Vector3f goal :
+         {ruvo::Vector3f{0.0f, 500.0f, 0.0f}, ruvo::Vector3f{-600.0f, -200.0f, 0.0f},
+          ruvo::Vector3f{500.0f, 300.0f, 0.0f}}) {
         level->creatures.clear();
         Creature& pig = add(grv::CREATURE_PIG);
         pig.walkSpeed = 200.0f;
@@ -191,9 +191,8 @@ TEST_F(CreatureMoveTest, AWalkerTurnsTowardsItsTargetWalksAtItsSpeedAndArrivesWi
         const int taken = runUntil(
             [&] {
                 const ruvo::Vector3f now = pig.getPosition();
-                EXPECT_NEAR(groundDistance(now, last), now.x == last.x && now.y == last.y ? 0.0f
-                                                                                          : 4.0f,
-                            1e-3f);
+                EXPECT_NEAR(groundDistance(now, last),
+                            now.x == last.x && now.y == last.y ? 0.0f : 4.0f, 1e-3f);
                 last = now;
                 return pig.action == grv::CREATURE_IDLE;
             },
@@ -223,8 +222,8 @@ TEST_F(CreatureMoveTest, TheCollisionTestFindsTheLastOverlapSumsThePenetrationAn
         addCrowd(c.crowd);
         const std::vector<Creature*> list = level->getCreatures();
         float penetration = 0.0f;
-        Creature* found = hen.findCollidingCreature(list, hen.getPosition(), hen.halfSize(),
-                                                    &penetration);
+        Creature* found =
+            hen.findCollidingCreature(list, hen.getPosition(), hen.halfSize(), &penetration);
         EXPECT_EQ(found, c.found ? &other : nullptr) << list.size();
         const float size = other.model->getMaxSizeXY();
         EXPECT_NEAR(penetration, c.found ? size + hen.halfSize() - 10.0f : 0.0f, 1e-4f);
@@ -402,8 +401,8 @@ TEST_F(CreatureMoveTest, AvoidanceRunsEveryFifthOfASecondOnFarmsOfUpToTwelve) {
         float clock;
         bool runs; // the clock restarts
     };
-    const Case cases[] = {{0, 0.5f, true}, {11, 0.5f, true}, {12, 0.5f, false},
-                          {0, 0.17f, false}, {0, 0.19f, true}};
+    const Case cases[] = {
+        {0, 0.5f, true}, {11, 0.5f, true}, {12, 0.5f, false}, {0, 0.17f, false}, {0, 0.19f, true}};
     for (const Case& c : cases) {
         level->creatures.clear();
         Creature& sheep = add(grv::CREATURE_SHEEP, 0.0f, 0.0f);
@@ -473,13 +472,16 @@ TEST_F(CreatureMoveTest, TheFieldBorderTestFindsEachEdgeInOrderAndTheLastCrossin
         {"ending on the edge", {0, 0, 0}, {100, 0, 0}, true, {100, 0, 0}, {-1, 0, 0}},
         {"inside", {-50, -20, 0}, {50, 20, 0}, false, {}, {}},
         {"along an edge", {-100, -60, 0}, {-100, 60, 0}, true, {-100, 50, 0}, {0, -1, 0}},
-        {"across a corner: max x, then max y", {90, 40, 0}, {110, 60, 0}, true, {100, 50, 0},
+        {"across a corner: max x, then max y",
+         {90, 40, 0},
+         {110, 60, 0},
+         true,
+         {100, 50, 0},
          {0, -1, 0}},
     };
     for (const Case& c : cases) {
         ruvo::Vector3f hit{9, 9, 9}, normal{9, 9, 9};
-        EXPECT_EQ(Creature::crossesFieldBorder(field, c.p, c.q, hit, normal), c.crossed)
-            << c.name;
+        EXPECT_EQ(Creature::crossesFieldBorder(field, c.p, c.q, hit, normal), c.crossed) << c.name;
         if (!c.crossed)
             continue;
         EXPECT_NEAR(hit.x, c.hit.x, 1e-4f) << c.name;
@@ -569,8 +571,8 @@ TEST_F(CreatureMoveTest, ActionsWaitForTheClipAndDropsWalkOffOrSleep) {
         EXPECT_EQ(hen.model->currentAnimation->animationName, c.clip);
         if (c.next == grv::CREATURE_WALK) {
             EXPECT_EQ(hen.model->looping, 1);
-            EXPECT_FALSE(Creature::isOutsideField(level->getFieldBounds(), hen.target.x,
-                                                  hen.target.y));
+            EXPECT_FALSE(
+                Creature::isOutsideField(level->getFieldBounds(), hen.target.x, hen.target.y));
             EXPECT_GT(groundDistance(hen.target, hen.getPosition()), 100.0f);
         }
     }
@@ -690,10 +692,10 @@ TEST_F(CreatureMoveTest, TheModelIsDrawnNotEqualThenLessAndTheDepthComparisonIsP
     renderer->getDevice()->SetRenderState(d3d9::D3DRS_ZFUNC, d3d9::D3DCMP_GREATEREQUAL);
     session->clearCalls();
     frame();
-    EXPECT_EQ(depthCalls(), (std::vector<std::string>{
-                                "SetRenderState(23, 6)", "SetRenderState(23, 2)",
-                                "SetRenderState(23, 7)", "SetRenderState(23, 6)",
-                                "SetRenderState(23, 2)", "SetRenderState(23, 7)"}));
+    EXPECT_EQ(depthCalls(),
+              (std::vector<std::string>{"SetRenderState(23, 6)", "SetRenderState(23, 2)",
+                                        "SetRenderState(23, 7)", "SetRenderState(23, 6)",
+                                        "SetRenderState(23, 2)", "SetRenderState(23, 7)"}));
     EXPECT_EQ(state().renderStates[d3d9::D3DRS_ZFUNC], d3d9::DWORD(d3d9::D3DCMP_GREATEREQUAL));
     // The first mesh's material draws with depth on and no bias.
     ruvo::WrappedMesh* first = hen.model->getWrappedMeshByIndex(0);
@@ -706,10 +708,10 @@ TEST_F(CreatureMoveTest, TheModelIsDrawnNotEqualThenLessAndTheDepthComparisonIsP
     bear.boxCycle = 1;
     session->clearCalls();
     frame();
-    EXPECT_EQ(depthCalls(), (std::vector<std::string>{
-                                "SetRenderState(23, 6)", "SetRenderState(23, 2)",
-                                "SetRenderState(23, 7)", "SetRenderState(23, 6)",
-                                "SetRenderState(23, 7)"}));
+    EXPECT_EQ(depthCalls(),
+              (std::vector<std::string>{"SetRenderState(23, 6)", "SetRenderState(23, 2)",
+                                        "SetRenderState(23, 7)", "SetRenderState(23, 6)",
+                                        "SetRenderState(23, 7)"}));
 }
 
 TEST_F(CreatureMoveTest, TheSpinningHeartStandsHalfwayToThePartnerAbove) {

@@ -150,7 +150,8 @@ TEST_F(CreatureTest, JoiningLoadsTheHeartsArrivalEffectAndTheKindsSounds) {
         EXPECT_EQ(soundFile(creature, "sfx_fall"),
                   c.kind == grv::CREATURE_BEAR ? "store/sounds/sfx_bear_fall.wav" : "");
         EXPECT_EQ(creature.sounds.sounds.size(), c.kind == grv::CREATURE_BEAR ? 4u : 1u);
-        for (ruvo::MOModel* heart : {creature.heartBlowModel.get(), creature.heartSpinModel.get()}) {
+        for (ruvo::MOModel* heart :
+             {creature.heartBlowModel.get(), creature.heartSpinModel.get()}) {
             ASSERT_NE(heart, nullptr) << c.kind;
             EXPECT_TRUE(heart->isInstance());
             ASSERT_NE(heart->currentAnimation, nullptr);
@@ -215,10 +216,12 @@ TEST_F(CreatureTest, DropsThrowTheProductBackwardsAndAFirstProductTurnsIntoTheRe
         std::int32_t after;
     };
     const Case cases[] = {
-        {8, {}, 8},           // drops nothing, ever
-        {326, {326, 301}, 301}, {327, {327, 305}, 305}, {328, {328, 303}, 303},
+        {8, {}, 8}, // drops nothing, ever
+        {326, {326, 301}, 301},
+        {327, {327, 305}, 305},
+        {328, {328, 303}, 303},
         {301, {301, 301}, 301},
-        {518, {}, 518},       // the default: no item has that uid
+        {518, {}, 518}, // the default: no item has that uid
     };
     for (const Case& c : cases) {
         level->items.clear();
@@ -275,9 +278,9 @@ TEST_F(CreatureTest, DeathPlaysOneOfTheTwoCriesUnlessOneIsPlayingAndRemovesTheCr
         win::srand(seed);
         sound().take();
         cow.Die();
-        EXPECT_EQ(sound().take(), (std::vector<std::string>{
-                                      first ? "play store/sounds/sfx_animal_die_1.wav"
-                                            : "play store/sounds/sfx_animal_die_2.wav"}))
+        EXPECT_EQ(sound().take(),
+                  (std::vector<std::string>{first ? "play store/sounds/sfx_animal_die_1.wav"
+                                                  : "play store/sounds/sfx_animal_die_2.wav"}))
             << seed;
         // While that cry lasts, a second death adds none.
         cow.Die();
