@@ -37,22 +37,19 @@ std::int32_t gameDeltaMs() {
     return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].delta;
 }
 
-// The probe of the border reflection, in half sizes ahead.
-float probeFactor(std::int32_t kind) {
-    if (kind == CREATURE_CHICKEN)
-        return 2.0f;
-    if (kind >= CREATURE_COW && kind <= CREATURE_SHEEP)
-        return 1.1f;
-    return 1.5f;
-}
+// How far a kind looks ahead for the field border and how far it sidesteps a partner, both
+// in half sizes.
+struct SteerFactors {
+    float probe;
+    float reach;
+};
 
-// How far a sidestep candidate lies, in half sizes.
-float sidestepReach(std::int32_t kind) {
+SteerFactors steerFactors(std::int32_t kind) {
     if (kind == CREATURE_CHICKEN)
-        return 8.0f;
+        return {2.0f, 8.0f};
     if (kind >= CREATURE_COW && kind <= CREATURE_SHEEP)
-        return 3.7f;
-    return 1.0f;
+        return {1.1f, 3.7f};
+    return {1.5f, 1.0f};
 }
 
 struct Bounds {
@@ -278,7 +275,8 @@ bool Creature::steer() {
     lookAheadSegment(from, to);
     const float h = halfSize();
     const bool outside = isOutsideField(field, from.x, from.y);
-    const ruvo::Vector3f probe = from + (to - from).normalized() * (h * probeFactor(kind));
+    const SteerFactors factors = steerFactors(kind);
+    const ruvo::Vector3f probe = from + (to - from).normalized() * (h * factors.probe);
 
     steerClock += getFrameSeconds();
     const std::vector<Creature*> list = scene->getCreatures();
@@ -304,7 +302,7 @@ bool Creature::steer() {
     Creature* collider = findCollidingCreature(list, from, h);
     if (!collider || collider->isBear())
         return true;
-    if (trySidesteps(list, field, from, h, h * sidestepReach(kind), outside, collider))
+    if (trySidesteps(list, field, from, h, h * factors.reach, outside, collider))
         return true;
     // Hemmed in by another animal: it stops where it is.
     if (action != CREATURE_PAUSE && !sleeping && collider && !collider->isBear() && !isBear()) {
