@@ -283,6 +283,28 @@ TEST_F(LevelLoadTest, TheFirstLevelLoadsAtEachLocationWithoutAComplaint) {
     }
 }
 
+// Every level of the sample list at the place its scene names (the list numbers the places
+// 0 town, 1 player's farm, 2 village, 3 grand farm).
+TEST_F(LevelLoadTest, EveryLevelOfTheSampleListLoadsAtItsPlace) {
+    const std::int32_t placeOfScene[] = {0, 2, 3, 1};
+    const std::int32_t count = std::int32_t(profile().getLevels().size());
+    ASSERT_GE(count, 8);
+    for (std::int32_t index = 0; index < count; ++index) {
+        const std::string name = profile().getLevelName(index);
+        SCOPED_TRACE(name);
+        const std::int32_t scene = profile().getSceneKind(index);
+        ASSERT_GE(scene, 0);
+        ASSERT_LE(scene, 3);
+        testsupport::LogCapture log;
+        SceneGamePlay& level = loadedLevel(placeOfScene[scene], name);
+        EXPECT_EQ(level.levelIndex, index);
+        EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
+        EXPECT_NE(level.locationModel, nullptr);
+        EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
+        destroyScene();
+    }
+}
+
 // Each tree's crown takes the location's season.
 TEST_F(LevelLoadTest, TheTreesWearTheLocationsMaterials) {
     const char* const planet[] = {"planet_tree_winter.mom", "planet_tree_autumn.mom",
