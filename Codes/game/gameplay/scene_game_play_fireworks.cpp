@@ -9,10 +9,10 @@
 #include "core/device_manager.h"
 #include "core/random.h"
 #include "d3d9/d3d9.h"
+#include "gameplay/screen_overlay.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "graphics/vertex_format.h"
-#include "graphics/win32/directx9/directx9_geometry_chunk.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
@@ -241,17 +241,8 @@ void SceneGamePlay::drawFinaleFade() {
                                {-1.0f, middle, 0.0f}, {-1.0f, middle, 0.0f}, {width, middle, 0.0f},
                                {width, height, 0.0f}, {-1.0f, height, 0.0f}};
     static constexpr std::uint16_t kIndices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    ruvo::Geometry* chunk = r->allocChunk();
-    chunk->setVertexData(corners, d3d9::D3DFVF_XYZ, int(sizeof(Corner)), 8, true);
-    chunk->setIndexData(kIndices, false, 12, false);
-    ruvo::MOMaterial& material = chunk->getMaterial();
-    material.blend = 1;
-    material.depthTest = 0;
-    material.depthWrite = 0;
-    material.texturing = 0;
-    material.lighting = 0;
-    material.colour = std::uint32_t(fadeAlpha) << 24;
-    chunk->draw(ruvo::PRIMITIVE_TRIANGLE_LIST);
+    drawScreenChunk(*r, corners, d3d9::D3DFVF_XYZ, int(sizeof(Corner)), 8, kIndices, 12,
+                    std::uint32_t(fadeAlpha) << 24, nullptr);
 }
 
 void SceneGamePlay::stepStreamers(bool done) {

@@ -103,6 +103,20 @@ void clearRotation(ruvo::MOModel& model) {
     model.transform.setTranslation(place);
 }
 
+// The removed entities taken out of the list, before the events of their leaving fire (a
+// trigger may bring new ones); the others draw their ground.
+template <class T>
+std::vector<std::unique_ptr<T>> takeFinished(std::vector<std::unique_ptr<T>>& list) {
+    std::vector<std::unique_ptr<T>> finished;
+    for (std::unique_ptr<T>& entity : list)
+        if (entity->isRemoved())
+            finished.push_back(std::move(entity));
+    std::erase(list, nullptr);
+    for (const std::unique_ptr<T>& entity : list)
+        entity->drawGround();
+    return finished;
+}
+
 float distanceToCamera(const Entity& entity, const ruvo::Vector3f& eye) {
     const ruvo::Vector3f d = entity.getPosition() - eye;
     return ruvo::Vector3f::dot(d, d);
@@ -414,15 +428,7 @@ void SceneGamePlay::drawGroundPass() {
 }
 
 void SceneGamePlay::removeFinishedCreatures() {
-    // Out of the list before their events fire: a trigger may bring new creatures.
-    std::vector<std::unique_ptr<Creature>> finished;
-    for (std::unique_ptr<Creature>& creature : creatures)
-        if (creature->isRemoved())
-            finished.push_back(std::move(creature));
-    std::erase(creatures, nullptr);
-    for (const std::unique_ptr<Creature>& creature : creatures)
-        creature->drawGround();
-    for (std::unique_ptr<Creature>& creature : finished) {
+    for (std::unique_ptr<Creature>& creature : takeFinished(creatures)) {
         const std::int32_t kind = creature->getKind();
         creature.reset();
         if (kind == CREATURE_BEAR) {
@@ -435,14 +441,7 @@ void SceneGamePlay::removeFinishedCreatures() {
 }
 
 void SceneGamePlay::removeFinishedItems() {
-    std::vector<std::unique_ptr<Item>> finished;
-    for (std::unique_ptr<Item>& item : items)
-        if (item->isRemoved())
-            finished.push_back(std::move(item));
-    std::erase(items, nullptr);
-    for (const std::unique_ptr<Item>& item : items)
-        item->drawGround();
-    for (std::unique_ptr<Item>& item : finished) {
+    for (std::unique_ptr<Item>& item : takeFinished(items)) {
         const bool grass = item->isGrass();
         const std::int32_t reason = item->getRemovalReason();
         item.reset();

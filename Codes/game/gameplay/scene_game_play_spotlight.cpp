@@ -7,8 +7,8 @@
 #include "core/device_manager.h"
 #include "core/timer.h"
 #include "d3d9/d3d9.h"
+#include "gameplay/screen_overlay.h"
 #include "graphics/renderer.h"
-#include "graphics/win32/directx9/directx9_geometry_chunk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,15 +60,6 @@ float progress(std::uint32_t now, std::uint32_t stamp, std::int32_t duration) {
 // Black with alpha (0xAABBGGRR).
 std::uint32_t blackWithAlpha(float alpha) {
     return std::uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24;
-}
-
-void prepareOverlayChunk(ruvo::MOMaterial& material, std::uint32_t colour, bool textured) {
-    material.blend = 1;
-    material.texturing = textured ? 1 : 0;
-    material.depthTest = 0;
-    material.depthWrite = 0;
-    material.lighting = 0;
-    material.colour = colour;
 }
 
 } // namespace
@@ -180,23 +171,15 @@ void SceneGamePlay::drawSpotlight() {
                                    {0.0f, b, 0.0f},    {l, b, 0.0f},         {rt, b, 0.0f},
                                    {width, b, 0.0f},   {0.0f, height, 0.0f}, {width, height, 0.0f}};
     r->setRenderState(ruvo::STATE_BLEND_OPERATION, 1);
-    ruvo::Geometry* frameChunk = r->allocChunk();
-    frameChunk->setVertexData(frame, d3d9::D3DFVF_XYZ, int(sizeof(FrameVertex)), 12, true);
-    frameChunk->setIndexData(kFrameIndices, false, 24, false);
-    prepareOverlayChunk(frameChunk->getMaterial(), colour, false);
-    frameChunk->draw(ruvo::PRIMITIVE_TRIANGLE_LIST);
-
+    drawScreenChunk(*r, frame, d3d9::D3DFVF_XYZ, int(sizeof(FrameVertex)), 12, kFrameIndices, 24,
+                    colour, nullptr);
     const SquareVertex square[4] = {{left, top, 0.0f, 0.0f, 0.0f},
                                     {right, top, 0.0f, 1.0f, 0.0f},
                                     {right, bottom, 0.0f, 1.0f, 1.0f},
                                     {left, bottom, 0.0f, 0.0f, 1.0f}};
-    ruvo::Geometry* squareChunk = r->allocChunk();
-    squareChunk->setVertexData(square, d3d9::D3DFVF_XYZ | d3d9::D3DFVF_TEX1,
-                               int(sizeof(SquareVertex)), 4, true);
-    squareChunk->setIndexData(kSquareIndices, false, 6, false);
-    prepareOverlayChunk(squareChunk->getMaterial(), colour, true);
-    squareChunk->getMaterial().setDiffuseTexture(selectionTexture);
-    squareChunk->draw(ruvo::PRIMITIVE_TRIANGLE_LIST);
+    // Without its texture the square stays as dark as the frame.
+    drawScreenChunk(*r, square, d3d9::D3DFVF_XYZ | d3d9::D3DFVF_TEX1, int(sizeof(SquareVertex)), 4,
+                    kSquareIndices, 6, colour, selectionTexture);
 
     r->flush();
     r->applyCamera();

@@ -20,6 +20,16 @@ protected:
         frame();
         level.stepSpotlight();
     }
+    // Steps (each at the time of a frame, then the frame) until the state is reached: how many
+    // frames that took, -1 with a failure after most.
+    int stepsUntil(SceneGamePlay& level, std::int32_t state, int most) {
+        return runUntil(
+            [&] {
+                level.stepSpotlight();
+                return level.spotState == state;
+            },
+            most);
+    }
     static std::uint32_t applicationMs() {
         return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
     }
@@ -40,23 +50,12 @@ TEST_F(SpotlightTest, ClosesInMovesAndPulses) {
         spotFrame(level);
     EXPECT_EQ(applicationMs() - start, 500u);
     EXPECT_NEAR(level.spotRadius, 3300.0f, 0.5f);
-    const int closed = runUntil(
-        [&] {
-            level.stepSpotlight();
-            return level.spotState == 3;
-        },
-        40);
+    const int closed = stepsUntil(level, 3, 40);
     EXPECT_EQ(closed, 25);
     EXPECT_FLOAT_EQ(level.spotRadius, 200.0f);
 
     // The move and the pulse's start; then 175 to 225 and back.
-    ASSERT_GE(runUntil(
-                  [&] {
-                      level.stepSpotlight();
-                      return level.spotState == 5;
-                  },
-                  80),
-              0);
+    ASSERT_GE(stepsUntil(level, 5, 80), 0);
     float least = 1e9f, most = -1e9f;
     for (int i = 0; i < 150; ++i) {
         spotFrame(level);
@@ -102,12 +101,7 @@ TEST_F(SpotlightTest, HidingFadesOutInItsDurationToNothing) {
     for (int i = 0; i < 25; ++i)
         spotFrame(level);
     EXPECT_NEAR(level.spotAlpha, 0.25f, 1e-4f);
-    const int faded = runUntil(
-        [&] {
-            level.stepSpotlight();
-            return level.spotState == 0;
-        },
-        40);
+    const int faded = stepsUntil(level, 0, 40);
     EXPECT_EQ(faded, 26);
     EXPECT_EQ(level.spotAlpha, 0.0f);
     // Nothing more is drawn over the world.
