@@ -412,6 +412,7 @@ void SceneGamePlay::loadTreesAndVane() {
 }
 
 void SceneGamePlay::loadTransportModels() {
+    ++transportModelLoads;
     ProfileManager& profile = ProfileManager::getInstance();
     struct Kind {
         std::int32_t transport;
@@ -434,7 +435,7 @@ void SceneGamePlay::loadTransportModels() {
         // The bank keeps the first sound of a name, so the old engine goes first.
         sounds.sounds.erase(kind.soundName);
         sounds.LoadSound(ruvo::strprintf(kind.sound, level).c_str(), kind.soundName);
-        upgradeEffectActive[std::size_t(kind.transport - 1)] = false;
+        upgradeEffectActive[std::size_t(kind.transport - 1)] = false; // the effect has swapped
         if (kind.transport == ProfileManager::kPlane && kind.model) {
             const float scale = level == 3   ? kPlaneScaleAtLevel3
                                 : level == 4 ? kPlaneScaleAtLevel4
@@ -588,8 +589,7 @@ void SceneGamePlay::loadWeather() {
     default:
         break;
     }
-    leafFallTimers.fill(0.0f);
-    rainbowTimer = 0.0f;
+    leafCountdowns.fill(0.0f);
 }
 
 void SceneGamePlay::clearLevelState() {
