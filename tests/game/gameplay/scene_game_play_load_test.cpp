@@ -279,6 +279,12 @@ TEST_F(LevelLoadTest, TheFirstLevelLoadsAtEachLocationWithoutAComplaint) {
 
         EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
         EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL), (std::vector<std::string>{"11 0 i:1"}));
+
+        // The world pass finds what it draws: the figures' walks and actions, the paths' tags.
+        testsupport::LogCapture drawing;
+        level.setStatus(grv::GAME_STATUS_PLAY);
+        frames(20);
+        EXPECT_EQ(complaints(drawing.text()), std::vector<std::string>{});
         destroyScene();
     }
 }
@@ -664,6 +670,9 @@ TEST_F(LevelLoadGl, TheSkyBoxShowsThePlacesSky) {
     auto& level = makeScene<grv::SceneGamePlay>(2);
     level.load();
     level.renderSwitches[grv::RENDER_FOG] = false;
+    // Nothing of the sky's scenery in front of it.
+    level.clouds = {nullptr, nullptr};
+    level.godRays = level.rainbow = nullptr;
     level.setStatus(grv::GAME_STATUS_PLAY);
     const d3d9test::Image image = picture();
     ASSERT_EQ(image.width, 1280);
