@@ -467,8 +467,17 @@ private:
     }
     void stopRenderer() {
         d3d9test::unbindDrawingState(renderer ? renderer->getDevice() : nullptr);
+        // The hint arrow's texture outlives the pop of its scope, as the content manager keeps
+        // it: when the pop dropped its entry, the harness gives it back with the atlases below.
+        ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
+        const char* arrowKey = "store/textures/ui/hints/arrow_red.";
+        ruvo::IContent* arrow = content.getObject(ruvo::CONTENT_TEXTURE_2D, arrowKey);
         if (scoped)
-            ruvo::ContentManager::getInstance().popScope();
+            content.popScope();
+        if (arrow && arrow->ownedByManager &&
+            content.getObject(ruvo::CONTENT_TEXTURE_2D, arrowKey) != arrow &&
+            std::find(atlasTextures.begin(), atlasTextures.end(), arrow) == atlasTextures.end())
+            atlasTextures.push_back(arrow);
         scoped = false;
         // The particle atlases took their textures out of the content manager's keeping.
         for (ruvo::IContent* texture : atlasTextures)
