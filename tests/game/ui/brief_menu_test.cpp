@@ -123,10 +123,12 @@ TEST_F(BriefMenuTest, DuringACutsceneTheButtonsAnswerTheSkipQuestion) {
 TEST_F(BriefMenuTest, ExitOverwritesTheTopStatusWhateverIsUp) {
     controller.setStatus(grv::GAME_STATUS_PLAY);
     controller.setStatus(grv::GAME_STATUS_TO_PAUSE);
+    controller.setStatus(grv::GAME_STATUS_PAUSE); // the world frozen: both clocks stopped
     ASSERT_EQ(controller.getStatusStack().size(), 2u);
     const ruvo::Timer& timer = ruvo::Timer::getInstance();
     const bool gameTime = timer.channels[ruvo::Timer::GAME_TIME].active;
     const bool levelTime = timer.channels[ruvo::Timer::LEVEL_TIME].active;
+    ASSERT_FALSE(gameTime);
     ASSERT_TRUE(click("exit"));
     EXPECT_EQ(controller.getStatus(), grv::GAME_STATUS_EXIT);
     ASSERT_EQ(controller.getStatusStack().size(), 2u);

@@ -158,6 +158,42 @@ TEST_F(CutsceneDialog, OpensInThirtyEightFramesOfAThirtiethAndStandsAtTheWindowC
     EXPECT_NEAR(portrait()->GetX(), 0.4f * 0.959359f - 0.4f, 1e-5f);
 }
 
+TEST_F(CutsceneDialog, MidwayTheFramesOfTheCurvesAreBlendedAndClosingRunsThemBack) {
+    const auto& icon = dialog->getIconCurve();
+    const auto& grow = dialog->getWindowCurve();
+    const auto& fade = dialog->getOpacityCurve();
+    auto blend = [](float a, float b, float u) { return a + (b - a) * u; };
+    dialog->showCutsceneDialog(true);
+    frame();    // opening from time 0
+    frames(11); // 0.22 s: 6.6 frames of the curves
+    ASSERT_NEAR(dialog->getTime(), 0.22f, 1e-5f);
+    EXPECT_NEAR(popup()->GetWidth(), blend(grow[6], grow[7], 0.6f) * 0.6078125f, 1e-5f);
+    EXPECT_EQ(popup()->GetOpacity(), 0.0f);
+    // The portrait reaches the upper frame's place within a quarter of the frame.
+    EXPECT_NEAR(portrait()->GetX(), 0.4f * icon[7] - 0.4f, 1e-5f);
+    frames(10); // 0.42 s: 12.6 frames
+    EXPECT_NEAR(popup()->GetOpacity(), blend(fade[12], fade[13], 0.6f), 1e-5f);
+    EXPECT_NEAR(popup()->GetHeight(), blend(grow[12], grow[13], 0.6f) * 0.27222222f, 1e-5f);
+    untilOpened();
+
+    dialog->showCutsceneDialog(false);
+    frame(); // the close request sets the time to the end
+    EXPECT_EQ(dialog->getState(), grv::DIALOG_CLOSING);
+    EXPECT_FALSE(label("cutscene-text")->IsVisible());
+    frames(12); // back by 0.24 s
+    const float f = 30.0f * (1.3f - 1.0f / 30.0f - 0.24f);
+    const float lower = std::floor(f);
+    EXPECT_NEAR(popup()->GetWidth(),
+                blend(grow[std::size_t(lower)], grow[std::size_t(lower) + 1], f - lower) *
+                    0.6078125f,
+                1e-4f);
+    ASSERT_GE(runUntil([&] { return !dialog->isWindowShown(); }, 100), 0);
+    EXPECT_EQ(dialog->getState(), grv::DIALOG_IDLE);
+    EXPECT_FALSE(popup()->IsVisible());
+    EXPECT_FALSE(portrait()->IsVisible());
+    EXPECT_EQ(dialog->getTime(), 0.0f);
+}
+
 TEST_F(CutsceneDialog, ANextClickWhileOpeningEndsTheOpeningAtTheNextRender) {
     dialog->showDialog(true);
     frames(40); // the popup grown enough that its close button leaves the next button free
