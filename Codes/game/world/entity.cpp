@@ -25,6 +25,10 @@ std::uint32_t lerpColor(std::uint32_t a, std::uint32_t b, float t) {
 
 Entity::Entity(std::int32_t type) : type(type) {}
 
+std::uint32_t Entity::gameMs() {
+    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
+}
+
 Entity::~Entity() {
     ruvo::deleteAllObjects(emitters);
     // Each entry is taken off before its object is told, so an object that unregisters itself

@@ -136,6 +136,10 @@ protected:
                    float depthBias);
     // The debug shapes' states and colour, inside a world matrix the caller pushed.
     void preparePickShape();
+    // The debug cylinder around the model in the pick colour (nothing without a model).
+    void drawPickCylinder();
+    // Game time (the timer's channel 0) in milliseconds.
+    static std::uint32_t gameMs();
 };
 
 } // namespace grv

@@ -74,8 +74,7 @@ void Entity::drawAura(ruvo::Texture* texture, float layer, float size) {
     // Every aura turns with game time, whatever the model's own heading, so all of them turn in
     // step.
     ruvo::Matrix4f frame = model->transform;
-    const std::uint32_t gameMs = ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
-    setYaw(frame, float(gameMs) * kAuraTurnPerMs);
+    setYaw(frame, float(gameMs()) * kAuraTurnPerMs);
     drawDecal(texture, frame.m, size / 2.0f, 0.0f, kAuraDepthBiasStep * (layer + 1.0f));
 }
 
@@ -89,8 +88,13 @@ void Entity::preparePickShape() {
 }
 
 void Entity::drawPickShape() {
+    if (pickable && pickId != 0)
+        drawPickCylinder();
+}
+
+void Entity::drawPickCylinder() {
     ruvo::Renderer* r = renderer();
-    if (!pickable || pickId == 0 || !model || !r)
+    if (!model || !r)
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, model->transform.m);
