@@ -27,6 +27,24 @@ inline std::string modelOf(std::int32_t kind) {
     return std::string("store/models/") + (name ? name : "chicken") + ".mob";
 }
 
+// Gives the creature an instance of the model at path with the clips of its name that the
+// store has, idle and not playing.
+inline void giveModel(grv::Creature& creature, const std::string& path) {
+    ruvo::MOModel* loaded = content().LoadModel(path);
+    ASSERT_NE(loaded, nullptr) << path;
+    creature.model.reset(ruvo::MOModel::createInstance(loaded));
+    const std::string stem = path.substr(0, path.size() - 4); // without ".mob"
+    const std::string name = stem.substr(stem.rfind('/') + 1);
+    std::vector<std::string> clips{"walk", "idle", "eat", "drop", "appearance", "sleep"};
+    if (name == "bear")
+        clips.push_back("fear_2");
+    for (const std::string& clip : clips)
+        if (ruvo::MOAnimation* animation =
+                content().LoadAnimation("store/models/animation/" + name + "_" + clip + ".mobsa"))
+            creature.model->AddAnimation(animation);
+    creature.model->playing = 0;
+}
+
 class CreatureField : public scenetest::SceneHarness {
 protected:
     static constexpr float kMinX = -1000.0f;
@@ -65,22 +83,6 @@ protected:
         creature.setPosition(x, y, z);
         level->creatures.push_back(std::move(made));
         return creature;
-    }
-
-    static void giveModel(grv::Creature& creature, const std::string& path) {
-        ruvo::MOModel* loaded = content().LoadModel(path);
-        ASSERT_NE(loaded, nullptr) << path;
-        creature.model.reset(ruvo::MOModel::createInstance(loaded));
-        const std::string stem = path.substr(0, path.size() - 4); // without ".mob"
-        const std::string name = stem.substr(stem.rfind('/') + 1);
-        std::vector<std::string> clips{"walk", "idle", "eat", "drop", "appearance", "sleep"};
-        if (name == "bear")
-            clips.push_back("fear_2");
-        for (const std::string& clip : clips)
-            if (ruvo::MOAnimation* animation = content().LoadAnimation(
-                    "store/models/animation/" + name + "_" + clip + ".mobsa"))
-                creature.model->AddAnimation(animation);
-        creature.model->playing = 0;
     }
 
     // n creatures of kind in a row far from the others, 300 apart.
