@@ -105,6 +105,9 @@ public:
     // equal the last written ones, while that file is still there with that size, writes
     // nothing and is true: the file holds those bytes already.
     bool saveProfile();
+    // How often saveProfile was called (written or not): tests count the saves a screen asks
+    // for.
+    std::int32_t getSaveCalls() const { return saveCalls; }
     // A new profile, made current, reset as a new game (options and camera cleared) and saved;
     // false when the list refuses the name.
     bool createProfile(const std::u16string& name);
@@ -440,6 +443,7 @@ private:
 
     bool frontEndNotice = false;
 
+    std::int32_t saveCalls = 0;
     // The volumes a save writes without a sound manager: the last ones loaded.
     float savedMusicVolume = 0.7f;
     float savedEffectsVolume = 1.0f;
