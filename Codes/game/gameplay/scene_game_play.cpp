@@ -94,13 +94,16 @@ SceneGamePlay::~SceneGamePlay() {
     deleteLocationInstances();
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
         stopwatch.reset();
-    // The sounds are shared content: stopped here, freed with the scope below.
-    if (ruvo::SoundManager* soundManager = ruvo::DeviceManager::getInstance().getSoundManager())
-        soundManager->stopAll();
+    // The sounds are shared content: stopped here, freed with the scope below. A script's bare
+    // level has neither sounds nor a scope of its own: the level being played keeps both.
+    if (!scriptMade)
+        if (ruvo::SoundManager* soundManager = ruvo::DeviceManager::getInstance().getSoundManager())
+            soundManager->stopAll();
     sounds.stopAll();
     sounds.sounds.clear();
     gameMenu.reset();
-    ruvo::ContentManager::getInstance().popScope();
+    if (!scriptMade)
+        ruvo::ContentManager::getInstance().popScope();
 }
 
 void SceneGamePlay::deleteLocationInstances() {
