@@ -310,6 +310,8 @@ public:
     // third level on. A missing file leaves the level without a script; a script error is
     // logged and the level goes on. True in every case.
     bool loadLevel(const char* name);
+    // The same for a script already made (the level takes it over; null for none).
+    bool runLevelScript(ruvo::Script* script);
     // A rise of the combometer by points x the combo rate (doubled under collection effect
     // 15), paying at most one tier; true when one of the four smaller tiers paid. Nothing on
     // the first two levels.

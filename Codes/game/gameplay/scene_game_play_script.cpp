@@ -76,7 +76,11 @@ SceneGamePlay::SceneGamePlay(const LuaValueList&) : SceneGame(nullptr), GameTuto
 
 bool SceneGamePlay::loadLevel(const char* name) {
     const std::string path = ruvo::strprintf("store/scripts/levels/%s.lua", name ? name : "");
-    levelScript.reset(ruvo::ContentManager::getInstance().LoadScript(path));
+    return runLevelScript(ruvo::ContentManager::getInstance().LoadScript(path));
+}
+
+bool SceneGamePlay::runLevelScript(ruvo::Script* script) {
+    levelScript.reset(script);
     if (!levelScript)
         return true; // no state could be made (logged)
     if (levelScript->getText().empty()) {

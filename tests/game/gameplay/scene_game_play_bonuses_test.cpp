@@ -1,9 +1,8 @@
 // The combometer (its tiers, limit, doubling, sound and event) and the collection effects a
 // level applies, on the scene harness.
-#include "game/support/scene_harness.h"
+#include "game/gameplay/level_script_fixture.h"
 
 #include "core/timer.h"
-#include "gameplay/scene_game_play.h"
 #include "world/building.h"
 
 #include <cstdint>
@@ -13,13 +12,13 @@
 
 namespace {
 
-class ComboTest : public scenetest::SceneHarness {
+// A level from the third on, at a combo rate of 1.
+class ComboTest : public leveltest::LevelScriptTest {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        LevelScriptTest::SetUp();
         if (HasFatalFailure())
             return;
-        level = &makeScene<grv::SceneGamePlay>(1);
         level->levelIndex = 2;
         profile().setComboRate(1.0f);
     }
@@ -42,8 +41,6 @@ protected:
             profile().setChosenEffect(slot++, effect);
         profile().applyCollectionEffects();
     }
-
-    grv::SceneGamePlay* level = nullptr;
 };
 
 TEST_F(ComboTest, RisesOfTenPayEachTierOnceAndTheFullBarEmptiesIt) {

@@ -277,6 +277,7 @@ TEST_F(LevelScriptBuildingsTest, TheStorageAndTheWellHaveTagsOfTheirOwn) {
     };
     for (const Case& c : cases) {
         run(c.call);
+        ASSERT_FALSE(level->buildings.empty()) << c.call;
         const grv::Building& last = *level->buildings.back();
         const ruvo::Vector3f at = last.getPosition();
         EXPECT_EQ(at.x, c.x) << c.call;
