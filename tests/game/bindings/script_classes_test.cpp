@@ -4,6 +4,7 @@
 // level, a bare building and transport) and gives back when collected.
 #include "game/gameplay/level_script_fixture.h"
 
+#include "bindings/creature_class.h"
 #include "bindings/entity_classes.h"
 #include "bindings/profile_manager_class.h"
 #include "bindings/scene_game_play_class.h"
@@ -133,9 +134,19 @@ TEST_F(ScriptClassesTest, NewBuildingAndTransportAreBareEntities) {
     run("b:delete() b = nil t = nil collectgarbage() collectgarbage()");
 }
 
-TEST_F(ScriptClassesTest, NewCreatureIsRefusedUntilScriptsMayMakeCreatures) {
-    EXPECT_EQ(raised("Creature.new(2)"),
-              failure("new", "Creature::Creature() Scripts cannot make creatures yet."));
+TEST_F(ScriptClassesTest, NewCreatureIsACreatureOfNoLevelThatLuaReleasesOnce) {
+    testsupport::LogCapture log;
+    run("c = Creature.new(2.9) assert(c.classname == 'Creature')");
+    const grv::Creature* creature = grv::CreatureClass::objectFrom((*script)["c"].value());
+    EXPECT_EQ(creature->getType(), grv::ENTITY_CREATURE);
+    EXPECT_EQ(creature->kind, 2);
+    EXPECT_TRUE(level->creatures.empty());
+    run("c:delete() c = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(log.count("Creature::~Creature()"), 1);
+    run("Creature.new(1) collectgarbage() collectgarbage()");
+    EXPECT_EQ(log.count("Creature::~Creature()"), 2);
+
+    // With a colon the class table is a second argument.
     EXPECT_EQ(raised("Creature:new(2)"),
               failure("new", "Creature::Creature() Exactly one parameter was expected."));
     EXPECT_EQ(raised("Creature.new('cow')"), failure("new", mismatch("number", "string")));
