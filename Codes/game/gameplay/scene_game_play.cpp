@@ -6,6 +6,7 @@
 #include "core/timer.h"
 #include "graphics/camera.h"
 #include "graphics/renderer.h"
+#include "graphics/vertex_format.h"
 #include "profile/achieve.h"
 #include "profile/profile_manager.h"
 #include "resource/locale_manager.h"
@@ -90,6 +91,7 @@ SceneGamePlay::~SceneGamePlay() {
         profile.setListener(nullptr);
     achieve.reset();
     levelScript.reset();
+    releaseFireworks();
     clearEntities();
     deleteLocationInstances();
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
