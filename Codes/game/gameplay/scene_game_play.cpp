@@ -1,5 +1,5 @@
-// The farm level: construction and tear-down, the entity lists, focus, the camera lock, the
-// draw order and the small id mappings.
+// The farm level: construction (and the scripts' bare level) and tear-down, the entity lists,
+// focus, the camera lock, the draw order and the small id mappings.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -81,6 +81,11 @@ SceneGamePlay::SceneGamePlay(ISceneMessage* sceneMessage_, std::int32_t location
     driftEnabled = true;
     ProfileManager::getInstance().setListener(this);
     lastBearTime = ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME].time;
+}
+
+SceneGamePlay::SceneGamePlay(const Diluculum::LuaValueList&)
+    : SceneGame(nullptr), GameTutorial(nullptr) {
+    scriptMade = true;
 }
 
 SceneGamePlay::~SceneGamePlay() {

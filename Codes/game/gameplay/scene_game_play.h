@@ -9,15 +9,15 @@
 // frame with the input in between, and deletes it.
 //
 // Files, one concern each:
-//   scene_game_play.cpp           construction and tear-down, the entity lists, focus, the
-//                                 camera lock and the small id mappings
+//   scene_game_play.cpp           construction (the scripts' bare level too) and tear-down,
+//                                 the entity lists, focus, the camera lock and the small id
+//                                 mappings
 //   scene_game_play_field.cpp     putting buildings and items on the field, and the field's
 //                                 bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
-//   scene_game_play_script.cpp    the level script and the script class's methods, and the
-//                                 scripts' bare level
+//   scene_game_play_script.cpp    the level script and the script class's methods
 //   scene_game_play_bonuses.cpp   the combometer and the collection effects
 //   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of

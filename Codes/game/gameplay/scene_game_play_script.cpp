@@ -1,5 +1,5 @@
-// The level script: the scripts' bare level, running the level's script, and the 21 methods of
-// the script class SceneGamePlay through which a script sets its level up.
+// The level script: running the level's script, and the 21 methods of the script class
+// SceneGamePlay through which a script sets its level up.
 //
 // Every method checks its arguments before it changes anything: the count first, then each
 // argument's type in order. Numbers become ints by the binding kit's rule (truncation towards
@@ -13,7 +13,6 @@
 #include "core/string_utils.h"
 #include "lua/lua_exceptions.h"
 #include "lua/lua_value.h"
-#include "profile/achieve.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
@@ -21,7 +20,6 @@
 #include "script/vector_script.h"
 #include "ui/game_menu.h"
 #include "world/building.h"
-#include "world/creature.h"
 #include "world/item.h"
 
 #include <exception>
@@ -69,10 +67,6 @@ std::string slotTagName(std::int32_t slot) {
 }
 
 } // namespace
-
-SceneGamePlay::SceneGamePlay(const LuaValueList&) : SceneGame(nullptr), GameTutorial(nullptr) {
-    scriptMade = true;
-}
 
 bool SceneGamePlay::loadLevel(const char* name) {
     const std::string path = ruvo::strprintf("store/scripts/levels/%s.lua", name ? name : "");
