@@ -1,5 +1,5 @@
-// The farm level: construction and tear-down, the entity lists, focus, the camera lock, the
-// draw order and the small id mappings.
+// The farm level: construction (and the scripts' bare level) and tear-down, the entity lists,
+// focus, the camera lock, the draw order and the small id mappings.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -83,6 +83,11 @@ SceneGamePlay::SceneGamePlay(ISceneMessage* sceneMessage_, std::int32_t location
     lastBearTime = ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME].time;
 }
 
+SceneGamePlay::SceneGamePlay(const Diluculum::LuaValueList&)
+    : SceneGame(nullptr), GameTutorial(nullptr) {
+    scriptMade = true;
+}
+
 SceneGamePlay::~SceneGamePlay() {
     // The profile must not tell a level that is going away; a newer level that already took
     // its place keeps the listener.
@@ -96,11 +101,13 @@ SceneGamePlay::~SceneGamePlay() {
     deleteLocationInstances();
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
         stopwatch.reset();
-    // The sounds are shared content: stopped here, freed with the scope below. The firework
-    // sounds are the level's own.
+    // The sounds are shared content: stopped here, freed with the scope below; the firework
+    // sounds are the level's own. A script's bare level has neither sounds nor a scope of its
+    // own: the level being played keeps both.
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     if (ruvo::SoundManager* soundManager = device.getSoundManager()) {
-        soundManager->stopAll();
+        if (!scriptMade)
+            soundManager->stopAll();
         for (ruvo::Sound* sound : fireworkSounds)
             soundManager->removeSound(sound);
     }
@@ -109,7 +116,8 @@ SceneGamePlay::~SceneGamePlay() {
     sounds.sounds.clear();
     releaseHammerCursors();
     gameMenu.reset();
-    ruvo::ContentManager::getInstance().popScope();
+    if (!scriptMade)
+        ruvo::ContentManager::getInstance().popScope();
 }
 
 void SceneGamePlay::deleteLocationInstances() {

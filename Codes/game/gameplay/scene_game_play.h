@@ -9,13 +9,17 @@
 // frame with the input in between, and deletes it.
 //
 // Files, one concern each:
-//   scene_game_play.cpp           construction and tear-down, the entity lists, focus, the
-//                                 camera lock and the small id mappings
+//   scene_game_play.cpp           construction (the scripts' bare level too) and tear-down,
+//                                 the entity lists, focus, the camera lock and the small id
+//                                 mappings
 //   scene_game_play_field.cpp     putting buildings and items on the field, and the field's
 //                                 bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
+//   scene_game_play_script.cpp    the level script and the script class's methods
+//   scene_game_play_bonuses.cpp   the combometer and the collection effects
+//   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
@@ -42,6 +46,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace ruvo {
 class MOMaterial;
 class MOTag;
@@ -50,6 +56,11 @@ class Sound;
 class Stopwatch;
 class VertexBatch;
 } // namespace ruvo
+
+namespace Diluculum {
+class LuaValue;
+using LuaValueList = std::vector<LuaValue>;
+} // namespace Diluculum
 
 namespace grv {
 
@@ -299,6 +310,68 @@ public:
 
     std::int32_t tutorialShopCounter = 0;
 
+    // --- The level script, the combometer and the collection effects ----------------------
+    // The scripts' form (SceneGamePlay.new; the arguments are ignored): a bare level with its
+    // bases and fields as they start, no HUD, achievement checker or stopwatches, no content
+    // scope of its own, a tutorial without owner, and not the profile's listener. It is never
+    // loaded, stepped or drawn, and deleting it touches nothing outside it.
+    explicit SceneGamePlay(const Diluculum::LuaValueList& arguments);
+    // Runs "store/scripts/levels/<name>.lua": the game's script globals and the text, then its
+    // "onInit"; then the goals and boards are refreshed and the HUD's combometer shown from the
+    // third level on. A missing file leaves the level without a script; a script error is
+    // logged and the level goes on. True in every case.
+    bool loadLevel(const char* name);
+    // The same for a script already made (the level takes it over; null for none).
+    bool runLevelScript(ruvo::Script* script);
+    // A rise of the combometer by points x the combo rate (doubled under collection effect
+    // 15), paying at most one tier; true when one of the four smaller tiers paid. Nothing on
+    // the first two levels.
+    bool addComboPoints(float points);
+    // The active collection effects, applied to the level in their fixed order.
+    void applyCollectionEffects();
+    // The profile's goals recomputed and the building boards laid out again.
+    void refreshLevelInformation();
+
+    // The script class's methods: the arguments after self in, the results out; the wrong
+    // count raises Diluculum::LuaError with the method's own text, a wrong type the kit's type
+    // mismatch, before anything changes.
+    int luaGetRandomPoint(lua_State* state); // pushes one Vector3f
+    Diluculum::LuaValueList luaGetPlayer(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddItem(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddDropTrigger(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSendGlobalEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaDeleteGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetGoldTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetSilverTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetBearChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountVeteran(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountMature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountBeginner(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaIsCollectionEffectActive(const Diluculum::LuaValueList& params);
+
+    // Made by the script constructor.
+    bool scriptMade = false;
+
+    // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
+    // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
+    // "addCreature 4", "updateBuildingBoards", "addTimedDrop 60000 1 3").
+    void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
+    // The production boost of collection effect 5, 8 or 9 for one building.
+    void boostBuilding(Building& building, std::int32_t effect);
+    // A new creature of the kind joins the level as a bought animal does.
+    void addNewCreature(std::int32_t kind);
+    void updateBuildingBoards();
+    void addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count);
+    std::vector<std::string> standInCalls;
+
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
     // Turns the freshly made level into a playable farm, reporting its progress to the front
     // end; it ends in GAME_STATUS_TO_OPEN with the level-start event fired.
@@ -312,8 +385,6 @@ public:
     // The upgrade effect over the car (1) or the plane (2), when the profile has that
     // transport; anything else does nothing.
     void playUpgradeEffect(std::int32_t transport);
-    // Stand-in until the level script lands: runs nothing, true.
-    bool loadLevel(const char* name);
 
     // The location model's tags (null without a location model): the vane's, and the car's
     // and the plane's stands, whose positions are copied at load.

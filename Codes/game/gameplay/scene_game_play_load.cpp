@@ -600,8 +600,4 @@ void SceneGamePlay::clearLevelState() {
     setStatus(GAME_STATUS_TO_OPEN);
 }
 
-bool SceneGamePlay::loadLevel(const char*) {
-    return true;
-}
-
 } // namespace grv
