@@ -15,6 +15,7 @@
 #include "resource/resource_manager.h"
 #include "system/system.h"
 #include "ui/game_menu.h"
+#include "world/building.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +55,14 @@ protected:
         SceneGamePlay& level = makeScene<SceneGamePlay>(location);
         events.watch(level);
         events.take();
+        loadLog = std::make_unique<testsupport::LogCapture>();
         level.load();
         return level;
     }
+    // What the last loadedLevel's load logged (the level's construction not included).
+    std::string loadLogText() const { return loadLog ? loadLog->text() : std::string(); }
+
+    std::unique_ptr<testsupport::LogCapture> loadLog;
 
     // The log lines of a load that tell of content it could not find or use.
     static std::vector<std::string> complaints(const std::string& log) {
@@ -136,7 +142,6 @@ TEST_F(LevelLoadTest, TheFirstLevelLoadsAtEachLocationWithoutAComplaint) {
         {0, "snow", 0}, {1, "magic_light", 3}, {2, "magic_light", 1}, {3, "magic_light", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        testsupport::LogCapture log;
         SceneGamePlay& level = loadedLevel(c.location);
         // The car and the plane of every level, as a script or an upgrade asks for them.
         for (std::int32_t transportLevel = 1; transportLevel <= 4; ++transportLevel) {
@@ -148,7 +153,7 @@ TEST_F(LevelLoadTest, TheFirstLevelLoadsAtEachLocationWithoutAComplaint) {
             EXPECT_TRUE(level.carModel->playing);
             EXPECT_EQ(level.carModel->looping, 1);
         }
-        EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
+        EXPECT_EQ(complaints(loadLogText()), std::vector<std::string>{});
 
         EXPECT_NE(level.skyTexture, nullptr);
         ASSERT_NE(level.locationModel, nullptr);
@@ -301,12 +306,40 @@ TEST_F(LevelLoadTest, EveryLevelOfTheSampleListLoadsAtItsPlace) {
         const std::int32_t scene = profile().getSceneKind(index);
         ASSERT_GE(scene, 0);
         ASSERT_LE(scene, 3);
-        testsupport::LogCapture log;
         SceneGamePlay& level = loadedLevel(placeOfScene[scene], name);
         EXPECT_EQ(level.levelIndex, index);
-        EXPECT_EQ(complaints(log.text()), std::vector<std::string>{});
+        EXPECT_EQ(complaints(loadLogText()), std::vector<std::string>{});
         EXPECT_NE(level.locationModel, nullptr);
         EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
+        destroyScene();
+    }
+}
+
+// The level script puts the level's buildings at their slots' tags, and the buildings dressed
+// afterwards only to fill the caches leave the well's water as the well of the level set it.
+TEST_F(LevelLoadTest, TheScriptsBuildingsStandAtTheirTagsAndTheWellKeepsItsWater) {
+    struct Case {
+        const char* level;
+        std::int32_t location;
+        std::int32_t water; // the capacity of the script's well
+    };
+    const Case cases[] = {{"1_warm_welcome", 1, 5}, {"7_chefs_special", 3, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SceneGamePlay& level = loadedLevel(c.location, c.level);
+        ASSERT_FALSE(level.buildings.empty());
+        for (const auto& building : level.buildings) {
+            const std::string tag = building->slot == 10 ? "tag_storage"
+                                    : building->slot == 11
+                                        ? "tag_well"
+                                        : "tag_buildings_" + std::to_string(building->slot);
+            const ruvo::MOTag* place = level.locationModel->getTag(tag);
+            ASSERT_NE(place, nullptr) << tag;
+            EXPECT_TRUE(near(building->getPosition(), place->position))
+                << tag << " " << building->uid;
+        }
+        EXPECT_EQ(profile().getItemCount(grv::ProfileManager::kWaterUid), c.water);
+        EXPECT_EQ(complaints(loadLogText()), std::vector<std::string>{});
         destroyScene();
     }
 }
