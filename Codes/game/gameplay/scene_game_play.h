@@ -87,9 +87,10 @@ public:
     Building& registerBuilding(std::unique_ptr<Building> building);
     // Grass is not pickable and counts as a tuft; anything else takes the next pick id.
     Item& addItemToField(std::unique_ptr<Item> item);
-    // A creature comes onto the field at a random field point; a bear takes a pick id and is
-    // counted on the field, any other kind in the profile; COUNT (kind; the profile's count).
-    // Still to come with the creature services: the AI start, the free-place tries, the fall.
+    // A creature comes onto the field: it joins the level (init), stands at a random field
+    // point; a bear takes a pick id and is counted on the field, any other kind in the
+    // profile; COUNT (kind; the profile's count). Still to come with the creature services:
+    // the free-place tries and the fall.
     Creature& addCreature(std::unique_ptr<Creature> creature);
     // The field rectangle narrowed by the margins: left and right by fieldMarginX cells, the
     // top by fieldMarginTop cells; the bottom lifted while the tutorial runs. left is the

@@ -32,6 +32,7 @@ Building& SceneGamePlay::registerBuilding(std::unique_ptr<Building> building) {
 
 Creature& SceneGamePlay::addCreature(std::unique_ptr<Creature> creature) {
     Creature& added = *creature;
+    added.init(this);
     const ruvo::Vector3f point = getRandomFieldPoint();
     added.setPosition(point.x, point.y, point.z);
     ProfileManager& profile = ProfileManager::getInstance();
