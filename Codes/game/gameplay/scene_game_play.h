@@ -389,6 +389,9 @@ private:
     void dropCreatures(const TimedDrop& drop);
     void stepComboDecay();
     void applyStorageBonus();
+    // A shop closed: its transport event, back to play, and the deal's event when a transport
+    // left meanwhile.
+    void closeShop(std::int32_t closed, std::int32_t dealt);
     // cameraLocked, with cameraLockState 1: the camera neither zooms nor drifts behind a popup.
     void lockCameraForPopup();
     // The cursor the level found at load.

@@ -352,20 +352,10 @@ void SceneGamePlay::runStatusAction(GameStatus status) {
         menu.showShop(2);
         break;
     case GAME_STATUS_SHOP_SELL_CLOSE:
-        fire(TRIGGER_EVENT_TRANSPORT, 2, ruvo::Variable(std::int32_t(0)));
-        setStatus(GAME_STATUS_TO_PLAY);
-        if (dealDone) {
-            fire(TRIGGER_EVENT_TRANSPORT, 4, ruvo::Variable(std::int32_t(0)));
-            dealDone = false;
-        }
+        closeShop(2, 4);
         break;
     case GAME_STATUS_SHOP_BUY_CLOSE:
-        fire(TRIGGER_EVENT_TRANSPORT, 3, ruvo::Variable(std::int32_t(0)));
-        setStatus(GAME_STATUS_TO_PLAY);
-        if (dealDone) {
-            fire(TRIGGER_EVENT_TRANSPORT, 5, ruvo::Variable(std::int32_t(0)));
-            dealDone = false;
-        }
+        closeShop(3, 5);
         break;
     case GAME_STATUS_CONFIRM_GOALS_EXIT:
         menu.showGoalsExitConfirmation(true);
@@ -386,6 +376,15 @@ void SceneGamePlay::runStatusAction(GameStatus status) {
     default:
         // 7, 15, 16, 23, 30, 32 and 37: the front end or the input act on them.
         break;
+    }
+}
+
+void SceneGamePlay::closeShop(std::int32_t closed, std::int32_t dealt) {
+    fire(TRIGGER_EVENT_TRANSPORT, closed, ruvo::Variable(std::int32_t(0)));
+    setStatus(GAME_STATUS_TO_PLAY);
+    if (dealDone) {
+        fire(TRIGGER_EVENT_TRANSPORT, dealt, ruvo::Variable(std::int32_t(0)));
+        dealDone = false;
     }
 }
 

@@ -3,6 +3,7 @@
 // cursors, a complete collection, moles holding products) and its small helper classes.
 #pragma once
 
+#include "game/support/entity_farewell.h"
 #include "game/support/scene_harness.h"
 
 #include "core/timer.h"
@@ -43,16 +44,7 @@ inline std::uint32_t gameClock() {
     return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
 }
 
-// Writes down the entity it watches when that entity is deleted.
-class Farewell : public grv::IEntityRelatedObjects {
-public:
-    Farewell(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
-    void onEntityRemoved() override { log.push_back(name); }
-
-private:
-    std::vector<std::string>& log;
-    std::string name;
-};
+using scenetest::Farewell;
 
 // A critter that counts the logic steps the level gives it.
 class CountingCritter : public grv::Entity {
