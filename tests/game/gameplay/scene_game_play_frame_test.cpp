@@ -324,7 +324,7 @@ TEST_F(SceneGamePlayStepTest, ANegativeDropCountIsTakenAsNoneWithAWarning) {
                         "taken as none"),
               1);
     ASSERT_EQ(level.timedDrops.size(), 1u);
-    EXPECT_EQ(level.timedDrops[0].count, 0u);
+    ASSERT_EQ(level.timedDrops[0].count, 0u); // else the frame below would make billions
     level.setStatus(grv::GAME_STATUS_PLAY);
     level.dropClockStart = levelClock().time;
     frame();
