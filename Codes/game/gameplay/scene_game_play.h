@@ -409,6 +409,9 @@ private:
 
     // The level's own model instances, before the content they were made from goes.
     void deleteLocationInstances();
+    // What construction and a restart make: the stopwatches, the HUD (loaded), the
+    // achievement checker, the drift switch and the bear clock.
+    void makeOwnParts();
 };
 
 } // namespace grv

@@ -6,7 +6,6 @@
 // resetToConstructed, or a restarted level starts with what the last one left.
 #include "gameplay/scene_game_play.h"
 
-#include "core/timer.h"
 #include "graphics/camera.h"
 #include "graphics/lights.h"
 #include "graphics/renderer.h"
@@ -203,14 +202,8 @@ void SceneGamePlay::resetToConstructed() {
     spotAlpha = 0.0f;
     spotParked = false;
 
-    // What construction makes; the level stays the profile's listener throughout.
-    for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
-        stopwatch = std::make_unique<ruvo::Stopwatch>(kStopwatchInterval);
-    gameMenu = std::make_unique<GameMenu>(this, this);
-    gameMenu->load();
-    achieve = std::make_unique<Achieve>(static_cast<GameTriggers&>(*this));
-    driftEnabled = true;
-    lastBearTime = ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME].time;
+    // The level stays the profile's listener throughout.
+    makeOwnParts();
 }
 
 } // namespace grv
