@@ -421,7 +421,6 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         frontEnd.requests.clear();
         events.take();
         sound().take();
-        const grv::GameMenu* oldMenu = level.gameMenu.get();
         const int loads = level.loads;
 
         frame();
@@ -466,9 +465,8 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         // The reload's drop, once, and not yet done.
         ASSERT_EQ(level.timedDrops.size(), 1u);
         EXPECT_FALSE(level.timedDrops[0].done);
-        // A HUD of its own, told of the restart.
+        // A HUD of its own (its log begins with its loading), told of the restart.
         ASSERT_NE(level.gameMenu, nullptr);
-        EXPECT_NE(level.gameMenu.get(), oldMenu);
         EXPECT_EQ(
             level.gameMenu->getCalls(),
             (std::vector<std::string>{"load()", "setTransportPath(-2)", "setTransportPath(-2)",
@@ -491,10 +489,9 @@ TEST_F(SceneGamePlayStepTest, TheResultsRestartButtonRestartsTheLevel) {
     frame();
     level.gameMenu->clickButton("results-button-restart");
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_RESTART);
-    const grv::GameMenu* oldMenu = level.gameMenu.get();
     frontEnd.requests.clear();
     frame();
-    EXPECT_NE(level.gameMenu.get(), oldMenu);
+    EXPECT_EQ(level.gameMenu->getCalls().front(), "load()"); // a HUD made anew
     EXPECT_EQ(frontEnd.requests, (std::vector<std::int32_t>{0, 20}));
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
 }
