@@ -1,11 +1,12 @@
-// The farm level: construction and tear-down, the entity lists, focus, the camera lock, the
-// draw order and the small id mappings.
+// The farm level: construction (and the scripts' bare level) and tear-down, the entity lists,
+// focus, the camera lock, the draw order and the small id mappings.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
 #include "core/timer.h"
 #include "graphics/camera.h"
 #include "graphics/renderer.h"
+#include "graphics/vertex_format.h"
 #include "profile/achieve.h"
 #include "profile/profile_manager.h"
 #include "resource/locale_manager.h"
@@ -86,6 +87,11 @@ void SceneGamePlay::makeOwnParts() {
     lastBearTime = ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME].time;
 }
 
+SceneGamePlay::SceneGamePlay(const Diluculum::LuaValueList&)
+    : SceneGame(nullptr), GameTutorial(nullptr) {
+    scriptMade = true;
+}
+
 SceneGamePlay::~SceneGamePlay() {
     // The profile must not tell a level that is going away; a newer level that already took
     // its place keeps the listener.
@@ -94,17 +100,21 @@ SceneGamePlay::~SceneGamePlay() {
         profile.setListener(nullptr);
     achieve.reset();
     levelScript.reset();
+    releaseFireworks();
     clearEntities();
     deleteLocationInstances();
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
         stopwatch.reset();
-    // The sounds are shared content: stopped here, freed with the scope below.
-    if (ruvo::SoundManager* soundManager = ruvo::DeviceManager::getInstance().getSoundManager())
-        soundManager->stopAll();
+    // The sounds are shared content: stopped here, freed with the scope below. A script's bare
+    // level has neither sounds nor a scope of its own: the level being played keeps both.
+    if (!scriptMade)
+        if (ruvo::SoundManager* soundManager = ruvo::DeviceManager::getInstance().getSoundManager())
+            soundManager->stopAll();
     sounds.stopAll();
     sounds.sounds.clear();
     gameMenu.reset();
-    ruvo::ContentManager::getInstance().popScope();
+    if (!scriptMade)
+        ruvo::ContentManager::getInstance().popScope();
 }
 
 void SceneGamePlay::deleteLocationInstances() {

@@ -9,20 +9,30 @@
 // frame with the input in between, and deletes it.
 //
 // Files, one concern each:
-//   scene_game_play.cpp           construction and tear-down, the entity lists, focus, the
-//                                 camera lock and the small id mappings
+//   scene_game_play.cpp           construction (the scripts' bare level too) and tear-down,
+//                                 the entity lists, focus, the camera lock and the small id
+//                                 mappings
 //   scene_game_play_field.cpp     putting buildings, creatures and items on the field, and
 //                                 the field's bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
+//   scene_game_play_script.cpp    the level script and the script class's methods
+//   scene_game_play_bonuses.cpp   the combometer and the collection effects
 //   scene_game_play_step.cpp      the frame's update, the game step and its status machine,
-//                                 opening, finishing and restarting the level, the special
-//                                 products' effects, timed drops, the rescue and the hammer
-//                                 cursor
+//                                 opening and finishing the level, the special products'
+//                                 effects, timed drops, the rescue and the hammer cursor
 //   scene_game_play_restart.cpp   the restart in place
+//   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
+//   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
+//                                 finished creatures and items, trees, the entities farther
+//                                 first, the vehicles, sky effects, particles, the HUD's matrices
+//   scene_game_play_spotlight.cpp the tutorial spotlight's step and its overlay
+//   scene_game_play_fireworks.cpp the end-of-level fireworks, streamers and the finale's fade
 #pragma once
 
+#include "core/matrix.h"
+#include "core/vector.h"
 #include "gameplay/game_handler.h"
 #include "gameplay/game_tutorial.h"
 #include "gameplay/game_ui_callback.h"
@@ -38,12 +48,21 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace ruvo {
 class MOMaterial;
 class MOTag;
 class Script;
+class Sound;
 class Stopwatch;
+class VertexBatch;
 } // namespace ruvo
+
+namespace Diluculum {
+class LuaValue;
+using LuaValueList = std::vector<LuaValue>;
+} // namespace Diluculum
 
 namespace grv {
 
@@ -298,6 +317,121 @@ public:
 
     std::int32_t tutorialShopCounter = 0;
 
+    // --- The level script, the combometer and the collection effects ----------------------
+    // The scripts' form (SceneGamePlay.new; the arguments are ignored): a bare level with its
+    // bases and fields as they start, no HUD, achievement checker or stopwatches, no content
+    // scope of its own, a tutorial without owner, and not the profile's listener. It is never
+    // loaded, stepped or drawn, and deleting it touches nothing outside it.
+    explicit SceneGamePlay(const Diluculum::LuaValueList& arguments);
+    // Runs "store/scripts/levels/<name>.lua": the game's script globals and the text, then its
+    // "onInit"; then the goals and boards are refreshed and the HUD's combometer shown from the
+    // third level on. A missing file leaves the level without a script; a script error is
+    // logged and the level goes on. True in every case.
+    bool loadLevel(const char* name);
+    // The same for a script already made (the level takes it over; null for none).
+    bool runLevelScript(ruvo::Script* script);
+    // A rise of the combometer by points x the combo rate (doubled under collection effect
+    // 15), paying at most one tier; true when one of the four smaller tiers paid. Nothing on
+    // the first two levels.
+    bool addComboPoints(float points);
+    // The active collection effects, applied to the level in their fixed order.
+    void applyCollectionEffects();
+    // The profile's goals recomputed and the building boards laid out again.
+    void refreshLevelInformation();
+
+    // The script class's methods: the arguments after self in, the results out; the wrong
+    // count raises Diluculum::LuaError with the method's own text, a wrong type the kit's type
+    // mismatch, before anything changes.
+    int luaGetRandomPoint(lua_State* state); // pushes one Vector3f
+    Diluculum::LuaValueList luaGetPlayer(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddItem(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddDropTrigger(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSendGlobalEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaDeleteGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetGoldTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetSilverTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetBearChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountVeteran(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountMature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountBeginner(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaIsCollectionEffectActive(const Diluculum::LuaValueList& params);
+
+    // Made by the script constructor.
+    bool scriptMade = false;
+
+    // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
+    // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
+    // "addCreature 4", "updateBuildingBoards").
+    void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
+    // The production boost of collection effect 5, 8 or 9 for one building.
+    void boostBuilding(Building& building, std::int32_t effect);
+    // A new creature of the kind joins the level as a bought animal does.
+    void addNewCreature(std::int32_t kind);
+    void updateBuildingBoards();
+    std::vector<std::string> standInCalls;
+
+    // --- World rendering (scene_game_play_render.cpp) ------------------------------------
+    static constexpr float kMaxSceneryStep = 0.05f; // seconds the scenery moves at most a frame
+    // The figures rest when their path host's animation passes this window, for 3 to 5 s.
+    static constexpr float kRestWindowStart = 12.8f;
+    static constexpr float kRestWindowEnd = 13.0f;
+    static constexpr float kJustRested = -1.0f;
+    // No figures walk at the places on these level indices.
+    static constexpr std::int32_t kNoFiguresFirst = 7;
+    static constexpr std::int32_t kNoFiguresLast = 11;
+    // The last of the levels, which ends with the fireworks' finale.
+    static constexpr std::int32_t kLastLevelIndex = 89;
+    static constexpr std::size_t kSceneryStopwatch = 1;
+
+    // drawLocation gates the location model and is every entity's refresh flag; groundPass
+    // gates the ground pass (decals, and the removal of what finished in the last step).
+    void renderWorld(bool drawLocation, bool groundPass) override;
+    // The draw order of creatures and buildings: a farther from the renderer's camera than b.
+    // False without a camera.
+    static bool isFartherFromCamera(const Entity& a, const Entity& b);
+    // The trees' and the grass's step clocks are the process's, shared by every level; tests
+    // start them afresh.
+    static void resetSceneryClocks();
+    static float getTreeClock();
+    static float getGrassClock();
+    // The figures' hover hints of the input handling; nothing until it is built.
+    void updateHoverHints();
+    // The vehicles' models for the profile's transport levels; a stand-in that only counts
+    // its calls until the level loading builds it.
+    void loadTransportModels();
+    std::int32_t transportModelLoads = 0;
+
+    // The leaf falls' countdowns to their next fall (seconds; leafFall, leafFallBack).
+    std::array<float, 2> leafCountdowns{};
+    // The figures' rest timers, car side and plane side (seconds): 0 walking, kJustRested just
+    // rested, above 0 resting.
+    std::array<float, kTransportCount> npcRestTimers{};
+    // The tags the vehicles stand at; null: the location model's "tag_car" and "tag_plane".
+    std::array<ruvo::MOTag*, kTransportCount> vehicleTags{};
+
+    // --- The tutorial spotlight (scene_game_play_spotlight.cpp) ---------------------------
+    // Radii, centres and the window are in pixels; times on application time (ms).
+    static constexpr float kSpotStartWidths = 5.0f; // the start radius, in window widths
+    static constexpr float kSpotAlpha = 0.5f;
+    static constexpr float kSpotPulse = 50.0f;
+    static constexpr std::int32_t kSpotFadeMs = 1000;
+    static constexpr std::uint32_t kSpotMoveMs = 1000;
+    // At (x, y) with radius, closing in over duration ms from five window widths.
+    void startSpotlight(float x, float y, float radius, std::int32_t duration);
+    // Fading out over 1000 ms.
+    void hideSpotlight();
+    // One step of the spotlight's states, at the end of the frame's update.
+    void stepSpotlight();
+
+
     // --- The game step (scene_game_play_step.cpp) -----------------------------------------
     // A field added to the level must get its constructed value back in resetToConstructed
     // (scene_game_play_restart.cpp), or a restarted level starts with what the last one left.
@@ -340,15 +474,6 @@ public:
                                           std::int32_t count, float extent,
                                           std::int32_t levelNumber);
 
-    // The tutorial spotlight (drawn by the world pass). start: at (x, y) with radius, closing
-    // in over duration ms; hide: fading out over 1000 ms.
-    void startSpotlight(float x, float y, float radius, std::int32_t duration);
-    void hideSpotlight();
-    // Stand-ins until the combometer and the collection effects are built: no rise, nothing
-    // to apply.
-    bool addComboPoints(float points);
-    void applyCollectionEffects();
-
     std::vector<TimedDrop> timedDrops;
     std::uint32_t dropClockStart = 0; // level clock when the level opened
     std::int32_t hammerState = 0;
@@ -380,7 +505,76 @@ public:
     float spotAlpha = 0.0f;
     bool spotParked = false; // faded out by a pause, shown again when it ends
 
+    // --- End-of-level fireworks (scene_game_play_fireworks.cpp) ---------------------------
+    static constexpr std::size_t kSaluteSounds = 24;
+    static constexpr float kFadePerSecond = 15.0f;
+    static constexpr float kFadeDone = 210.0f;
+    static constexpr float kFadeBlack = 255.0f;
+
+    // A firework: its model and the variant bursting with it (either may be none when its
+    // file is missing), launched at a random point or from the bottom centre.
+    struct Firework {
+        std::unique_ptr<ruvo::MOModel> model;
+        std::unique_ptr<ruvo::MOModel> secondModel;
+        bool scattered = false;
+    };
+    // A paper streamer falling down the screen, turning by its motion (1 to 9).
+    struct Streamer {
+        ruvo::Texture* texture = nullptr; // shared
+        ruvo::Matrix4f matrix;            // orientation and position in pixels
+        float speed = 0.0f;               // pixels a second
+        float size = 0.0f;
+        std::int32_t motion = 1;
+    };
+
+    // One frame of fireworks over the results screen (the world pass calls it).
+    void updateFireworks();
+    // Appends a firework of "store/models/<name>" with "store/models/animation/<name>" and, when
+    // secondName is given, its variant; the firework clock starts again.
+    void loadFirework(const std::string& name, const char* secondName, bool scattered);
+    // Each loads its salvo only while no firework is loaded.
+    void spawnSmallSalvo();
+    void spawnLargeSalvo();
+    void spawnFinale();
+    void releaseFireworks();
+
+    std::vector<Firework> fireworks;
+    std::vector<Streamer> streamers;
+    // The salute of each of the first 24 firework places; made by the level's loading and
+    // owned by the sound manager. Empty without one.
+    std::vector<ruvo::Sound*> fireworkSounds;
+    float fireworkTime = 0.0f; // seconds since the salvo was loaded
+    float fadeAlpha = 0.0f;    // the finale's black, 0 to 255
+    std::unique_ptr<ruvo::VertexBatch> streamerBatch;
+
 private:
+    // The world pass's parts, in their order.
+    void drawClouds(float dt);
+    void drawLeafFalls(float dt);
+    void drawFigures(float dt);
+    void drawFigure(std::size_t side, float dt);
+    void drawLocationModel();
+    void drawBirdsOfPrey(float dt);
+    void drawGroundPass();
+    void removeFinishedCreatures();
+    void removeFinishedItems();
+    void drawTrees(float dt);
+    void drawInsects(float dt);
+    void drawGrass(float dt);
+    void drawVane(float dt);
+    void drawTutorialSquare();
+    void drawEntities(bool refresh);
+    void drawVehicles(float dt);
+    void drawVehicle(std::size_t side, ruvo::MOModel* vehicle, float dt);
+    void drawSkyEffects(float dt);
+    void handHudTransforms();
+    bool fireworksDue();
+    void drawSpotlight();
+    // The fireworks' parts.
+    void drawFinaleFade();
+    void stepStreamers(bool done);
+    void addStreamer();
+    void launchFireworks(bool done);
     // The game step's parts, in their order.
     void runStatusAction(GameStatus status);
     void stepCritters();
@@ -399,11 +593,10 @@ private:
     // Every field back to its constructed value, the content scope, HUD and checker anew.
     void resetToConstructed();
     // Stand-ins for the steps other parts of the level own: the tutorial's step machine (which
-    // ends with the game step) and its help texts, the world pass's spotlight step, the bear
-    // check and the timed flying targets of the critter spawning.
+    // ends with the game step) and its help texts, the bear check and the timed flying targets
+    // of the critter spawning.
     void stepTutorialMachine();
     void stepTutorialText();
-    void stepSpotlight();
     void stepBearSpawning();
     void stepTimedTargets();
 

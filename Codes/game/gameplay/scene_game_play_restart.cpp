@@ -55,6 +55,7 @@ void SceneGamePlay::resetToConstructed() {
     // The triggers went with the object; the checker's handler with them.
     clearTriggers();
     levelScript.reset();
+    releaseFireworks();
     clearEntities();
     deleteLocationInstances();
     if (ruvo::SoundManager* manager = ruvo::DeviceManager::getInstance().getSoundManager())
@@ -172,6 +173,16 @@ void SceneGamePlay::resetToConstructed() {
     trailTexture = columnTexture = selectionTexture = nullptr;
     cloudTextures = {};
     tripState.fill(kTripAtHome);
+
+    // The world pass's own; the 24 salutes stay the sound manager's, and the loading makes
+    // them only while there are none.
+    fireworkTime = 0.0f;
+    fadeAlpha = 0.0f;
+    leafCountdowns = {};
+    npcRestTimers = {};
+    vehicleTags = {};
+    transportModelLoads = 0;
+    standInCalls.clear();
 
     // Cursors, camera lock, the shop counter.
     defaultCursor = hammerCursor1 = hammerCursor2 = nullptr;

@@ -676,22 +676,6 @@ void SceneGamePlay::updateRescue() {
     }
 }
 
-// --- The spotlight --------------------------------------------------------------------------
-
-void SceneGamePlay::startSpotlight(float x, float y, float radius, std::int32_t duration) {
-    spotTarget = {x, y};
-    spotCentre = {x, y};
-    spotRadius = radius;
-    spotTargetRadius = radius;
-    spotDuration = duration;
-    spotState = 1;
-}
-
-void SceneGamePlay::hideSpotlight() {
-    spotDuration = 1000;
-    spotState = 6;
-}
-
 // --- Stand-ins ------------------------------------------------------------------------------
 
 void SceneGamePlay::stepTutorialMachine() {
@@ -700,12 +684,7 @@ void SceneGamePlay::stepTutorialMachine() {
 }
 
 void SceneGamePlay::stepTutorialText() {}
-void SceneGamePlay::stepSpotlight() {}
 void SceneGamePlay::stepBearSpawning() {}
 void SceneGamePlay::stepTimedTargets() {}
-void SceneGamePlay::applyCollectionEffects() {}
-bool SceneGamePlay::addComboPoints(float) {
-    return false;
-}
 
 } // namespace grv
