@@ -431,7 +431,6 @@ public:
     // One step of the spotlight's states, at the end of the frame's update.
     void stepSpotlight();
 
-
     // --- The game step (scene_game_play_step.cpp) -----------------------------------------
     // A field added to the level must get its constructed value back in resetToConstructed
     // (scene_game_play_restart.cpp), or a restarted level starts with what the last one left.

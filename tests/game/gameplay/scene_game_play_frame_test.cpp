@@ -384,7 +384,7 @@ TEST_F(SceneGamePlayStepTest, TheCombometerDrainsFasterTheHigherItRose) {
         EXPECT_EQ(level.comboValue, row.shown - 1.0f) << row.shown;
         frame();
         EXPECT_EQ(level.comboValue, row.shown - 2.0f) << row.shown;
-        EXPECT_EQ(level.gameMenu->getCalls().back(),
+        EXPECT_EQ(lastCombometerLine(level),
                   "setCombometerValue(" + std::to_string(int(row.shown) - 2) + ")");
     }
 }
@@ -424,7 +424,7 @@ TEST_F(SceneGamePlayStepTest, AnEmptyingCombometerForgetsItsRiseAndReward) {
     advanceTick(600);
     frame();
     EXPECT_FLOAT_EQ(level.comboValue, -0.5f);
-    EXPECT_EQ(level.gameMenu->getCalls().back(), "setCombometerValue(0)");
+    EXPECT_EQ(lastCombometerLine(level), "setCombometerValue(0)");
 }
 
 // --- The rescue -----------------------------------------------------------------------------

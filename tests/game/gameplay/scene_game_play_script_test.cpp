@@ -369,7 +369,13 @@ TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
         level->gameMenu->takeCalls();
         testsupport::LogCapture log;
         EXPECT_TRUE(level->loadLevel(profile().getCurrentLevelName()));
-        EXPECT_EQ(log.text(), "");
+        // A timed drop makes and deletes a creature of its kind to load its assets, and a
+        // creature's deletion is logged; nothing else may be.
+        std::string text = log.text();
+        const std::string farewell = "\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n";
+        for (std::size_t at; (at = text.find(farewell)) != std::string::npos;)
+            text.erase(at, farewell.size());
+        EXPECT_EQ(text, "");
         ASSERT_NE(level->levelScript, nullptr);
         EXPECT_FALSE(level->buildings.empty());
         EXPECT_FALSE(profile().getGoals().empty());

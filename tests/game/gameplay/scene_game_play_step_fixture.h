@@ -1,5 +1,5 @@
 // The farm level's game step on the scene harness: the fixture the step's tests share (a
-// loaded level, sounds in its bank, the HUD's calls without the combometer's every-step line,
+// loaded level, sounds in its bank, the HUD's calls without the lines of every frame,
 // cursors, a complete collection, moles holding products) and its small helper classes.
 #pragma once
 
@@ -90,13 +90,22 @@ protected:
             0);
     }
 
-    // The HUD's calls since the last look, without the combometer's every-step line.
+    // The HUD's calls since the last look, without the lines of every frame: the combometer's
+    // value and the world pass's matrices.
     static std::vector<std::string> hud(SceneGamePlay& level) {
         std::vector<std::string> out;
         for (std::string& line : level.gameMenu->takeCalls())
-            if (line.rfind("setCombometerValue(", 0) != 0)
+            if (line.rfind("setCombometerValue(", 0) != 0 && line.rfind("setHudTransform", 0) != 0)
                 out.push_back(std::move(line));
         return out;
+    }
+    // The combometer value the HUD was last given, as its line.
+    static std::string lastCombometerLine(const SceneGamePlay& level) {
+        const std::vector<std::string>& calls = level.gameMenu->getCalls();
+        for (auto line = calls.rbegin(); line != calls.rend(); ++line)
+            if (line->rfind("setCombometerValue(", 0) == 0)
+                return *line;
+        return {};
     }
 
     // A cursor object of the window layer, destroyed with the test.

@@ -311,8 +311,7 @@ TEST_F(SceneGamePlayStepTest, APauseParksTheSpotlightAndItsEndBringsItBack) {
     SceneGamePlay& level = makeLevel();
     level.setStatus(grv::GAME_STATUS_PLAY);
     level.startSpotlight(400.0f, 300.0f, 120.0f, 2500);
-    level.spotState = 5;
-    level.spotRadius = 130.0f; // pulsing
+    frames(3);
     level.gameMenu->showShop(2);
     level.tutorialShopCounter = 3;
     hud(level);
@@ -323,18 +322,23 @@ TEST_F(SceneGamePlayStepTest, APauseParksTheSpotlightAndItsEndBringsItBack) {
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_PAUSE);
     EXPECT_EQ(level.getStatusStack().size(), 2u);
     EXPECT_EQ(level.tutorialShopCounter, 0);
+    const float radius = level.spotRadius;
+    const ruvo::Vector2f centre = level.spotCentre;
     frame();
     EXPECT_EQ(hud(level), (std::vector<std::string>{"showPause(true)"}));
     EXPECT_EQ(sound().take(), (std::vector<std::string>{"pauseMusic"}));
     EXPECT_TRUE(level.cameraLocked);
+    // Faded out (the fade has begun) where it stood.
     EXPECT_TRUE(level.spotParked);
-    EXPECT_EQ(level.spotState, 6);
+    EXPECT_GE(level.spotState, 6);
     EXPECT_EQ(level.spotDuration, 1000);
-    EXPECT_FLOAT_EQ(level.spotRadius, 130.0f);
-    EXPECT_FLOAT_EQ(level.spotCentre.x, 400.0f);
-    level.spotState = 8; // fading on
-    frame();             // parked once only
-    EXPECT_EQ(level.spotState, 8);
+    EXPECT_FLOAT_EQ(level.spotRadius, radius);
+    EXPECT_FLOAT_EQ(level.spotCentre.x, centre.x);
+    EXPECT_FLOAT_EQ(level.spotCentre.y, centre.y);
+    level.spotDuration = 4321;
+    frame(); // parked once only
+    EXPECT_EQ(level.spotDuration, 4321);
+    level.spotDuration = 1000;
 
     level.setStatus(grv::GAME_STATUS_UNPAUSE);
     hud(level);
@@ -345,11 +349,13 @@ TEST_F(SceneGamePlayStepTest, APauseParksTheSpotlightAndItsEndBringsItBack) {
     EXPECT_EQ(hud(level), (std::vector<std::string>{"showPause(false)", "showShop(2)"}));
     EXPECT_EQ(sound().take(), (std::vector<std::string>{"resumeMusic"}));
     EXPECT_FALSE(level.cameraLocked);
+    // Started again towards its target with the radius it had; the spotlight's own step has
+    // begun closing in.
     EXPECT_FALSE(level.spotParked);
-    EXPECT_EQ(level.spotState, 1);
+    EXPECT_EQ(level.spotState, 2);
     EXPECT_FLOAT_EQ(level.spotTarget.x, 400.0f);
     EXPECT_FLOAT_EQ(level.spotTarget.y, 300.0f);
-    EXPECT_FLOAT_EQ(level.spotTargetRadius, 130.0f);
+    EXPECT_FLOAT_EQ(level.spotTargetRadius, radius);
     EXPECT_EQ(level.spotDuration, 1000);
 }
 
@@ -415,6 +421,10 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         level.spotState = 5;
         level.cameraLocked = true;
         level.timedDrops[0].done = true;
+        // The salutes the loading made: the sound manager's, kept for every reload.
+        for (std::size_t i = level.fireworkSounds.size(); i < SceneGamePlay::kSaluteSounds; ++i)
+            level.fireworkSounds.push_back(sound().makeSound("salute", 0, nullptr, 0));
+        const std::vector<ruvo::Sound*> salutes = level.fireworkSounds;
         level.setStatus(grv::GAME_STATUS_PLAY);
         frame();
         level.setStatus(restart);
@@ -462,6 +472,7 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_EQ(level.getLock(5), 0);
         EXPECT_EQ(level.spotState, 0);
         EXPECT_EQ(level.drift.x + level.drift.y + level.drift.z, 0.0f);
+        EXPECT_EQ(level.fireworkSounds, salutes);
         // The reload's drop, once, and not yet done.
         ASSERT_EQ(level.timedDrops.size(), 1u);
         EXPECT_FALSE(level.timedDrops[0].done);
@@ -494,6 +505,78 @@ TEST_F(SceneGamePlayStepTest, TheResultsRestartButtonRestartsTheLevel) {
     EXPECT_EQ(level.gameMenu->getCalls().front(), "load()"); // a HUD made anew
     EXPECT_EQ(frontEnd.requests, (std::vector<std::int32_t>{0, 20}));
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
+}
+
+// --- A scripted level -----------------------------------------------------------------------
+
+// A level that loads as the level's loading will: the profile's level state afresh, then the
+// script of the profile's current level.
+class ScriptedLevel : public SceneGamePlay {
+public:
+    using SceneGamePlay::SceneGamePlay;
+    void load() override {
+        SceneGamePlay::load();
+        grv::ProfileManager& profile = grv::ProfileManager::getInstance();
+        profile.resetLevelState();
+        levelIndex = profile.getCurrentLevelIndex();
+        loadLevel(profile.getCurrentLevelName());
+    }
+};
+
+TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsInPlace) {
+    ASSERT_EQ(profile().setCurrentLevelByName("5_home_sweet_home"), 4);
+    auto& level = makeScene<ScriptedLevel>(2);
+    events.watch(level);
+    testsupport::LogCapture log;
+    level.load();
+    ASSERT_NE(level.levelScript, nullptr);
+
+    // From opening to the goals, then into play; a minute on, the script's two chickens.
+    const auto playUntilFinished = [&] {
+        EXPECT_EQ(level.goldTime, 330000u);
+        ASSERT_EQ(level.timedDrops.size(), 1u);
+        EXPECT_FALSE(level.timedDrops[0].done);
+        EXPECT_EQ(level.globalEvents.count("BONUS_DOLLI"), 1u);
+        EXPECT_TRUE(level.creatures.empty());
+        EXPECT_FALSE(profile().areGoalsMet());
+        frames(2);
+        ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
+        level.gameMenu->clickButton("goals-button-ok");
+        frames(3); // 19, 2, 3
+        ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
+        frames(5);
+        EXPECT_TRUE(level.creatures.empty());
+        advanceTick(60000);
+        frame();
+        ASSERT_EQ(level.creatures.size(), 2u);
+        for (const std::unique_ptr<grv::Creature>& chicken : level.creatures)
+            EXPECT_EQ(chicken->kind, grv::CREATURE_CHICKEN);
+        EXPECT_TRUE(level.timedDrops[0].done);
+        // All goals met: the medal, the results.
+        events.take();
+        profile().fillGoals();
+        frame();
+        EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_FINISH);
+        EXPECT_EQ(profile().getLastMedal(), 2);
+        EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL), (std::vector<std::string>{"11 2 i:5"}));
+        frames(2);
+        EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_RESULTS_SCREEN);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(playUntilFinished());
+    level.gameMenu->clickButton("results-button-restart");
+    frontEnd.requests.clear();
+    frame(); // the restart: everything afresh and the script run again
+    EXPECT_EQ(frontEnd.requests, (std::vector<std::int32_t>{0, 20}));
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
+    ASSERT_NE(level.levelScript, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(playUntilFinished());
+    level.gameMenu->clickButton("results-button-ok");
+    frame(); // nothing awarded: straight out
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL).size(), 2u); // finished, then left
+    EXPECT_EQ(log.count("exception"), 0) << log.text();
 }
 
 } // namespace
