@@ -650,6 +650,34 @@ TEST_F(LevelLoadTest, TheLevelIsLeftOpeningWithItsStateCleared) {
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL), (std::vector<std::string>{"11 0 i:13"}));
 }
 
+// A restart in place loads the level again over what the first load left: the window is not
+// left showing a cursor of the old load, the tags point into the new location model, and the
+// level's transports start from the level's own.
+TEST_F(LevelLoadTest, ARestartLoadsTheLevelAgainOverTheFirstLoad) {
+    SceneGamePlay& level = loadedLevel(3);
+    ruvo::DeviceManager& device = owner();
+    device.setCursor(level.hammerCursor2);
+    profile().setTransportLevel(grv::ProfileManager::kCar, 2);
+    level.loadTransportModels();
+    level.restartInPlace();
+    EXPECT_EQ(device.getCurrentCursor(), device.getGameCursor());
+    EXPECT_NE(level.hammerCursor1, nullptr);
+    EXPECT_NE(level.hammerCursor2, nullptr);
+    ASSERT_NE(level.locationModel, nullptr);
+    EXPECT_EQ(level.standTags[0], level.locationModel->getTag("tag_car"));
+    EXPECT_EQ(level.vaneTag, level.locationModel->getTag("tag_vane"));
+    EXPECT_EQ(level.emitters.size(), 1u);
+    EXPECT_EQ(level.fireworkSounds.size(), 24u);
+    // The level's state starts afresh: the first level has no car of its own.
+    EXPECT_EQ(level.carModel, nullptr);
+    EXPECT_EQ(level.sounds.getSound("truck"), nullptr);
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TO_OPEN);
+    level.setStatus(grv::GAME_STATUS_PLAY);
+    frames(3);
+    destroyScene();
+    EXPECT_EQ(device.getCurrentCursor(), device.getGameCursor());
+}
+
 // The slots' tags lie far enough apart that the largest building's pick sphere meets no other
 // on the screen at the level's first camera.
 TEST_F(LevelLoadTest, TheBuildingPlacesDoNotOverlapOnTheScreen) {
