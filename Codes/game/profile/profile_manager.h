@@ -90,6 +90,10 @@ public:
     // A manager built as the singleton is, reading its data through content (tests make their
     // own, with APPDATA on a temporary folder and a small store in the current folder).
     explicit ProfileManager(ruvo::ContentManager& content);
+    // The scripts' form (ProfileManager.new): a second, empty manager beside the singleton.
+    // The arguments are ignored; every list is empty and every other member zero, no file is
+    // read, the device and the locale are left alone, and there is no listener.
+    explicit ProfileManager(const Diluculum::LuaValueList& arguments);
     ~ProfileManager() override;
 
     // Profiles. selectProfile makes entry current, then reads its file when there is one.

@@ -520,11 +520,22 @@ private:
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         particles.init(1.0f, 0.1f);
         particles.loadStartupEffects("store/particles/default.ptc");
+        // Any scope a scene pops forgets the textures the atlases took out of the content
+        // manager's keeping, so they are noted now, while the table still lists them.
+        noteAtlasTextures();
     }
     void stopParticles() {
         if (!particlesStarted)
             return;
         particlesStarted = false;
+        noteAtlasTextures();
+        ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
+        delete &particles;
+        particleDevice.reset();
+        ptc::reset();
+    }
+    // The atlas textures the content manager still lists, kept for stopRenderer to delete.
+    void noteAtlasTextures() {
         ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         for (std::int32_t i = 0; i < particles.getAtlasCount(); ++i) {
@@ -540,9 +551,6 @@ private:
                         atlasTextures.end())
                     atlasTextures.push_back(texture);
         }
-        delete &particles;
-        particleDevice.reset();
-        ptc::reset();
     }
 
     std::size_t liveBefore = d3d9::liveObjectCount();
