@@ -193,10 +193,10 @@ TEST_F(FrontEndCreation, TheStepsInOrderAsOneSequence) {
 
 TEST_F(FrontEndCreation, WhatTheBuildingLeavesBehind) {
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    // The bank of the sample store: the creatures bring the click.
+    // The whole bank, from the sample store.
     for (const char* name : {"menu_theme1", "sfx_back", "sfx_buy", "sfx_cash", "sfx_chute",
-                             "sfx_city", "sfx_farm", "sfx_ok", "sfx_pages", "sfx_pause",
-                             "sfx_pickup", "sfx_quest", "sfx_sattelite", "sfx_win"})
+                             "sfx_city", "sfx_click", "sfx_farm", "sfx_ok", "sfx_pages",
+                             "sfx_pause", "sfx_pickup", "sfx_quest", "sfx_sattelite", "sfx_win"})
         EXPECT_NE(front->getSounds().getSound(name), nullptr) << name;
     ASSERT_NE(front->getCloudsUpSound(), nullptr);
     ASSERT_NE(front->getCloudsDownSound(), nullptr);
@@ -230,8 +230,7 @@ TEST_F(FrontEndCreation, MissingContentIsLoggedAndTheLoadingGoesOn) {
     testsupport::LogCapture capture;
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
     EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/hare.'")) << capture.text();
-    EXPECT_TRUE(capture.contains("SoundBank::LoadSound() Loading sound from "
-                                 "'store/sounds/sfx_click' failed"));
+    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/animation/ufo_idle.'"));
     EXPECT_NE(front->getPlanet(), nullptr);
     EXPECT_TRUE(factory->dialog != nullptr);
 }

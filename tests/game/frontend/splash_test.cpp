@@ -244,8 +244,8 @@ TEST_F(Splash, TheGameShowsItsLogosAndReachesTheMainMenu) {
         EXPECT_NE(findInWindows(child), nullptr) << child;
     EXPECT_EQ(front->getLoadingProgress(), 100);
     // Nothing the splash and the loading window show is missing. The preloads name the models,
-    // animations and fireworks of the scenes that come later, and the bank a click and the
-    // confirmation a layout that other parts of the game bring.
+    // animations and fireworks of the scenes that come later, and the confirmation is a layout
+    // that the cut-scene dialog brings.
     std::vector<std::string> missing;
     std::istringstream lines(capture.text());
     for (std::string line; std::getline(lines, line);) {
@@ -254,7 +254,6 @@ TEST_F(Splash, TheGameShowsItsLogosAndReachesTheMainMenu) {
             continue;
         const bool later = line.find("'store/models/") != std::string::npos ||
                            line.find("'store/textures/firework/") != std::string::npos ||
-                           line.find("'store/sounds/sfx_click'") != std::string::npos ||
                            line.find("'store/gui/confirmation.ui'") != std::string::npos;
         if (!later || line.find("map_clouds") != std::string::npos)
             missing.push_back(line);
