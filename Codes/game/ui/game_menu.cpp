@@ -1,20 +1,31 @@
 // The in-game menu stand-in: its log, and the effects the level relies on.
 #include "ui/game_menu.h"
 
+#include "core/string_utils.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
+#include "ui/cutscene_menu.h"
 
 #include <cstdio>
 
 namespace grv {
 
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
-    : controller(controller_), gameUI(gameUI_) {}
+    : controller(controller_), gameUI(gameUI_),
+      dialog(std::make_unique<CutsceneMenu>(controller_)) {}
 
 GameMenu::~GameMenu() = default;
 
 void GameMenu::load() {
     record("load");
+    dialog->load();
+}
+
+void GameMenu::render() {
+    if (!isDialogActive())
+        return;
+    dialog->render();
+    dialogActive = dialog->isWindowShown();
 }
 
 // --- The HUD ------------------------------------------------------------------------------
@@ -189,6 +200,7 @@ void GameMenu::updateCollectionsScreen() {
 
 void GameMenu::showTutorialText(const std::string& textKey, bool withNext) {
     record("showTutorialText", textKey, withNext);
+    dialog->showHelperText(ruvo::toWString(textKey), withNext);
     controller->setStatus(withNext ? GAME_STATUS_TUTORIAL_DIALOG
                                    : GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
 }
@@ -200,43 +212,63 @@ void GameMenu::showTutorialDialog(bool show) {
         dialogActive = true;
         if (status != GAME_STATUS_TUTORIAL_DIALOG && status != GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ)
             savedStatus = status;
-        return;
+    } else {
+        if (savedStatus != GAME_STATUS_NONE && status != GAME_STATUS_RESTART)
+            controller->setStatus(savedStatus);
+        else
+            savedStatus = GAME_STATUS_NONE;
+        if (dialog->isConfirmationShown()) {
+            dialogActive = false;
+            dialog->showSkipConfirmation(false);
+        }
     }
-    if (savedStatus != GAME_STATUS_NONE && status != GAME_STATUS_RESTART)
-        controller->setStatus(savedStatus);
-    else
-        savedStatus = GAME_STATUS_NONE;
+    dialog->showDialog(show);
+}
+
+bool GameMenu::isDialogActive() const {
+    const GameStatus status = controller->getStatus();
+    return dialogActive &&
+           (status == GAME_STATUS_TUTORIAL_DIALOG || status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
 }
 
 bool GameMenu::takeTutorialNext() {
     record("takeTutorialNext");
-    const bool pressed = tutorialNext;
-    tutorialNext = false;
-    return pressed;
+    return dialog->takeNextPressed();
 }
 
 bool GameMenu::takeSkipConfirmed() {
     record("takeSkipConfirmed");
-    const bool confirmed = skipConfirmed;
-    skipConfirmed = false;
-    return confirmed;
+    return dialog->takeSkipConfirmed();
 }
 
 // --- Input --------------------------------------------------------------------------------
 
+// The tutorial dialog's statuses give the pointer to the dialog: all of it while the world
+// waits for it, first otherwise.
+template <class Call> bool GameMenu::routePointer(Call toDialog) {
+    const GameStatus status = controller->getStatus();
+    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
+        toDialog();
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && toDialog())
+        return true;
+    return pointerOverHud;
+}
+
 bool GameMenu::onPointerMove(std::int32_t x, std::int32_t y) {
     record("onPointerMove", x, y);
-    return pointerOverHud;
+    return routePointer([&] { return dialog->onPointerMove(x, y); });
 }
 
 bool GameMenu::onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) {
     record("onPointerDown", x, y, button);
-    return pointerOverHud;
+    return routePointer([&] { return dialog->onPointerDown(x, y, button); });
 }
 
 bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) {
     record("onPointerUp", x, y, button);
-    return pointerOverHud;
+    return routePointer([&] { return dialog->onPointerUp(x, y, button); });
 }
 
 void GameMenu::onResize(std::int32_t width, std::int32_t height) {

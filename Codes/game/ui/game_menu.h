@@ -4,13 +4,18 @@
 // the few operations whose effects the level relies on have them: the goals popup sets the
 // goals statuses, the help screens' closing returns to the pause, the tutorial text sets the
 // dialog status, the tutorial dialog remembers and restores the status, the shop remembers its
-// mode, the collection choice applies once it has closed. No control is made: the operations
-// that hand back a board or a progress bar give none.
+// mode, the collection choice applies once it has closed. No HUD control is made: the
+// operations that hand back a board or a progress bar give none.
 //
-// Tests read the log (getCalls, takeCalls, countCalls) and work the switches a player would:
-// the dialog's next button (pressTutorialNext), the skip confirmation (confirmSkip), closing the
-// collection choice (closeCollectionsChoice) and the pointer over the HUD (pointerOverHud,
-// which every pointer operation answers).
+// The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
+// the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
+// dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
+// and takeSkipConfirmed.
+//
+// Tests read the log (getCalls, takeCalls, countCalls), click the dialog's buttons, and work
+// the switches a player would on the HUD: closing the collection choice
+// (closeCollectionsChoice) and the pointer over the HUD (pointerOverHud, which the pointer
+// operations answer when the dialog does not take the event).
 //
 // Adding an operation: declare it below with the HUD's own name and arguments, and in
 // game_menu.cpp give it a body that starts with record("name", arguments...) and then does
@@ -20,6 +25,7 @@
 #include "core/matrix.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,7 @@ class Window;
 
 namespace grv {
 
+class CutsceneMenu;
 class GameController;
 class IGameUICallback;
 
@@ -46,8 +53,10 @@ public:
     GameMenu& operator=(const GameMenu&) = delete;
     virtual ~GameMenu();
 
-    // Loads the HUD's layouts.
+    // Loads the HUD's layouts and the dialog's.
     void load();
+    // The frame: the tutorial dialog while it is active (not logged: every frame).
+    void render();
 
     // --- The HUD -------------------------------------------------------------------------
     void showHud(bool show);
@@ -110,19 +119,23 @@ public:
     void updateCollectionsScreen();
 
     // --- The tutorial dialog -------------------------------------------------------------
-    // withNext: GAME_STATUS_TUTORIAL_DIALOG (the world waits for the next button), else
-    // GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ.
+    // The dialog's helper text; withNext: GAME_STATUS_TUTORIAL_DIALOG (the world waits for the
+    // next button), else GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ.
     void showTutorialText(const std::string& textKey, bool withNext);
     // Opening remembers the status unless it is a tutorial-dialog status; closing puts the
-    // remembered status back, unless the level is restarting (then it is forgotten).
+    // remembered status back, unless the level is restarting (then it is forgotten), and
+    // takes a skip question down. Then the dialog opens or closes.
     void showTutorialDialog(bool show);
+    // The dialog is in use and the status is a tutorial-dialog status.
+    bool isDialogActive() const;
     // True once after the next button was pressed, clearing it.
     bool takeTutorialNext();
     // True once after skipping the tutorial was confirmed, clearing it.
     bool takeSkipConfirmed();
 
     // --- Input ---------------------------------------------------------------------------
-    // True when the HUD took the event.
+    // True when the HUD took the event. In GAME_STATUS_TUTORIAL_DIALOG the dialog takes every
+    // event; in GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ it is asked first.
     bool onPointerMove(std::int32_t x, std::int32_t y);
     bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button);
     bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button);
@@ -139,11 +152,11 @@ public:
     std::vector<std::string> takeCalls();
     // The logged calls of one operation.
     int countCalls(const std::string& name) const;
-    void pressTutorialNext() { tutorialNext = true; }
-    void confirmSkip() { skipConfirmed = true; }
     void closeCollectionsChoice() { collectionsShown = false; }
     // What every pointer operation answers.
     bool pointerOverHud = false;
+
+    CutsceneMenu& getDialog() { return *dialog; }
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
@@ -165,6 +178,7 @@ private:
         keep(std::move(line));
     }
     void keep(std::string line);
+    template <class Call> bool routePointer(Call toDialog);
 
     std::vector<std::string> calls;
     std::int32_t goalsMode = 0;
@@ -173,8 +187,7 @@ private:
     std::int32_t savedStatus = 7;
     bool dialogActive = false;
     bool collectionsShown = false;
-    bool tutorialNext = false;
-    bool skipConfirmed = false;
+    std::unique_ptr<CutsceneMenu> dialog;
 };
 
 } // namespace grv

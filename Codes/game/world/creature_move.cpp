@@ -238,8 +238,9 @@ bool Creature::walkStep() {
     const ruvo::Vector3f move = facing * (walkSpeed * dt);
     const std::vector<Creature*> list = scene ? scene->getCreatures() : std::vector<Creature*>{};
     const bool bearPresent =
-        list.size() > kBearCompany &&
-        std::any_of(list.begin(), list.end(), [](const Creature* c) { return c && c->isBear(); });
+        list.size() > kBearCompany && std::any_of(list.begin(), list.end(), [](const Creature* c) {
+            return c && c->model && c->isBear();
+        });
     const bool crowded = list.size() >= kCrowd;
     const ruvo::Vector3f candidate{at.x + move.x, at.y + move.y, 0.0f};
     float penetration = 0.0f;

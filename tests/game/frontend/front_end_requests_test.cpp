@@ -306,10 +306,14 @@ TEST_F(FrontEndRequests, TheDialogStaysOverTheScreenUntilItsWindowCloses) {
     EXPECT_EQ(log.with("dialog"), std::vector<std::string>{"dialog render"});
     factory->dialog->showDialog(false);
     log.clear();
+    // The window closes in its 1.3 s animation, rendered every frame, the one that finds it
+    // closed included; then no more.
+    const int closing = runUntil([&] { return !front->isDialogShown(); }, 100);
+    EXPECT_GT(closing, 60);
+    EXPECT_EQ(log.with("dialog render").size(), std::size_t(closing));
+    log.clear();
     frames(2);
-    // The frame that finds it closed renders it once more.
-    EXPECT_EQ(log.with("dialog render").size(), 1u);
-    EXPECT_FALSE(front->isDialogShown());
+    EXPECT_EQ(log.with("dialog render"), std::vector<std::string>{});
 }
 
 } // namespace

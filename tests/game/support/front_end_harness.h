@@ -50,11 +50,13 @@
 #include "frontend/user_menu_manager.h"
 #include "gameplay/scene_game.h"
 #include "gui/container.h"
+#include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "main/application.h"
 #include "resource/data.h"
 #include "ui/cutscene_menu.h"
+#include "ui/game_controls.h"
 #include "ui/help_achieve.h"
 #include "ui/help_animals.h"
 #include "ui/options_menu.h"
@@ -313,8 +315,15 @@ public:
     explicit RecordingDialog(FrontEndLog& log) : log(log) {}
     ~RecordingDialog() override { log.add("dialog deleted"); }
 
-    void load() override { log.add("dialog load"); }
-    void render() override { log.add("dialog render"); }
+    // Under the records the real dialog runs: its layouts, its frames and its state.
+    void load() override {
+        log.add("dialog load");
+        CutsceneMenu::load();
+    }
+    void render() override {
+        log.add("dialog render");
+        CutsceneMenu::render();
+    }
     void showDialog(bool show) override {
         log.add("dialog show " + std::to_string(int(show)));
         CutsceneMenu::showDialog(show);
@@ -326,6 +335,7 @@ public:
     }
     void setWindowLocked(bool locked) override {
         log.add("dialog locked " + std::to_string(int(locked)));
+        CutsceneMenu::setWindowLocked(locked);
     }
     // The next button counts as pressed once after nextPressedOnce is set.
     bool takeNextPressed() override { return std::exchange(nextPressedOnce, false); }
@@ -461,6 +471,8 @@ protected:
             return;
         // The front end draws its own frame, the splash's clear colour included.
         drawExtra = nullptr;
+        // As the game's start does: the dialog's layouts hold popups.
+        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
         active() = this;
         // The content manager's preload thread sleeps through the same call: it still sleeps.
         win::setSleepHook([this, main = std::this_thread::get_id()](win::DWORD ms) {

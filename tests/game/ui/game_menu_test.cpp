@@ -1,11 +1,18 @@
 // The in-game menu's stand-in, driven by a farm level on the scene harness: its log of calls
 // with their arguments, the status effects the level relies on (goals, help, tutorial text and
 // dialog, the collection choice), the shop mode, the switches a test works, and the board
-// rule of upgrade levels.
+// rule of upgrade levels; on the screen driver, its real tutorial dialog: the text shown, the
+// next button and the skip question clicked through the menu's pointer operations.
 #include "game/support/scene_harness.h"
+#include "game/support/screen_driver.h"
 
 #include "gameplay/scene_game_play.h"
+#include "gui/control_factory.h"
+#include "gui/label.h"
+#include "resource/locale_manager.h"
 #include "ui/board_tables.h"
+#include "ui/cutscene_menu.h"
+#include "ui/game_controls.h"
 #include "ui/game_menu.h"
 
 #include <functional>
@@ -139,16 +146,112 @@ TEST_F(GameMenuTest, TheTutorialDialogGivesBackTheStatusItOpenedOver) {
     EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_TUTORIAL_DIALOG);
 }
 
-TEST_F(GameMenuTest, TheNextButtonAndTheSkipAreTakenOnce) {
+// The level's menu on the screen driver: the frames render the menu, and the driver's hand goes
+// through the menu's pointer operations, as the level hands them on.
+class GameMenuDialog : public scenetest::ScreenDriver {
+protected:
+    class MenuPointer : public ruvo::GUI::MenuHandler {
+    public:
+        void onUpdate(ruvo::GUI::Container*) override {}
+        void onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
+                     std::int32_t) override {}
+        bool onPointerMove(std::int32_t x, std::int32_t y) override {
+            return menu->onPointerMove(x, y);
+        }
+        bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override {
+            return menu->onPointerUp(x, y, button);
+        }
+        bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override {
+            return menu->onPointerDown(x, y, button);
+        }
+        GameMenu* menu = nullptr;
+    };
+
+    void SetUp() override {
+        scenetest::ScreenDriver::SetUp();
+        if (HasFatalFailure())
+            return;
+        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
+        ruvo::LocaleManager::getInstance().Load();
+        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
+        level = &makeScene<grv::SceneGamePlay>(1);
+        menu = level->gameMenu.get();
+        pointer.menu = menu;
+        useScreen(&pointer, &menu->getDialog().getMenuManager(), Route::Screen, false);
+        drawExtra = [this] {
+            menu->render();
+            renderer->flush();
+        };
+        level->resetStatus();
+        level->overwriteStatus(grv::GAME_STATUS_PLAY);
+    }
+    std::u16string speech() {
+        auto* label = dynamic_cast<ruvo::GUI::Label*>(find("cutscene-text"));
+        return label && label->GetText() ? label->GetText() : u"";
+    }
+    // The tutorial's dialog opened with a text, as the tutorial opens it.
+    void openWith(const char* key, bool withNext) {
+        menu->showTutorialDialog(true);
+        menu->showTutorialText(key, withNext);
+        ASSERT_GE(runUntil(
+                      [&] {
+                          return menu->getDialog().getState() == grv::DIALOG_IDLE &&
+                                 menu->getDialog().isWindowShown();
+                      },
+                      200),
+                  0);
+    }
+
+    grv::SceneGamePlay* level = nullptr;
+    GameMenu* menu = nullptr;
+    MenuPointer pointer;
+};
+
+TEST_F(GameMenuDialog, TheTutorialsTextNextButtonAndSkipQuestionAreTheDialogs) {
+    openWith("$cutscene_skip", true);
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_TUTORIAL_DIALOG);
+    EXPECT_TRUE(menu->isDialogActive());
+    EXPECT_EQ(speech(), u"Skip this scene?");
+    EXPECT_EQ(menu->getDialog().getMode(), grv::CUTSCENE_MODE_TUTORIAL);
     EXPECT_FALSE(menu->takeTutorialNext());
-    EXPECT_FALSE(menu->takeSkipConfirmed());
-    menu->pressTutorialNext();
-    EXPECT_FALSE(menu->takeSkipConfirmed());
+    ASSERT_TRUE(click("cutscene-next"));
     EXPECT_TRUE(menu->takeTutorialNext());
     EXPECT_FALSE(menu->takeTutorialNext());
-    menu->confirmSkip();
+
+    // The world waits for the dialog: it takes every pointer event.
+    menu->pointerOverHud = false;
+    EXPECT_TRUE(menu->onPointerMove(5, 5));
+    ASSERT_TRUE(click("cutscene-windows-close"));
+    EXPECT_EQ(activeWindow(), "confirmation");
+    EXPECT_EQ(std::u16string(dynamic_cast<ruvo::GUI::Label*>(find("text-confirmation"))->GetText()),
+              u"Skip the rest of the lesson?");
+    EXPECT_FALSE(menu->takeSkipConfirmed());
+    ASSERT_TRUE(click("button-ok-confirmation"));
     EXPECT_TRUE(menu->takeSkipConfirmed());
     EXPECT_FALSE(menu->takeSkipConfirmed());
+
+    // Closing takes the skip question down and gives the status back.
+    menu->showTutorialDialog(false);
+    EXPECT_FALSE(menu->getDialog().isConfirmationShown());
+    EXPECT_FALSE(menu->isDialogActive());
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_PLAY);
+    EXPECT_EQ(menu->getDialog().getState(), grv::DIALOG_CLOSE_REQUESTED);
+}
+
+TEST_F(GameMenuDialog, WithoutTheNextButtonTheHudGetsWhatTheDialogLeaves) {
+    openWith("$cutscene_skip", false);
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
+    EXPECT_FALSE(clickable("cutscene-next"));
+    menu->pointerOverHud = true;
+    EXPECT_TRUE(menu->onPointerMove(2, 2)); // off the dialog: the HUD's answer
+    menu->pointerOverHud = false;
+    EXPECT_FALSE(menu->onPointerMove(2, 2));
+    const ruvo::Vector2f over = find("cutscene-skip")->GetAbsoluteRect().center();
+    EXPECT_TRUE(menu->onPointerMove(std::int32_t(over.x), std::int32_t(over.y)));
+    // Outside the tutorial dialog's statuses the dialog gets nothing.
+    level->overwriteStatus(grv::GAME_STATUS_PLAY);
+    EXPECT_FALSE(menu->onPointerMove(std::int32_t(over.x), std::int32_t(over.y)));
+    EXPECT_FALSE(menu->isDialogActive());
 }
 
 TEST_F(GameMenuTest, TheCollectionChoiceAppliesOnceItHasClosed) {

@@ -5,10 +5,9 @@
 // work and nothing of the level's passes.
 #pragma once
 
+#include "game/support/creature_models.h"
 #include "game/support/scene_harness.h"
 #include "gameplay/scene_game_play.h"
-#include "resource/mo_mesh.h"
-#include "resource/resource_manager.h"
 #include "world/creature.h"
 
 #include <memory>
@@ -16,16 +15,6 @@
 #include <vector>
 
 namespace creaturetest {
-
-inline ruvo::ContentManager& content() {
-    return ruvo::ContentManager::getInstance();
-}
-
-// The sample store's model of a kind, with the clips the creatures play.
-inline std::string modelOf(std::int32_t kind) {
-    const char* name = grv::creatureKindName(kind);
-    return std::string("store/models/") + (name ? name : "chicken") + ".mob";
-}
 
 class CreatureField : public scenetest::SceneHarness {
 protected:
@@ -65,22 +54,6 @@ protected:
         creature.setPosition(x, y, z);
         level->creatures.push_back(std::move(made));
         return creature;
-    }
-
-    static void giveModel(grv::Creature& creature, const std::string& path) {
-        ruvo::MOModel* loaded = content().LoadModel(path);
-        ASSERT_NE(loaded, nullptr) << path;
-        creature.model.reset(ruvo::MOModel::createInstance(loaded));
-        const std::string stem = path.substr(0, path.size() - 4); // without ".mob"
-        const std::string name = stem.substr(stem.rfind('/') + 1);
-        std::vector<std::string> clips{"walk", "idle", "eat", "drop", "appearance", "sleep"};
-        if (name == "bear")
-            clips.push_back("fear_2");
-        for (const std::string& clip : clips)
-            if (ruvo::MOAnimation* animation = content().LoadAnimation(
-                    "store/models/animation/" + name + "_" + clip + ".mobsa"))
-                creature.model->AddAnimation(animation);
-        creature.model->playing = 0;
     }
 
     // n creatures of kind in a row far from the others, 300 apart.

@@ -198,6 +198,24 @@ TEST_F(CreatureTest, EachBearHasABoxModelOfItsOwnWithTenStagesAt2Point3) {
     EXPECT_EQ(soundFile(first, "sfx_click"), "store/sounds/sfx_click.wav");
 }
 
+TEST_F(CreatureTest, ABearIsPickedByThreeStackedSpheresAndAnyOtherCreatureByOne) {
+    for (std::int32_t kind : {1, 2, 3, 4, 5, 6, 7}) {
+        Creature& creature = add(kind, 40.0f, -30.0f, 2.0f);
+        creature.pickId = 17;
+        std::vector<grv::PickShape> shapes;
+        creature.collectPickShapes(shapes);
+        const float r = creature.model->getMaxSizeXY() / 2.0f;
+        ASSERT_EQ(shapes.size(), kind == grv::CREATURE_BEAR ? 3u : 1u) << kind;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            EXPECT_EQ(shapes[i].radius, r);
+            EXPECT_EQ(shapes[i].x, 40.0f);
+            EXPECT_EQ(shapes[i].y, -30.0f);
+            EXPECT_FLOAT_EQ(shapes[i].z, 2.0f + float(i) * r) << kind << " " << i;
+            EXPECT_EQ(shapes[i].id, 17);
+        }
+    }
+}
+
 TEST_F(CreatureTest, WithoutAScriptTheAIStartIsAFatalEntryAndTheEffectsStillLoad) {
     Creature creature(grv::CREATURE_DOG);
     creature.script.reset();
