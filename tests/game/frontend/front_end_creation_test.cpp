@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,7 @@ TEST_F(FrontEndCreation, TheStepsInOrderAsOneSequence) {
         "progress 10",
         "content LoadModel store/models/hare",
     };
-    // The clouds, the planet, the screens with their layouts, the helps, the dialog and the
-    // confirmation's layout.
+    // The clouds and the planet.
     const std::vector<std::string> tail = {
         "content LoadTexture2D store/textures/firework/serpentine_4.png",
         "content LoadModel store/models/map_clouds.mob",
@@ -104,29 +104,32 @@ TEST_F(FrontEndCreation, TheStepsInOrderAsOneSequence) {
         "planet made",
         "planet load",
         "progress 99",
-        "main_menu made",
-        "gui load store/gui/main_menu.ui main_menu",
-        "planet_menu made",
-        "gui load store/gui/planet_menu.ui planet_menu",
-        "options made",
-        "gui load store/gui/options.ui options",
-        "options hide game",
-        "help-achieve made",
-        "help-achieve load",
-        "help-animals made",
-        "help-animals load",
-        "dialog made",
-        "dialog load",
-        "gui load store/gui/confirmation.ui -",
+    };
+    // Then the screens with their layouts, the helps, the dialog and the confirmation's layout
+    // (without what their layouts load for themselves).
+    const std::vector<std::string> screens = {
+        "main_menu made",    "gui load store/gui/main_menu.ui main_menu",
+        "planet_menu made",  "gui load store/gui/planet_menu.ui planet_menu",
+        "options made",      "gui load store/gui/options.ui options",
+        "options hide game", "help-achieve made",
+        "help-achieve load", "help-animals made",
+        "help-animals load", "dialog made",
+        "dialog load",       "gui load store/gui/confirmation.ui -",
         "progress 100",
     };
-    ASSERT_GT(lines.size(), head.size() + tail.size());
+    const auto screensStart = std::find(lines.begin(), lines.end(), "progress 99") + 1;
+    ASSERT_GT(screensStart - lines.begin(), std::ptrdiff_t(head.size() + tail.size()));
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head.size()), head);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - tail.size(), lines.end()), tail);
+    EXPECT_EQ(std::vector<std::string>(screensStart - tail.size(), screensStart), tail);
+    std::vector<std::string> screenLines;
+    for (auto line = screensStart; line != lines.end(); ++line)
+        if (!startsWith(*line, "content "))
+            screenLines.push_back(*line);
+    EXPECT_EQ(screenLines, screens);
 
     // The preloads between them: the progress between their groups, 25 three times.
     const std::vector<std::string> preload(lines.begin() + head.size() - 3,
-                                           lines.end() - tail.size() + 1);
+                                           screensStart - tail.size() + 1);
     std::vector<int> progress;
     std::vector<std::string> bytesOnly, textures;
     for (const std::string& line : preload) {
