@@ -68,6 +68,10 @@ namespace d3d9 {
 // writes them to the standard error.
 void setLogHook(std::function<void(const char* line)> hook);
 
+// The GLSL the device compiles for a shader's code block (a vertex shader gets the clip-space
+// correction after its main); for tools that replay a frame in plain GL.
+std::string glslShaderSource(const std::string& code, bool vertex);
+
 namespace gl {
 // Writes a line through the log hook.
 void note(const char* format, ...) __attribute__((format(printf, 1, 2)));

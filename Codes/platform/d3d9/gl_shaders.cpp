@@ -85,6 +85,10 @@ void sendRegisters(GLint location, const T (&registers)[N][4], std::vector<T>& s
 
 } // namespace
 
+std::string glslShaderSource(const std::string& code, bool vertex) {
+    return vertex ? vertexSource(glslText(code)) : glslText(code);
+}
+
 bool GlDevice::startSharedContext() {
     // Sharing the main window's surface fails on EGL: the context gets a hidden window.
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
@@ -98,7 +102,7 @@ bool GlDevice::startSharedContext() {
 bool GlDevice::compileShader(std::unique_ptr<BackendData>& backend, std::uint32_t serial,
                              GLenum type, const std::string& code) {
     const bool vertex = type == GL_VERTEX_SHADER;
-    const std::string text = vertex ? vertexSource(glslText(code)) : glslText(code);
+    const std::string text = glslShaderSource(code, vertex);
     const bool renderThreadCall = std::this_thread::get_id() == renderThread;
     if (renderThreadCall ? !begin()
                          : !sharedContext || SDL_GL_MakeCurrent(sharedWindow, sharedContext) != 0) {

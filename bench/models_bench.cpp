@@ -1,0 +1,579 @@
+// Skinned hens under the farm camera: the sample chicken at 30 units, walking, N = 1 to 120
+// instances on a grid of the farm's ground at 1280 x 720, each updated then drawn (instances
+// share their meshes, so one is posed and drawn before the next).
+// - On the GL device, multisampled (4 samples) and not: the frame (clear, update and draw of
+//   every hen, present), with its GL draws, GL calls, texture levels and buffer bytes sent.
+// - The same frame written by hand in plain GL on the same kind of context, as the yardstick:
+//   the hens' meshes in buffers of their own, the store's skinned program compiled as the
+//   device compiles it, the textures with their mip levels, per frame the camera's and light's
+//   registers, per hen its world matrix and the registers of its joints, one draw per mesh.
+// - The update alone, and the engine's whole frame (without the clear) on the recording device,
+//   which draws nothing: the engine's own code.
+// "covered" is the share of the frame's pixels the hens cover, the same in both paths. Ratios
+// engine / plain GL are printed last.
+#include "core/device_manager.h"
+#include "core/matrix.h"
+#include "d3d9/gl_api.h"
+#include "d3d9/gl_device.h"
+#include "graphics/camera.h"
+#include "graphics/lights.h"
+#include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "graphics/win32/directx9/directx9_texture.h"
+#include "graphics/win32/directx9/hlsl_program.h"
+#include "resource/mo_material.h"
+#include "resource/mo_mesh.h"
+#include "resource/resource_manager.h"
+#include "system/system.h"
+#include "window/window.h"
+
+#include "bench_support.h"
+#include "gl_bench_support.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kColumns = 12, kRows = 10; // room for 120 hens, 40 units apart
+constexpr float kSpacing = 40.0f;
+constexpr float kHenHeight = 30.0f;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr std::uint32_t kClearColour = 0xFF5A7A3C;
+
+// The grid's places, nearest the middle first, so every count fills the same middle.
+std::vector<ruvo::Vector3f> places() {
+    std::vector<ruvo::Vector3f> all;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            all.emplace_back((float(column) - (kColumns - 1) * 0.5f) * kSpacing, 0.0f,
+                             (float(row) - (kRows - 1) * 0.5f) * kSpacing);
+    std::stable_sort(all.begin(), all.end(), [](const ruvo::Vector3f& a, const ruvo::Vector3f& b) {
+        return a.x * a.x + a.z * a.z < b.x * b.x + b.z * b.z;
+    });
+    return all;
+}
+
+// The sample hen and its walk, loaded in a scope of their own, and count walking instances
+// of it under the farm camera and the sun; everything goes with the farm.
+class Farm {
+public:
+    Farm(ruvo::Renderer& renderer, int count) : renderer(renderer), camera(kWidth, kHeight) {
+        ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
+        content.pushScope("models bench");
+        prototype = content.LoadModel("store/models/chicken.mob");
+        ruvo::MOAnimation* walk =
+            content.LoadAnimation("store/models/animation/chicken_walk.mobsa");
+        if (!prototype || !walk)
+            return;
+        prototype->AddAnimation(walk);
+        // The sample hen is made 30 units high when its file is smaller.
+        const float height = prototype->getSizeY();
+        const float scale =
+            height > 0.0f && height < kHenHeight * 0.5f ? kHenHeight / height : 1.0f;
+        const std::vector<ruvo::Vector3f> at = places();
+        for (int i = 0; i < count; ++i) {
+            hens.emplace_back(ruvo::MOModel::createInstance(prototype));
+            ruvo::MOModel& hen = *hens.back();
+            hen.playAnimation("walk");
+            hen.looping = 1;
+            hen.scale = {scale, scale, scale};
+            hen.transform.m[12] = at[std::size_t(i)].x;
+            hen.transform.m[14] = at[std::size_t(i)].z;
+            hen.update(0.037 * i); // each at its own step
+        }
+        camera.setPosition(ruvo::Vector3f(0.0f, 260.0f, 430.0f));
+        camera.setTarget(ruvo::Vector3f(0.0f, 0.0f, -30.0f));
+        camera.setNear(1.0f);
+        camera.setFar(3000.0f);
+        lights.AddLight("sun", ruvo::Light(-300.0f, 600.0f, 400.0f, 1, 1, 1, 0.95f, 1, 1, 1, 1, 1));
+        renderer.setCamera(&camera);
+        renderer.setLights(&lights);
+        renderer.setClearColor(kClearColour);
+        ok = true;
+    }
+    ~Farm() {
+        renderer.setCamera(nullptr);
+        renderer.setLights(nullptr);
+        hens.clear();
+        ruvo::ContentManager::getInstance().popScope();
+    }
+    Farm(const Farm&) = delete;
+    Farm& operator=(const Farm&) = delete;
+
+    void update() {
+        for (auto& hen : hens)
+            hen->update(kFrameSeconds);
+    }
+    // One frame; after is called after each hen is drawn. Without the clear on the recording
+    // device, whose clears fill its pixels in memory.
+    template <class After> void frame(After after, bool clear = true) {
+        d3d9::IDirect3DDevice9* device = renderer.getDevice();
+        device->BeginScene();
+        if (clear) {
+            renderer.preparePass(); // the camera, the sun, and the clear
+        } else {
+            renderer.setViewProjection(&camera);
+            renderer.applyLights(&lights);
+        }
+        for (std::size_t i = 0; i < hens.size(); ++i) {
+            hens[i]->update(kFrameSeconds);
+            hens[i]->render();
+            after(i);
+        }
+        renderer.flush();
+        device->EndScene();
+        renderer.present();
+    }
+    void frame(bool clear = true) {
+        frame([](std::size_t) {}, clear);
+    }
+
+    ruvo::Renderer& renderer;
+    ruvo::MOModel* prototype = nullptr;
+    std::vector<std::unique_ptr<ruvo::MOModel>> hens;
+    ruvo::Camera camera;
+    ruvo::Lights lights;
+    bool ok = false;
+};
+
+void ModelsFrameGl(benchmark::State& state) {
+    const int count = int(state.range(0));
+    benchsupport::GlRenderer gl(kWidth, kHeight, state.range(1) != 0);
+    if (!gl.gl) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    Farm farm(*gl.renderer, count);
+    if (!farm.ok) {
+        state.SkipWithError("no sample hen in the store");
+        return;
+    }
+    farm.frame(); // buffers, textures and programs made
+    farm.frame();
+    if (state.range(1) == 0) // a multisampled target does not read back
+        state.counters["covered"] =
+            benchsupport::coveredShare(gl.renderer->getDevice(), kClearColour);
+    const d3d9::GlStatistics before = gl.gl->statistics();
+    for (auto _ : state)
+        farm.frame();
+    const d3d9::GlStatistics after = gl.gl->statistics();
+    benchsupport::reportPerFrame(state, "gl_draws", after.draws - before.draws);
+    benchsupport::reportPerFrame(state, "gl_calls", after.glCalls - before.glCalls);
+    benchsupport::reportPerFrame(state, "texture_uploads",
+                                 after.textureUploads - before.textureUploads);
+    benchsupport::reportPerFrame(state, "buffer_bytes", after.bufferBytes - before.bufferBytes);
+}
+
+void ModelsUpdate(benchmark::State& state) {
+    benchsupport::GlRenderer gl(kWidth, kHeight, false);
+    if (!gl.gl) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    Farm farm(*gl.renderer, int(state.range(0)));
+    if (!farm.ok) {
+        state.SkipWithError("no sample hen in the store");
+        return;
+    }
+    farm.frame();
+    for (auto _ : state)
+        farm.update();
+}
+
+// The engine's frame without a GL driver below it.
+void ModelsFrameRecording(benchmark::State& state) {
+    // Without a session or a window the creators make a recording device that logs nothing.
+    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
+    owner.setWindow(nullptr);
+    owner.setWidth(kWidth);
+    owner.setHeight(kHeight);
+    auto* renderer = new ruvo::DirectX9SceneManager(&owner);
+    owner.setRenderer(renderer);
+    renderer->createDirect3D();
+    if (!renderer->onApplicationInit()) {
+        state.SkipWithError("no device");
+        owner.setRenderer(nullptr);
+        return;
+    }
+    {
+        Farm farm(*renderer, int(state.range(0)));
+        if (!farm.ok) {
+            state.SkipWithError("no sample hen in the store");
+        } else {
+            farm.frame(false);
+            for (auto _ : state)
+                farm.frame(false);
+        }
+    }
+    owner.setRenderer(nullptr);
+}
+
+// ---- The plain-GL replay ---------------------------------------------------------------------
+
+// The hardware-skinned vertex the device draws: rest position, four joint bytes, four
+// weights, normal, texture coordinate.
+struct SkinnedVertex {
+    float position[3];
+    std::uint8_t joints[4];
+    float weights[4];
+    float normal[3];
+    float uv[2];
+};
+static_assert(sizeof(SkinnedVertex) == 52);
+
+std::vector<SkinnedVertex> skinnedVertices(const ruvo::MOMesh& mesh) {
+    std::vector<SkinnedVertex> out(mesh.renderVertices.size());
+    const std::vector<ruvo::MOVertex>& vertices = mesh.getVertices();
+    const std::vector<ruvo::MOWeight>& weights = mesh.getWeights();
+    for (std::size_t v = 0; v < out.size(); ++v) {
+        const ruvo::MORenderVertex& rest = mesh.renderVertices[v];
+        SkinnedVertex& s = out[v];
+        s = SkinnedVertex{{rest.position.x, rest.position.y, rest.position.z},
+                          {},
+                          {},
+                          {rest.normal.x, rest.normal.y, rest.normal.z},
+                          {rest.texCoord.x, rest.texCoord.y}};
+        if (v >= vertices.size())
+            continue;
+        for (int k = 0; k < std::min(4, vertices[v].weightCount); ++k) {
+            const std::size_t w = std::size_t(vertices[v].firstWeight + k);
+            if (w < weights.size()) {
+                s.joints[k] = std::uint8_t(weights[w].bone);
+                s.weights[k] = weights[w].bias;
+            }
+        }
+    }
+    return out;
+}
+
+// The code block of one of the program's files, as the device receives it.
+std::string programCode(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<ruvo::ShaderDirectX::ShaderEntry> records;
+    std::string code;
+    ruvo::ShaderDirectX::parseProgramFile(bytes, records, code);
+    return code;
+}
+
+// The 2-D texture's top level as BGRA texels; empty when it has none.
+std::vector<std::uint8_t> topLevel(ruvo::Texture* texture, int& width, int& height) {
+    std::vector<std::uint8_t> texels;
+    auto* object = texture ? static_cast<d3d9::IDirect3DTexture9*>(texture->getHandle()) : nullptr;
+    d3d9::D3DLOCKED_RECT locked{};
+    if (!object || d3d9::FAILED(object->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY)))
+        return texels;
+    width = int(texture->width + texture->addedWidth);
+    height = int(texture->height + texture->addedHeight);
+    texels.resize(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&texels[std::size_t(y) * std::size_t(width) * 4],
+                    static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
+                    std::size_t(width) * 4);
+    object->UnlockRect(0);
+    return texels;
+}
+
+// A GL texture of those texels with every level made by a box filter, as a program that
+// uploads its levels would have it.
+GLuint mippedTexture(d3d9::gl::Api& gl, std::vector<std::uint8_t> texels, int width, int height) {
+    GLuint name = 0;
+    gl.GenTextures(1, &name);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (int level = 0;; ++level) {
+        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      texels.data());
+        if (width == 1 && height == 1)
+            break;
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        std::vector<std::uint8_t> next(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int sx, int sy) {
+                        sx = std::min(sx, width - 1);
+                        sy = std::min(sy, height - 1);
+                        return int(texels[(std::size_t(sy) * std::size_t(width) + sx) * 4 + c]);
+                    };
+                    next[(std::size_t(y) * std::size_t(w) + x) * 4 + c] =
+                        std::uint8_t((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                      at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
+                                     4);
+                }
+        texels.swap(next);
+        width = w;
+        height = h;
+    }
+    return name;
+}
+
+// The registers of a program's constants of one kind, as its last draw left them.
+void readRegisters(const ruvo::ShaderDirectX& program, int kind,
+                   std::vector<std::array<float, 4>>& registers) {
+    for (const auto& [key, constant] : program.getConstants()) {
+        if (constant.kind != kind)
+            continue;
+        for (int r = 0; r < constant.registerCount; ++r) {
+            const std::size_t at = std::size_t(constant.startRegister + r);
+            if (at >= registers.size())
+                registers.resize(at + 1, {0, 0, 0, 0});
+            std::copy_n(&constant.data[std::size_t(r) * 4], 4, registers[at].begin());
+        }
+    }
+}
+
+struct ReplayMesh {
+    GLuint vertices = 0, indices = 0, texture = 0;
+    GLsizei indexCount = 0;
+};
+
+// What a hen's draws take: its world matrix (registers 0 to 3) and its joints' registers.
+struct ReplayHen {
+    std::vector<std::array<float, 4>> world, joints;
+};
+
+GLuint compiled(d3d9::gl::Api& gl, GLenum type, const std::string& text) {
+    GLuint shader = gl.CreateShader(type);
+    const char* source = text.c_str();
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    return shader;
+}
+
+void ModelsReplayGl(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool multisample = state.range(1) != 0;
+    benchsupport::GlRenderer device(kWidth, kHeight, multisample);
+    if (!device.gl) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    d3d9::gl::Api gl;
+    std::string missing;
+    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex) {
+        state.SkipWithError("GL lacks what the replay needs");
+        return;
+    }
+    Farm farm(*device.renderer, count);
+    if (!farm.ok || !farm.prototype->meshes.front()->material ||
+        !farm.prototype->meshes.front()->material->getProgram()) {
+        state.SkipWithError("no sample hen with its skinned program in the store");
+        return;
+    }
+    // One frame of the engine gives each hen's registers and the frame's own.
+    ruvo::ShaderDirectX& program = *farm.prototype->meshes.front()->material->getProgram();
+    const ruvo::ShaderDirectX::ShaderEntry* worldConstant = program.findConstant("mWorld");
+    const ruvo::ShaderDirectX::ShaderEntry* bonesConstant = program.findConstant("bones");
+    if (!worldConstant || !bonesConstant) {
+        state.SkipWithError("the skinned program lacks its constants");
+        return;
+    }
+    const int jointRegisters = farm.prototype->getBindSkeleton()->jointCount * 7;
+    std::vector<ReplayHen> hens(static_cast<std::size_t>(count));
+    farm.frame([&](std::size_t i) {
+        hens[i].world.resize(4);
+        hens[i].joints.resize(std::size_t(jointRegisters));
+        for (int r = 0; r < 4; ++r)
+            std::copy_n(&worldConstant->data[std::size_t(r) * 4], 4, hens[i].world[r].begin());
+        for (int r = 0; r < jointRegisters; ++r)
+            std::copy_n(&bonesConstant->data[std::size_t(r) * 4], 4, hens[i].joints[r].begin());
+    });
+    std::vector<std::array<float, 4>> vertexRegisters(256, {0, 0, 0, 0}), pixelRegisters(32);
+    readRegisters(program, 1, vertexRegisters);
+    readRegisters(program, 0, pixelRegisters);
+    GLint cull = 0, cullMode = GL_BACK, frontFace = GL_CCW;
+    gl.GetIntegerv(GL_CULL_FACE, &cull);
+    gl.GetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    gl.GetIntegerv(GL_FRONT_FACE, &frontFace);
+
+    SDL_Window* window = win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight));
+    benchsupport::ReplayTarget target(gl, kWidth, kHeight, multisample);
+    if (!target.ok) {
+        state.SkipWithError("incomplete framebuffer");
+        return;
+    }
+    GLuint shaders[2] = {
+        compiled(gl, GL_VERTEX_SHADER,
+                 d3d9::glslShaderSource(programCode("store/shaders/skinned.vsb"), true)),
+        compiled(gl, GL_FRAGMENT_SHADER,
+                 d3d9::glslShaderSource(programCode("store/shaders/skinned.psb"), false))};
+    GLuint name = gl.CreateProgram();
+    gl.AttachShader(name, shaders[0]);
+    gl.AttachShader(name, shaders[1]);
+    gl.BindAttribLocation(name, 0, "a_position");
+    gl.BindAttribLocation(name, 1, "a_blendweight");
+    gl.BindAttribLocation(name, 2, "a_blendindices");
+    gl.BindAttribLocation(name, 3, "a_normal");
+    gl.BindAttribLocation(name, 8, "a_texcoord0");
+    gl.LinkProgram(name);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(name, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        state.SkipWithError("the skinned program does not link");
+        return;
+    }
+    gl.UseProgram(name);
+    const GLint vc = gl.GetUniformLocation(name, "vc");
+    const GLint vcJoints = gl.GetUniformLocation(
+        name, ("vc[" + std::to_string(bonesConstant->startRegister) + "]").c_str());
+    const GLint pc = gl.GetUniformLocation(name, "pc");
+    gl.Uniform1i(gl.GetUniformLocation(name, "s0"), 0);
+    gl.Uniform2f(gl.GetUniformLocation(name, "d3d_fix"), 1.0f / kWidth, 1.0f / kHeight);
+
+    std::vector<ReplayMesh> meshes;
+    for (ruvo::WrappedMesh* entry : farm.prototype->meshes) {
+        if (!entry->mesh || !entry->material)
+            continue;
+        ReplayMesh mesh;
+        const std::vector<SkinnedVertex> vertices = skinnedVertices(*entry->mesh);
+        gl.GenBuffers(1, &mesh.vertices);
+        gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(SkinnedVertex)),
+                      vertices.data(), GL_STATIC_DRAW);
+        gl.GenBuffers(1, &mesh.indices);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(entry->mesh->indexList.size() * 2),
+                      entry->mesh->indexList.data(), GL_STATIC_DRAW);
+        mesh.indexCount = GLsizei(entry->mesh->indexList.size());
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> texels =
+            topLevel(entry->material->getTexture("diffuse"), width, height);
+        if (!texels.empty())
+            mesh.texture = mippedTexture(gl, std::move(texels), width, height);
+        meshes.push_back(mesh);
+    }
+
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_TRUE);
+    if (cull) {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(GLenum(cullMode));
+        gl.FrontFace(GLenum(frontFace));
+    } else {
+        gl.Disable(GL_CULL_FACE);
+    }
+    for (GLuint location : {0u, 1u, 2u, 3u, 8u})
+        gl.EnableVertexAttribArray(location);
+    const float red = float((kClearColour >> 16) & 0xFF) / 255.0f;
+    const float green = float((kClearColour >> 8) & 0xFF) / 255.0f;
+    const float blue = float(kClearColour & 0xFF) / 255.0f;
+    auto replay = [&] {
+        target.begin(red, green, blue);
+        gl.Uniform4fv(vc, GLsizei(vertexRegisters.size()), vertexRegisters[0].data());
+        gl.Uniform4fv(pc, GLsizei(pixelRegisters.size()), pixelRegisters[0].data());
+        for (const ReplayHen& hen : hens) {
+            gl.Uniform4fv(vc, 4, hen.world[0].data());
+            gl.Uniform4fv(vcJoints, GLsizei(hen.joints.size()), hen.joints[0].data());
+            for (const ReplayMesh& mesh : meshes) {
+                gl.BindTexture(GL_TEXTURE_2D, mesh.texture);
+                gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+                gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+                const auto at = [](std::size_t offset) {
+                    return reinterpret_cast<const void*>(offset);
+                };
+                gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 52, at(0));
+                gl.VertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 52, at(12));
+                gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 52, at(16));
+                gl.VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, 52, at(32));
+                gl.VertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 52, at(44));
+                gl.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            }
+        }
+        target.present(window);
+    };
+    replay(); // the program's first draws compile it for good
+    state.counters["covered"] = target.covered(kClearColour);
+    const std::uint64_t callsBefore = gl.calls;
+    for (auto _ : state)
+        replay();
+    benchsupport::reportPerFrame(state, "gl_calls", gl.calls - callsBefore);
+    for (GLuint location : {0u, 1u, 2u, 3u, 8u})
+        gl.DisableVertexAttribArray(location);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (const ReplayMesh& mesh : meshes) {
+        gl.DeleteBuffers(1, &mesh.vertices);
+        gl.DeleteBuffers(1, &mesh.indices);
+        gl.DeleteTextures(1, &mesh.texture);
+    }
+    gl.UseProgram(0);
+    gl.DeleteProgram(name);
+    gl.DeleteShader(shaders[0]);
+    gl.DeleteShader(shaders[1]);
+}
+
+void henCounts(benchmark::internal::Benchmark* b, bool withSamples) {
+    for (int multisample : withSamples ? std::vector<int>{1, 0} : std::vector<int>{0})
+        for (int hens : {1, 10, 30, 60, 120})
+            b->Args({hens, multisample});
+}
+
+BENCHMARK(ModelsFrameGl)
+    ->ArgNames({"hens", "msaa"})
+    ->Apply([](benchmark::internal::Benchmark* b) { henCounts(b, true); })
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(ModelsReplayGl)
+    ->ArgNames({"hens", "msaa"})
+    ->Apply([](benchmark::internal::Benchmark* b) { henCounts(b, true); })
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(ModelsUpdate)
+    ->ArgNames({"hens"})
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(ModelsFrameRecording)
+    ->ArgNames({"hens"})
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0); // before the window brings SDL up
+    if (!benchsupport::enterStoreFolder()) {
+        std::fprintf(stderr, "models_bench: no store/ here or in the build's bin folder\n");
+        return 1;
+    }
+    std::vector<benchsupport::Ratio> ratios;
+    for (int multisample : {1, 0})
+        for (int hens : {1, 10, 30, 60, 120}) {
+            const std::string args =
+                "/hens:" + std::to_string(hens) + "/msaa:" + std::to_string(multisample);
+            ratios.push_back({"models / plain GL, " + std::to_string(hens) + " hens" +
+                                  (multisample ? ", multisampled" : ", single-sampled"),
+                              "ModelsFrameGl" + args, "ModelsReplayGl" + args});
+        }
+    return benchsupport::runBenchmarks(argc, argv, std::move(ratios));
+}
