@@ -26,14 +26,37 @@ ruvo::Logger& logger() {
     return ruvo::Logger::getInstance();
 }
 
+bool endsWith(const std::string& name, const std::string& ending) {
+    return name.size() > ending.size() &&
+           name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 bool isProfileFileName(const std::string& name) {
-    static const std::string kExtension = ".sav";
-    return name.size() > kExtension.size() &&
-           name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+    return endsWith(name, ".sav");
 }
 
 std::string lastProfilePath(const std::string& folder) {
     return folder + "/lastprofile";
+}
+
+// A save killed between writing its temporary copy and renaming it leaves "<file>.tmp" behind,
+// with the file it was to replace still whole; the next save would overwrite the copy, but none
+// should linger. Only plain files go: folders and links are left alone, as is everything else.
+void removeStaleTemporaries(const std::string& path) {
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kindError;
+        if (fs::is_regular_file(it->symlink_status(kindError)) &&
+            endsWith(it->path().filename().string(), ".tmp"))
+            stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale) {
+        std::error_code removeError;
+        if (fs::remove(file, removeError))
+            logger().warning("MultiProfile::scanProfiles() Stale temporary file '%s' removed\n",
+                             file.string().c_str());
+    }
 }
 
 } // namespace
@@ -51,6 +74,8 @@ void MultiProfile::scanProfiles(const std::string& userFolder) {
     current = nullptr;
     profiles.clear();
     const std::string users = folder + "/users";
+    removeStaleTemporaries(folder);
+    removeStaleTemporaries(users);
     std::error_code error;
     if (!fs::is_directory(users, error)) {
         win::CreateDirectory(users);

@@ -32,7 +32,8 @@ public:
 
     // Lists the "*.sav" files of "<folder>/users" in name order, reading only each one's name,
     // and makes the one "lastprofile" names current (else the first). Without a "users" folder
-    // it makes one and lists nothing. A file that cannot be read is set aside (see below).
+    // it makes one and lists nothing. A file that cannot be read is set aside (see below). First
+    // it removes the "*.tmp" files a killed save left in "users" and beside "lastprofile".
     void scanProfiles(const std::string& userFolder);
     // A new entry for name, not yet written; null, with a FATAL_ERROR entry, for an empty name,
     // a name (or a name's hash) already listed, or a full list.

@@ -96,7 +96,7 @@ void ProfileManager::readPriceTable() {
         for (std::int32_t uid = 1; uid <= kPricedUids; ++uid) {
             const Diluculum::LuaValue& price = table[Diluculum::LuaValue(uid)];
             if (price.type() == LUA_TNUMBER)
-                prices[uid] = price.asInteger();
+                prices[uid] = price.asSaturatedInteger();
             else
                 log.warning("ProfileManager::ProfileManager() Price %d is not a number\n", uid);
         }

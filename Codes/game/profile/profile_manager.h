@@ -234,7 +234,8 @@ public:
     // The level scripts' methods: the arguments after self in, no results out. A wrong count
     // raises Diluculum::LuaError with the method's text, a non-number the kit's type mismatch
     // naming "number" (the count first, then each argument in order); numbers are truncated
-    // by the kit's int32 rule. Nothing is changed when they raise.
+    // towards zero, amounts (money, counts, goals) saturating at the int32 limits with NaN as 0,
+    // uids and levels by the kit's int32 rule. Nothing is changed when they raise.
     // (money): the money becomes it; nobody is told.
     Diluculum::LuaValueList luaSetMoneyCount(const Diluculum::LuaValueList& params);
     // (uid, count): setItemCountPaid; its result is dropped.
@@ -345,8 +346,8 @@ private:
     // Construction's "store/levels.xml" merge.
     void mergeLevelList();
     // "store/scripts/prices.lua": element i of its table "prices" is the price of uid i (1 to
-    // 327). A missing script or table, a failed run or an entry that is not a number is logged
-    // and leaves those prices 0.
+    // 327), truncated and saturating at the int32 limits (NaN gives 0). A missing script or
+    // table, a failed run or an entry that is not a number is logged and leaves those prices 0.
     void readPriceTable();
     void setDefaultSizes();
 

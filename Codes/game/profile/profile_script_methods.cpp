@@ -1,6 +1,8 @@
 // The profile's methods for the level scripts ("Profile:setMoneyCount(250)" and the like). Every
 // argument is checked before anything changes: the count first, then each argument's type in
-// order, then its range.
+// order, then its range. Amounts (money, counts, goals) saturate at the int32 limits, as the
+// ledger's own sums do; uids and levels keep the kit's rule, and their range checks refuse
+// what lies outside.
 #include "lua/lua_exceptions.h"
 #include "lua/lua_value.h"
 #include "profile/profile_manager.h"
@@ -28,14 +30,14 @@ std::int32_t requireUid(std::int32_t uid, const char* text) {
 
 LuaValueList ProfileManager::luaSetMoneyCount(const LuaValueList& params) {
     requireCount(params, 1, "ProfileManager::luaSetMoneyCount() One parameteres was expected.");
-    counts[kMoneyUid] = params[0].asInteger();
+    counts[kMoneyUid] = params[0].asSaturatedInteger();
     return {};
 }
 
 LuaValueList ProfileManager::luaSetItemCount(const LuaValueList& params) {
     requireCount(params, 2, "ProfileManager::luaSetItemCount() Two parameteres was expected.");
     const std::int32_t uid = params[0].asInteger();
-    const std::int32_t count = params[1].asInteger();
+    const std::int32_t count = params[1].asSaturatedInteger();
     setItemCountPaid(requireUid(uid, "ProfileManager::luaSetItemCount() Unknown uid."), count);
     return {};
 }
@@ -50,7 +52,7 @@ LuaValueList ProfileManager::luaUnlockBuy(const LuaValueList& params) {
 LuaValueList ProfileManager::luaAddGoal(const LuaValueList& params) {
     requireCount(params, 2, "ProfileManager::luaAddGoal() Two parameteres was expected.");
     const std::int32_t uid = params[0].asInteger();
-    const std::int32_t target = params[1].asInteger();
+    const std::int32_t target = params[1].asSaturatedInteger();
     addGoal(requireUid(uid, "ProfileManager::luaAddGoal() Unknown uid."), target);
     return {};
 }

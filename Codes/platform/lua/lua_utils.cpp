@@ -23,6 +23,14 @@ constexpr const char* kBlockOwners = "__Diluculum__Block_Owners";
 // Deeper tables are refused rather than recursed into (the C stack is the limit otherwise).
 constexpr std::size_t kMaxTableDepth = 200;
 
+// One conversion's state: the tables being read (a table met again among them is a cycle) and
+// the entries it may still visit. A sub-table reached by several references is converted once
+// per reference, so without the budget a few nested tables can take exponential time.
+struct Conversion {
+    std::vector<const void*> path;
+    std::size_t entriesLeft = kMaxConvertedEntries;
+};
+
 struct BlockHeader {
     std::uint64_t mark;
     const char* className;
@@ -78,7 +86,7 @@ LuaValue functionValue(lua_State* state, int index) {
     return LuaValue(LuaFunction::fromByteCode(std::move(code)));
 }
 
-LuaValue toValue(lua_State* state, int index, std::vector<const void*>& path) {
+LuaValue toValue(lua_State* state, int index, Conversion& conversion) {
     int type = lua_type(state, index);
     switch (type) {
     case LUA_TNIL:
@@ -94,6 +102,7 @@ LuaValue toValue(lua_State* state, int index, std::vector<const void*>& path) {
     }
     case LUA_TTABLE: {
         const void* identity = lua_topointer(state, index);
+        std::vector<const void*>& path = conversion.path;
         if (std::find(path.begin(), path.end(), identity) != path.end())
             throw LuaTypeError("A table that contains itself found in call to 'ToLuaValue()'");
         if (path.size() >= kMaxTableDepth || !lua_checkstack(state, 3))
@@ -103,8 +112,12 @@ LuaValue toValue(lua_State* state, int index, std::vector<const void*>& path) {
         LuaValueMap table;
         lua_pushnil(state);
         while (lua_next(state, index)) {
-            LuaValue key = toValue(state, -2, path);
-            LuaValue value = toValue(state, -1, path);
+            if (conversion.entriesLeft == 0)
+                throw LuaTypeError("More than " + std::to_string(kMaxConvertedEntries) +
+                                   " table entries found in call to 'ToLuaValue()'");
+            --conversion.entriesLeft;
+            LuaValue key = toValue(state, -2, conversion);
+            LuaValue value = toValue(state, -1, conversion);
             table.emplace(std::move(key), std::move(value));
             lua_pop(state, 1);
         }
@@ -227,8 +240,8 @@ void pushValue(lua_State* state, const LuaValue& value) {
 
 LuaValue ToLuaValue(lua_State* state, int index) {
     return detail::keepingStack(state, [&] {
-        std::vector<const void*> path;
-        return toValue(state, index, path);
+        Conversion conversion;
+        return toValue(state, index, conversion);
     });
 }
 
@@ -237,10 +250,14 @@ void PushLuaValue(lua_State* state, const LuaValue& value) {
 }
 
 LuaValueList ToLuaValueList(lua_State* state, int first, int last) {
-    LuaValueList values;
-    for (int index = first; index <= last; ++index)
-        values.push_back(ToLuaValue(state, index));
-    return values;
+    return detail::keepingStack(state, [&] {
+        // The slots share one budget: many arguments are one conversion too.
+        Conversion conversion;
+        LuaValueList values;
+        for (int index = first; index <= last; ++index)
+            values.push_back(toValue(state, index, conversion));
+        return values;
+    });
 }
 
 int PushLuaValueList(lua_State* state, const LuaValueList& values) {

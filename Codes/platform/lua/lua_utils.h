@@ -6,8 +6,11 @@
 // + Lua type number + " (typename: '" + Lua type name + "')": light userdata (2), threads (8),
 // cdata (10), an absent slot (-1, "no value"), and functions that cannot be rebuilt elsewhere
 // (LuaJIT's built-in functions and C functions with upvalues: 6, "function"). A table that
-// contains itself, or is nested deeper than 200 levels, is refused with LuaTypeError too.
-// Metamethods never run: tables are read raw.
+// contains itself, or is nested deeper than 200 levels, is refused with LuaTypeError too. A
+// sub-table reached twice (no cycle) is converted twice; so that this stays cheap, one conversion
+// visits at most kMaxConvertedEntries table entries, counted over every table it reads (a
+// sub-table once per time it is reached) and, for ToLuaValueList, over all its slots, and is
+// refused with LuaTypeError beyond that. Metamethods never run: tables are read raw.
 //
 // PushLuaValue(state, value) pushes exactly one new value: a table becomes a new Lua table every
 // time; a userdata value becomes a block (below) whose metatable is its class's metatable in this
@@ -28,6 +31,9 @@
 #include <string>
 
 namespace Diluculum {
+
+// The most table entries one conversion visits.
+constexpr std::size_t kMaxConvertedEntries = 100000;
 
 LuaValue ToLuaValue(lua_State* state, int index);
 void PushLuaValue(lua_State* state, const LuaValue& value);

@@ -42,6 +42,17 @@ std::int32_t toInt32(double number) {
     return static_cast<std::int32_t>(truncated);
 }
 
+std::int32_t toSaturatedInt32(double number) {
+    if (std::isnan(number))
+        return 0;
+    const double truncated = std::trunc(number);
+    if (truncated <= -2147483648.0)
+        return INT32_MIN;
+    if (truncated >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(truncated);
+}
+
 // ---- LuaFunction -------------------------------------------------------------------------------
 
 LuaFunction LuaFunction::fromByteCode(std::string code) {
@@ -154,6 +165,10 @@ double LuaValue::asNumber() const {
 
 std::int32_t LuaValue::asInteger() const {
     return toInt32(asNumber());
+}
+
+std::int32_t LuaValue::asSaturatedInteger() const {
+    return toSaturatedInt32(asNumber());
 }
 
 const std::string& LuaValue::asString() const {

@@ -37,9 +37,12 @@ class LuaValue;
 using LuaValueList = std::vector<LuaValue>;
 using LuaValueMap = std::map<LuaValue, LuaValue>;
 
-// The one number-to-int32 rule of native code: truncation towards zero; NaN and anything outside
-// the int32 range give -2147483648.
+// The kit's number-to-int32 rule: truncation towards zero; NaN and anything outside the int32
+// range give -2147483648.
 std::int32_t toInt32(double number);
+// For amounts (money, counts, prices): truncation towards zero, saturating at the int32 limits;
+// NaN gives 0. A script's 3e9 coins stay the most coins there are rather than a debt.
+std::int32_t toSaturatedInt32(double number);
 
 // A function value: a C function's pointer, or a Lua function's byte code (its upvalues are not
 // kept). Pushing it makes a new function in the target state.
@@ -120,6 +123,8 @@ public:
     double asNumber() const;
     // asNumber under the int32 rule.
     std::int32_t asInteger() const;
+    // asNumber truncated and saturated (toSaturatedInt32).
+    std::int32_t asSaturatedInteger() const;
     const std::string& asString() const;
     const LuaValueMap& asTable() const;
     LuaValueMap& asTable();

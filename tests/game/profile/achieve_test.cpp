@@ -111,6 +111,12 @@ public:
         hold(301, 100);
         ASSERT_EQ(pm->getFreeStorage(), 0);
     }
+    // Every slot achievement 15 looks at carries a top-level building, but belowTop (if any)
+    // one at level 3.
+    void buildHighTech(std::int32_t belowTop = 0) {
+        for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
+            pm->setSlotUid(slot, 100 + 5 * slot + (slot == belowTop ? 3 : 4));
+    }
     void goldOnLids(std::int32_t first, std::int32_t last) {
         for (std::int32_t lid = first; lid <= last; ++lid)
             pm->findLevelByLid(lid)->flags |= LevelRecord::FLAG_GOLD | LevelRecord::FLAG_DONE;
@@ -123,8 +129,8 @@ public:
         // The payload of an unnamed profile: the collection block follows these items.
         const std::size_t items = 2 + 4 + 4 + 1 + 1 + 4 + 28 + 12 + 12 + 4 + 4 + 4 + 1 + 4;
         ASSERT_GE(bytes.size(), items + 86);
-        std::fill(bytes.begin() + std::ptrdiff_t(items) + 1, bytes.begin() + std::ptrdiff_t(items) + 86,
-                  count);
+        std::fill(bytes.begin() + std::ptrdiff_t(items) + 1,
+                  bytes.begin() + std::ptrdiff_t(items) + 86, count);
         grv::ProfileBuffer in;
         in.write(bytes.data(), std::int32_t(bytes.size()));
         in.rewind();
@@ -281,6 +287,14 @@ TEST_F(AchieveTableTest, EveryAchievementAndANearMiss) {
          [](T& t) { t.fillStorage(); },
          {ev(TRIGGER_EVENT_ITEM_LOST, 0), ev(TRIGGER_EVENT_ITEM_LOST, 1)},
          {}},
+        {"13 miss: a cat held, but the storage full",
+         {13},
+         [](T& t) {
+             t.hold(6, 1);
+             t.fillStorage();
+         },
+         {ev(TRIGGER_EVENT_ITEM_LOST, 0), ev(TRIGGER_EVENT_ITEM_LOST, 1)},
+         {}},
         {"14 here we go again",
          {14},
          [](T& t) {
@@ -300,19 +314,28 @@ TEST_F(AchieveTableTest, EveryAchievementAndANearMiss) {
         {"15 hi-tech",
          {15},
          [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, 100 + 5 * slot + 4);
+             t.buildHighTech();
              t.pm->setTransportLevel(1, 4);
          },
          {ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {15}},
         {"15 miss: slot 10 at level 3",
          {15},
-         [](T& t) {
-             for (std::int32_t slot : {1, 2, 3, 4, 5, 6, 10, 11})
-                 t.pm->setSlotUid(slot, slot == 10 ? 153 : 100 + 5 * slot + 4);
-         },
+         [](T& t) { t.buildHighTech(10); },
          {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
+         {}},
+        {"15 miss: slot 11 at level 3",
+         {15},
+         [](T& t) { t.buildHighTech(11); },
+         {ev(TRIGGER_EVENT_BUILDING_BOUGHT, 0, 114), ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
+         {}},
+        {"15 miss: the plane at level 3",
+         {15},
+         [](T& t) {
+             t.buildHighTech();
+             t.pm->setTransportLevel(2, 3);
+         },
+         {ev(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0)},
          {}},
         {"16 human's best friends",
          {16},

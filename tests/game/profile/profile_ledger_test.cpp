@@ -166,12 +166,19 @@ TEST_F(LedgerTest, GoalsCountWhatWasGainedAndAMoneyGoalStaysMet) {
     EXPECT_TRUE(pm->getGoals()[0].reached);
     EXPECT_EQ(pm->getGoals()[0].current, 3);
     EXPECT_FALSE(pm->areGoalsMet());
-    ASSERT_TRUE(pm->addMoney(150, 6, 0));
+    ASSERT_TRUE(pm->addMoney(99, 6, 0));
+    EXPECT_FALSE(pm->areGoalsMet());
+    EXPECT_FALSE(pm->getGoals()[1].reached);
+    EXPECT_EQ(pm->getGoals()[1].current, 99);
+    ASSERT_TRUE(pm->addMoney(1, 6, 0)); // exactly the target meets it
     EXPECT_TRUE(pm->areGoalsMet());
-    EXPECT_EQ(pm->getGoals()[1].current, 150);
+    EXPECT_TRUE(pm->getGoals()[1].reached);
+    EXPECT_EQ(pm->getGoals()[1].current, 100);
+    ASSERT_TRUE(pm->addMoney(50, 6, 0));
+    EXPECT_EQ(pm->getGoals()[1].current, 100); // no longer followed once met
     ASSERT_TRUE(pm->addMoney(-120, 0, 1));
     EXPECT_TRUE(pm->areGoalsMet());
-    EXPECT_EQ(pm->getGoals()[1].current, 150); // no longer followed once met
+    EXPECT_EQ(pm->getGoals()[1].current, 100);
 
     // A count set directly is not a gain.
     pm->addGoal(303, 2);
@@ -398,6 +405,41 @@ TEST_F(LedgerTest, ScriptMethodsTruncateTowardsZero) {
     pm->luaSetTransportLevel({0, 4}); // accepted, read by nothing
     EXPECT_EQ(pm->getTransportLevel(0), 0);
     EXPECT_EQ(pm->getTransportLevel(1), 2);
+}
+
+// A script's number beyond the int32 range is the nearest amount there is, never a wrapped one.
+TEST_F(LedgerTest, ScriptAmountsSaturateAtTheInt32Limits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double number;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {3e9, INT32_MAX},  {2147483647.9, INT32_MAX},  {2147483646.9, 2147483646},
+        {-3e9, INT32_MIN}, {-2147483648.9, INT32_MIN}, {-2147483647.9, -2147483647},
+        {nan, 0},
+    };
+    pm->setStorageLevel(1);
+    for (const Case& c : cases) {
+        pm->luaSetMoneyCount({c.number});
+        EXPECT_EQ(pm->getMoney(), c.expected) << c.number;
+        // Water takes no room, so any count is booked.
+        pm->luaSetItemCount({ProfileManager::kWaterUid, c.number});
+        EXPECT_EQ(pm->getItemCount(ProfileManager::kWaterUid), c.expected) << c.number;
+        pm->luaAddGoal({301, c.number});
+        EXPECT_EQ(pm->getGoals().back().target, c.expected) << c.number;
+    }
+    // Saturated money stays saturated as the ledger adds to it.
+    pm->luaSetMoneyCount({3e9});
+    ASSERT_TRUE(pm->addMoney(1, 6, 0));
+    EXPECT_EQ(pm->getMoney(), INT32_MAX);
+    // Uids keep their range check: a huge uid is unknown, not the last one.
+    try {
+        pm->luaSetItemCount({3e9, 1});
+        ADD_FAILURE();
+    } catch (const Diluculum::LuaError& error) {
+        EXPECT_STREQ(error.what(), "ProfileManager::luaSetItemCount() Unknown uid.");
+    }
 }
 
 } // namespace

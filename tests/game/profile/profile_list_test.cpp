@@ -4,6 +4,7 @@
 #include "profile/profile_manager.h"
 #include "profile_manager_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -190,6 +191,56 @@ TEST_F(ProfileListTest, ACurrentProfileThatFailsToLoadIsKeptAsideAndWrittenAfres
     EXPECT_TRUE(pm.getHintsOff());         // the values held are kept
     EXPECT_TRUE(pm.saveProfile());
     EXPECT_TRUE(make().getHintsOff());
+}
+
+// A save killed before its rename leaves its temporary copy beside the file it was to replace;
+// the start-up removes such copies and nothing else.
+TEST_F(ProfileListTest, TheStartRemovesTheTemporaryFilesOfKilledSaves) {
+    {
+        ProfileManager& pm = make();
+        ASSERT_TRUE(pm.createProfile(u"Ann"));
+        ASSERT_TRUE(pm.createProfile(u"Bob"));
+    }
+    const std::string bob = testsupport::readFile(pathOf(u"Bob"));
+    testsupport::writeFile(pathOf(u"Bob") + ".tmp", "half a save");
+    testsupport::writeFile(users() + "/99.sav.tmp", "a new profile's first save");
+    testsupport::writeFile(lastProfile() + ".tmp", pathOf(u"Ann"));
+    testsupport::writeFile(users() + "/7.sav.bad", "set aside");
+    testsupport::writeFile(users() + "/notes.txt", "left alone");
+    testsupport::writeFile(userFolder() + "/game.tmp.html", "left alone");
+    fs::create_directories(users() + "/folder.tmp");
+    fs::create_symlink(users() + "/notes.txt", users() + "/link.tmp");
+    testsupport::LogCapture log;
+    ProfileManager& pm = make();
+    std::vector<std::string> kept = {std::to_string(ruvo::murmurHash(u"Ann")) + ".sav",
+                                     std::to_string(ruvo::murmurHash(u"Bob")) + ".sav",
+                                     "7.sav.bad",
+                                     "folder.tmp",
+                                     "link.tmp",
+                                     "notes.txt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(usersFiles(), kept);
+    EXPECT_FALSE(fs::exists(lastProfile() + ".tmp"));
+    EXPECT_EQ(log.count("Stale temporary file '"), 3);
+    EXPECT_EQ(log.count("Stale temporary file '" + pathOf(u"Bob") + ".tmp' removed"), 1);
+    // The files they were to replace are whole and read as before.
+    EXPECT_EQ(testsupport::readFile(pathOf(u"Bob")), bob);
+    EXPECT_EQ(pm.getProfileCount(), 2u);
+    EXPECT_EQ(pm.getPlayerName(), u"Bob");
+    EXPECT_TRUE(pm.isProfileLoaded());
+    EXPECT_FALSE(pm.takeBrokenProfileFlag());
+    EXPECT_EQ(testsupport::readFile(users() + "/7.sav.bad"), "set aside");
+    EXPECT_EQ(testsupport::readFile(userFolder() + "/game.tmp.html"), "left alone");
+    EXPECT_EQ(testsupport::readFile(users() + "/notes.txt"), "left alone");
+}
+
+TEST_F(ProfileListTest, AFirstStartRemovesAStaleLastProfileCopyToo) {
+    fs::create_directories(userFolder());
+    testsupport::writeFile(lastProfile() + ".tmp", "");
+    ProfileManager& pm = make();
+    EXPECT_FALSE(fs::exists(lastProfile() + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(users()));
+    EXPECT_EQ(pm.getProfileCount(), 0u);
 }
 
 } // namespace

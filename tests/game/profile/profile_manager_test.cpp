@@ -80,6 +80,23 @@ TEST_F(ProfileManagerTest, ThePriceTableGivesUidsOneTo327) {
     EXPECT_EQ(log.text(), "");
 }
 
+TEST_F(ProfileManagerTest, PricesBeyondTheInt32RangeSaturate) {
+    testsupport::writeFile("store/scripts/prices.lua",
+                           "prices = {}\nfor i = 1, 327 do prices[i] = i end\n"
+                           "prices[1] = 3e9 prices[2] = -3e9 prices[3] = 0/0\n"
+                           "prices[4] = 2147483647.9 prices[5] = -2147483648.9\n"
+                           "prices[6] = 1/0 prices[7] = 2147483646.9");
+    ProfileManager& pm = make();
+    EXPECT_EQ(pm.getPrice(1), INT32_MAX);
+    EXPECT_EQ(pm.getPrice(2), INT32_MIN);
+    EXPECT_EQ(pm.getPrice(3), 0);
+    EXPECT_EQ(pm.getPrice(4), INT32_MAX);
+    EXPECT_EQ(pm.getPrice(5), INT32_MIN);
+    EXPECT_EQ(pm.getPrice(6), INT32_MAX);
+    EXPECT_EQ(pm.getPrice(7), 2147483646);
+    EXPECT_EQ(pm.getPrice(8), 8);
+}
+
 TEST_F(ProfileManagerTest, ABrokenPriceTableLeavesPricesZeroAndNeverThrows) {
     struct Case {
         const char* script; // null: no file
@@ -99,6 +116,12 @@ TEST_F(ProfileManagerTest, ABrokenPriceTableLeavesPricesZeroAndNeverThrows) {
         {"prices = {1, 2, 3, 4, 5, 6, 7, 8 +", "Script::Execute() Script throw exception:", 0, 0},
         {"prices = {}\nfor i = 1, 327 do prices[i] = 1 end\nprices.self = prices",
          "ProfileManager::ProfileManager() The price table could not be read:", 0, 0},
+        // Shared sub-tables that would take minutes to copy are refused at once.
+        {"prices = {}\nfor i = 1, 327 do prices[i] = 1 end\n"
+         "local d = {} for i = 1, 24 do d = {d, d} end prices.extra = d",
+         "ProfileManager::ProfileManager() The price table could not be read: More than 100000 "
+         "table entries",
+         0, 0},
         {nullptr, "Can't locate resource 'store/scripts/prices.'", 0, 0},
     };
     for (const Case& c : cases) {

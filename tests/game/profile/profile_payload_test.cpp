@@ -6,10 +6,12 @@
 #include "profile/profile_archive.h"
 #include "profile/profile_manager.h"
 #include "profile_manager_fixture.h"
+#include "window/display.h"
 
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -39,6 +41,12 @@ std::int32_t getInt(const Bytes& bytes, std::size_t at) {
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
 }
+
+// A wide desktop, so the device may go full screen; the real displays come back afterwards.
+struct WideDesktop {
+    WideDesktop() { win::setDisplaySetup(testsupport::displayOf(1920, 1080, {{1920, 1080}})); }
+    ~WideDesktop() { win::setDisplaySetup(std::nullopt); }
+};
 
 class ProfilePayloadTest : public profiletest::ProfileManagerTest {
 protected:
@@ -159,6 +167,41 @@ TEST_F(ProfilePayloadTest, TheLayoutOfAProfileWithoutLevels) {
     EXPECT_EQ(fs::file_size(pathOf(u"Ann")), 500u);
 }
 
+// Every flag is one byte, 1 when set and 0 when not, at its own place.
+TEST_F(ProfilePayloadTest, FlagsAreSavedAsOneByteOfZeroOrOne) {
+    WideDesktop desktop;
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    const bool cursorBefore = device.isSystemCursor();
+    const bool fullscreenBefore = device.isFullscreen();
+    ProfileManager& pm = make();
+    ASSERT_TRUE(pm.createProfile(u"Ann"));
+    // Offsets after the name of three units.
+    const std::size_t cursorAt = 16, fullscreenAt = 17, cameraAt = 86, tutorialAt = 274,
+                      hintsAt = 275;
+    for (const bool on : {true, false}) {
+        device.setSystemCursor(on);
+        ASSERT_TRUE(device.setFullscreen(on));
+        if (on)
+            pm.storeCamera({1, 2, 3}, {4, 5, 6}, 0.5f, 1, 2.0f);
+        else
+            ASSERT_TRUE(pm.createProfile(u"Bob")); // a new profile clears the camera memory
+        pm.setTutorialOff(on);
+        pm.setHintsOff(on);
+        const Bytes payload = payloadOf(pm);
+        const std::uint8_t expected = on ? 1 : 0;
+        EXPECT_EQ(payload[cursorAt], expected) << on;
+        EXPECT_EQ(payload[fullscreenAt], expected) << on;
+        EXPECT_EQ(payload[cameraAt], expected) << on;
+        EXPECT_EQ(payload[tutorialAt], expected) << on;
+        EXPECT_EQ(payload[hintsAt], expected) << on;
+        // The bytes around them are no flags of this state.
+        EXPECT_EQ(getInt(payload, launchCountAt(3)), pm.getLaunchCount()) << on;
+        EXPECT_EQ(getInt(payload, cameraAt + 1), pm.getAvatar()) << on;
+    }
+    device.setSystemCursor(cursorBefore);
+    device.setFullscreen(fullscreenBefore);
+}
+
 TEST_F(ProfilePayloadTest, TheReservedBlockAndOtherVolumesComeBack) {
     ProfileManager& pm = make();
     ASSERT_TRUE(pm.createProfile(u"Ann"));
@@ -228,6 +271,26 @@ TEST_F(ProfilePayloadTest, TheSystemCursorIsSavedFromTheDeviceAndAppliedOnLoadin
         EXPECT_EQ(device.isSystemCursor(), on);
     }
     device.setSystemCursor(before);
+}
+
+TEST_F(ProfilePayloadTest, TheFullScreenStateIsSavedFromTheDeviceAndAppliedOnLoading) {
+    WideDesktop desktop;
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    const bool before = device.isFullscreen();
+    ProfileManager& pm = make();
+    for (const bool on : {true, false}) {
+        ASSERT_TRUE(device.setFullscreen(on));
+        ASSERT_TRUE(pm.createProfile(on ? u"On" : u"Off"));
+        ASSERT_TRUE(device.setFullscreen(!on));
+        pm.selectProfile(pm.findProfileByName(on ? u"On" : u"Off"));
+        EXPECT_EQ(device.isFullscreen(), on);
+        EXPECT_EQ(pm.getFullscreen(), on);
+    }
+    // The start-up applies the last profile's preference too.
+    ASSERT_TRUE(device.setFullscreen(true));
+    make();
+    EXPECT_FALSE(device.isFullscreen());
+    device.setFullscreen(before);
 }
 
 TEST_F(ProfilePayloadTest, APayloadWithoutTheMarkerKeepsTheLevelList) {

@@ -153,6 +153,18 @@ TEST_F(ProfileResultsTest, MedalsDropItemsOfTheLevelsRangesOnceGrownUp) {
         pm->onLevelCompleted(1000, 2);
         EXPECT_EQ(drops(), expected) << seed;
     }
+    // The boundary draw: seed 4004 draws 5 (the second range) and then 6 (the first).
+    win::srand(4004);
+    ASSERT_EQ(randomInt(1, 10), 5);
+    win::srand(4004);
+    play(13);
+    pm->onLevelCompleted(1000, 2);
+    const std::vector<std::int32_t> boundary = drops();
+    ASSERT_EQ(boundary.size(), 2u);
+    EXPECT_GE(boundary[0], 46);
+    EXPECT_LE(boundary[0], 50);
+    EXPECT_GE(boundary[1], 41);
+    EXPECT_LE(boundary[1], 45);
     // Past the table nothing drops.
     play(91);
     pm->onLevelCompleted(1000, 2);

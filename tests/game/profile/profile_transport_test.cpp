@@ -91,6 +91,10 @@ TEST_F(TransportTest, ALevelOneCarFillsUpAndHasTwoSlots) {
     EXPECT_EQ(pm->getCargoFillRatio(kCar), 1.0f);
     EXPECT_FALSE(pm->canAddCargo(kCar, 301));
     EXPECT_FALSE(pm->addCargoUnit(kCar, 301));
+    // Exactly full, even a kind that takes no room is refused, though a slot is free.
+    ASSERT_EQ(pm->getItemSize(306), 0);
+    EXPECT_FALSE(pm->canAddCargo(kCar, 306));
+    EXPECT_FALSE(pm->canAddCargo(kCar, 302));
     Calls calls = listener.take();
     ASSERT_EQ(calls.size(), 20u);
     EXPECT_EQ(calls.front(), "basket 1 302 1");

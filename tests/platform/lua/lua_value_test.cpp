@@ -184,6 +184,58 @@ TEST_F(LuaValueTest, TablesThatContainThemselvesOrNestTooDeepAreRefused) {
     EXPECT_EQ(deep.type(), LUA_TTABLE);
 }
 
+// A sub-table reached by two references is converted twice, so d = {d, d} nested n deep costs
+// 2^(n+1) entries: one conversion stops at its budget of entries instead.
+TEST_F(LuaValueTest, OneConversionVisitsABoundedNumberOfEntries) {
+    const std::string tooMany = "More than " + std::to_string(Diluculum::kMaxConvertedEntries) +
+                                " table entries found in call to 'ToLuaValue()'";
+    struct Case {
+        const char* code; // returns the value(s) converted as one list
+        bool refused;
+    };
+    const Case cases[] = {
+        {"local d = {} for i = 1, 24 do d = {d, d} end return d", true},
+        {"local d = {} for i = 1, 15 do d = {d, d} end return d", false}, // 65534 entries
+        {"local t = {} for i = 1, 100000 do t[i] = i end return t", false},
+        {"local t = {} for i = 1, 100001 do t[i] = i end return t", true},
+        // Nested entries count with their parent's.
+        {"local t = {} for i = 1, 99999 do t[i] = i end return {t}", false},
+        {"local t = {} for i = 1, 100000 do t[i] = i end return {t}", true},
+        // The arguments of one call share the budget.
+        {"local t = {} for i = 1, 50000 do t[i] = i end return t, t", false},
+        {"local t = {} for i = 1, 50000 do t[i] = i end return t, t, {1}", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(luaL_dostring(state(), c.code), 0) << c.code;
+        const int top = lua_gettop(state());
+        try {
+            const Diluculum::LuaValueList values = Diluculum::ToLuaValueList(state(), 1, top);
+            EXPECT_FALSE(c.refused) << c.code;
+            EXPECT_EQ(values.size(), std::size_t(top));
+        } catch (const Diluculum::LuaTypeError& error) {
+            EXPECT_TRUE(c.refused) << c.code;
+            EXPECT_EQ(error.what(), tooMany) << c.code;
+        }
+        EXPECT_EQ(lua_gettop(state()), top) << c.code;
+        lua_settop(state(), 0);
+    }
+
+    // A table reached twice within the budget is whole both times.
+    LuaValue shared = valueOf("local d = {'leaf'} for i = 1, 10 do d = {d, d} end return d");
+    const LuaValue* walk = &shared;
+    for (int level = 0; level < 10; ++level) {
+        ASSERT_EQ(walk->asTable().size(), 2u);
+        EXPECT_EQ(walk->asTable().at(LuaValue(1)), walk->asTable().at(LuaValue(2)));
+        walk = &walk->asTable().at(LuaValue(2));
+    }
+    EXPECT_EQ(*walk, table({{1, "leaf"}}));
+    // Each conversion has its own budget.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(
+            valueOf("local t = {} for i = 1, 100000 do t[i] = i end return t").asTable().size(),
+            100000u);
+}
+
 TEST_F(LuaValueTest, ForeignUserdataIsCarriedWithoutItsContents) {
     LuaValue handle = valueOf("return io.stdout");
     ASSERT_EQ(handle.type(), LUA_TUSERDATA);
@@ -225,30 +277,41 @@ TEST_F(LuaValueTest, AccessorsRefuseOtherKinds) {
     EXPECT_EQ(table({{"k", 5}})["missing"], LuaValue());
 }
 
-TEST(LuaInt32Rule, TruncatesTowardsZeroAndMapsTheRestToTheLowestInt) {
+// Both rules truncate towards zero. Outside the int32 range, and for NaN, the kit's rule gives
+// the lowest int; the amounts' rule saturates at the nearer limit and gives 0 for NaN.
+TEST(LuaInt32Rule, TruncatesTowardsZeroAndHandlesTheRestByEachRule) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double number;
-        std::int32_t expected;
+        std::int32_t kit;
+        std::int32_t amount;
     };
     const Case cases[] = {
-        {3.9, 3},
-        {-3.9, -3},
-        {-0.5, 0},
-        {2147483647.0, 2147483647},
-        {2147483647.9, 2147483647},
-        {2147483648.0, INT32_MIN},
-        {-2147483648.0, INT32_MIN},
-        {-2147483648.9, INT32_MIN},
-        {-2147483649.0, INT32_MIN},
-        {1e300, INT32_MIN},
-        {nan, INT32_MIN},
-        {inf, INT32_MIN},
-        {-inf, INT32_MIN},
+        {3.9, 3, 3},
+        {-3.9, -3, -3},
+        {-0.5, 0, 0},
+        {2147483646.9, 2147483646, 2147483646},
+        {2147483647.0, 2147483647, INT32_MAX},
+        {2147483647.9, 2147483647, INT32_MAX},
+        {2147483648.0, INT32_MIN, INT32_MAX},
+        {3e9, INT32_MIN, INT32_MAX},
+        {1e300, INT32_MIN, INT32_MAX},
+        {inf, INT32_MIN, INT32_MAX},
+        {-2147483647.9, -2147483647, -2147483647},
+        {-2147483648.0, INT32_MIN, INT32_MIN},
+        {-2147483648.9, INT32_MIN, INT32_MIN},
+        {-2147483649.0, INT32_MIN, INT32_MIN},
+        {-3e9, INT32_MIN, INT32_MIN},
+        {-inf, INT32_MIN, INT32_MIN},
+        {nan, INT32_MIN, 0},
+        {-nan, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Diluculum::toInt32(c.number), c.expected) << c.number;
-        EXPECT_EQ(LuaValue(c.number).asInteger(), c.expected) << c.number;
+        EXPECT_EQ(Diluculum::toInt32(c.number), c.kit) << c.number;
+        EXPECT_EQ(LuaValue(c.number).asInteger(), c.kit) << c.number;
+        EXPECT_EQ(Diluculum::toSaturatedInt32(c.number), c.amount) << c.number;
+        EXPECT_EQ(LuaValue(c.number).asSaturatedInteger(), c.amount) << c.number;
     }
+    EXPECT_THROW(LuaValue("5").asSaturatedInteger(), Diluculum::TypeMismatchError);
 }

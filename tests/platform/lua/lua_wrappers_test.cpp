@@ -81,6 +81,10 @@ TEST_F(LuaWrapperTest, FailuresNameTheCalledFunction) {
         {"echo(1, coroutine.create(print))",
          "Error found when calling 'echo': Unsupported type found in call to 'ToLuaValue()': 8 "
          "(typename: 'thread')"},
+        // A huge argument is refused before the function runs, however it is ignored.
+        {"local d = {} for i = 1, 24 do d = {d, d} end echo(1, d)",
+         "Error found when calling 'echo': More than 100000 table entries found in call to "
+         "'ToLuaValue()'"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(raised(c.call), c.message) << c.call;

@@ -69,7 +69,8 @@ TEST_F(VectorScriptTest, DistanceMeasuresBetweenItsArgumentsInSinglePrecision) {
                            "end\n"
                            "local far = vec(100, 100, 100)\n"
                            "d1 = far:distance(vec(0, 0, 0), vec(3, 4, 12))\n"
-                           "d2 = far:distance(vec(0.1, 0.2, 0.3), vec(1, 1, 1))");
+                           "d2 = far:distance(vec(0.1, 0.2, 0.3), vec(1, 1, 1))\n"
+                           "d3 = far:distance(vec(0, 0, 0), vec(4097, 1, 1))");
     script->Execute();
     ASSERT_TRUE(script->executed);
     EXPECT_EQ((*script)["d1"].value(), LuaValue(13));
@@ -79,6 +80,9 @@ TEST_F(VectorScriptTest, DistanceMeasuresBetweenItsArgumentsInSinglePrecision) {
     float expected = static_cast<float>(
         std::sqrt(static_cast<double>(static_cast<float>(dx * dx + dy * dy + dz * dz))));
     EXPECT_EQ((*script)["d2"].value(), LuaValue(static_cast<double>(expected)));
+    // 16785411 rounds to 16785412 in single precision, whose root rounds one step above 4097;
+    // the root of the exact sum would round to 4097 itself.
+    EXPECT_EQ((*script)["d3"].value(), LuaValue(4097.0 + 1.0 / 2048));
 }
 
 TEST_F(VectorScriptTest, PushedCopiesLeaveTheNativeVectorAlone) {
