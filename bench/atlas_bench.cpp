@@ -222,11 +222,6 @@ BENCHMARK(AtlasUpload)->Apply(cases);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0); // before the window brings SDL up
-    if (!benchsupport::enterStoreFolder()) {
-        std::fprintf(stderr, "atlas_bench: no store/ here or in the build's bin folder\n");
-        return 1;
-    }
     std::vector<benchsupport::Ratio> ratios;
     for (int japanese : {0, 1})
         for (int size : {16, 32, 48}) {
@@ -236,5 +231,5 @@ int main(int argc, char** argv) {
                                   std::to_string(size) + " / (pass + upload)",
                               "AtlasBuild" + args, "FreeTypePassAndUpload" + args});
         }
-    return benchsupport::runBenchmarks(argc, argv, std::move(ratios));
+    return benchsupport::runWithStore("atlas_bench", argc, argv, std::move(ratios));
 }

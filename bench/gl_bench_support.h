@@ -5,9 +5,11 @@
 // device's Present does), per-frame counters, and running from the built store's folder.
 #pragma once
 
+#include "bench_support.h"
 #include "core/device_manager.h"
 #include "d3d9/gl_api.h"
 #include "d3d9/gl_device.h"
+#include "graphics/texture.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
 #include "system/system.h"
 #include "window/window.h"
@@ -16,7 +18,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -96,6 +101,42 @@ inline double coveredShare(d3d9::IDirect3DDevice9* device, std::uint32_t colour)
         copy->Release();
     target->Release();
     return coveredShare(pixels, colour);
+}
+
+// The renderer on the recording device without a session or a window: it logs nothing and
+// draws nothing, so a frame on it takes the engine's own time; ok is false without a device.
+struct RecordingRenderer {
+    RecordingRenderer(int width, int height) {
+        owner.setWindow(nullptr);
+        owner.setWidth(width);
+        owner.setHeight(height);
+        renderer = new ruvo::DirectX9SceneManager(&owner);
+        owner.setRenderer(renderer);
+        renderer->createDirect3D();
+        ok = renderer->onApplicationInit();
+    }
+    ~RecordingRenderer() { owner.setRenderer(nullptr); }
+    RecordingRenderer(const RecordingRenderer&) = delete;
+    RecordingRenderer& operator=(const RecordingRenderer&) = delete;
+
+    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
+    ruvo::DirectX9SceneManager* renderer = nullptr;
+    bool ok = false;
+};
+
+// The GL entry points of the device's context for a plain-GL replay; false, with the benchmark
+// skipped, without the device or what the replay needs.
+inline bool replayApi(benchmark::State& state, const GlRenderer& device, d3d9::gl::Api& gl) {
+    if (!device.gl) {
+        state.SkipWithError("no GL device");
+        return false;
+    }
+    std::string missing;
+    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex) {
+        state.SkipWithError("GL lacks what the replay needs");
+        return false;
+    }
+    return true;
 }
 
 // The plain-GL frame: begin binds and clears the framebuffer, present resolves, blits and
@@ -192,6 +233,84 @@ inline void reportPerFrame(benchmark::State& state, const char* name, std::uint6
     state.counters[name] = benchmark::Counter(double(total) / double(state.iterations()));
 }
 
+// The 2-D texture's top level as BGRA texels; empty when it has none.
+inline std::vector<std::uint8_t> topLevel(ruvo::Texture* texture, int& width, int& height) {
+    std::vector<std::uint8_t> texels;
+    auto* object = texture ? static_cast<d3d9::IDirect3DTexture9*>(texture->getHandle()) : nullptr;
+    d3d9::D3DLOCKED_RECT locked{};
+    if (!object || d3d9::FAILED(object->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY)))
+        return texels;
+    width = int(texture->width + texture->addedWidth);
+    height = int(texture->height + texture->addedHeight);
+    texels.resize(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&texels[std::size_t(y) * std::size_t(width) * 4],
+                    static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
+                    std::size_t(width) * 4);
+    object->UnlockRect(0);
+    return texels;
+}
+
+// A GL texture of those texels, filtered linearly, with every level made by a box filter when
+// levels is set, as a program that uploads its levels would have it.
+inline GLuint replayTexture(d3d9::gl::Api& gl, std::vector<std::uint8_t> texels, int width,
+                            int height, bool levels) {
+    GLuint name = 0;
+    gl.GenTextures(1, &name);
+    gl.BindTexture(GL_TEXTURE_2D, name);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                     levels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (int level = 0;; ++level) {
+        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      texels.data());
+        if (!levels || (width == 1 && height == 1))
+            break;
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        std::vector<std::uint8_t> next(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int sx, int sy) {
+                        sx = std::min(sx, width - 1);
+                        sy = std::min(sy, height - 1);
+                        return int(texels[(std::size_t(sy) * std::size_t(width) + sx) * 4 + c]);
+                    };
+                    next[(std::size_t(y) * std::size_t(w) + x) * 4 + c] =
+                        std::uint8_t((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                      at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
+                                     4);
+                }
+        texels.swap(next);
+        width = w;
+        height = h;
+    }
+    return name;
+}
+
+// Times frame() on the GL renderer after two frames that make its buffers, textures and
+// programs, and reports what GL received per frame and (single-sampled only: a multisampled
+// target does not read back) the share of the frame not in the clear colour.
+template <class Frame>
+void timeGlFrames(benchmark::State& state, GlRenderer& gl, bool multisample, std::uint32_t clear,
+                  Frame frame) {
+    frame();
+    frame();
+    if (!multisample)
+        state.counters["covered"] = coveredShare(gl.renderer->getDevice(), clear);
+    const d3d9::GlStatistics before = gl.gl->statistics();
+    for (auto _ : state)
+        frame();
+    const d3d9::GlStatistics after = gl.gl->statistics();
+    reportPerFrame(state, "gl_draws", after.draws - before.draws);
+    reportPerFrame(state, "gl_calls", after.glCalls - before.glCalls);
+    reportPerFrame(state, "buffer_bytes", after.bufferBytes - before.bufferBytes);
+    reportPerFrame(state, "texture_uploads", after.textureUploads - before.textureUploads);
+    reportPerFrame(state, "constant_registers", after.constantRegisters - before.constantRegisters);
+}
+
 // The game reads "store/" in the current folder: from the build's bench folder, that is the
 // executables' folder beside it. False when no store is found.
 inline bool enterStoreFolder() {
@@ -204,6 +323,17 @@ inline bool enterStoreFolder() {
         return false;
     fs::current_path(bin, error);
     return !error;
+}
+
+// main of a benchmark of the store's content: the offscreen driver unless another is chosen,
+// the store's folder, then the benchmarks and their ratios.
+inline int runWithStore(const char* program, int argc, char** argv, std::vector<Ratio> ratios) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0); // before the window brings SDL up
+    if (!enterStoreFolder()) {
+        std::fprintf(stderr, "%s: no store/ here or in the build's bin folder\n", program);
+        return 1;
+    }
+    return runBenchmarks(argc, argv, std::move(ratios));
 }
 
 } // namespace benchsupport

@@ -124,18 +124,7 @@ void GuiFrameGl(benchmark::State& state) {
             state.SkipWithError("no sample layout in the store");
             return;
         }
-        hud.frame(); // the window switch, buffers and textures made
-        hud.frame();
-        if (!multisample) // a multisampled target does not read back
-            state.counters["covered"] =
-                benchsupport::coveredShare(gl.renderer->getDevice(), kClearColour);
-        const d3d9::GlStatistics before = gl.gl->statistics();
-        for (auto _ : state)
-            hud.frame();
-        const d3d9::GlStatistics after = gl.gl->statistics();
-        benchsupport::reportPerFrame(state, "gl_draws", after.draws - before.draws);
-        benchsupport::reportPerFrame(state, "gl_calls", after.glCalls - before.glCalls);
-        benchsupport::reportPerFrame(state, "buffer_bytes", after.bufferBytes - before.bufferBytes);
+        benchsupport::timeGlFrames(state, gl, multisample, kClearColour, [&] { hud.frame(); });
         d3d9::IDirect3DDevice9* device = gl.renderer->getDevice();
         for (d3d9::DWORD stage = 0; stage < 8; ++stage)
             device->SetTexture(stage, nullptr);
@@ -144,30 +133,19 @@ void GuiFrameGl(benchmark::State& state) {
 
 // The engine's frame without a GL driver below it: its own code per frame.
 void GuiFrameRecording(benchmark::State& state) {
-    // Without a session or a window the creators make a recording device that logs nothing.
-    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
-    owner.setWindow(nullptr);
-    owner.setWidth(kWidth);
-    owner.setHeight(kHeight);
-    auto* renderer = new ruvo::DirectX9SceneManager(&owner);
-    owner.setRenderer(renderer);
-    renderer->createDirect3D();
-    if (!renderer->onApplicationInit()) {
+    benchsupport::RecordingRenderer recording(kWidth, kHeight);
+    if (!recording.ok) {
         state.SkipWithError("no device");
-        owner.setRenderer(nullptr);
         return;
     }
-    {
-        Hud hud(*renderer);
-        if (!hud.ok) {
-            state.SkipWithError("no sample layout in the store");
-        } else {
-            hud.frame();
-            for (auto _ : state)
-                hud.frame(false);
-        }
+    Hud hud(*recording.renderer);
+    if (!hud.ok) {
+        state.SkipWithError("no sample layout in the store");
+        return;
     }
-    owner.setRenderer(nullptr);
+    hud.frame();
+    for (auto _ : state)
+        hud.frame(false);
 }
 
 // ---- The plain-GL replay ---------------------------------------------------------------------
@@ -236,45 +214,21 @@ GLenum glPrimitive(int primitive) {
     }
 }
 
-// A GL texture of a device texture's top level (BGRA texels), filtered linearly.
-GLuint copyTexture(d3d9::gl::Api& gl, ruvo::Texture* texture) {
-    auto* object = static_cast<d3d9::IDirect3DTexture9*>(texture->getHandle());
-    d3d9::D3DLOCKED_RECT locked{};
-    if (!object || d3d9::FAILED(object->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY)))
-        return 0;
-    const int width = int(texture->width + texture->addedWidth);
-    const int height = int(texture->height + texture->addedHeight);
-    std::vector<std::uint8_t> texels(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&texels[std::size_t(y) * std::size_t(width) * 4],
-                    static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
-                    std::size_t(width) * 4);
-    object->UnlockRect(0);
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                  texels.data());
-    return name;
+// A GL texture of a device texture's top level, filtered linearly; 0 without one.
+GLuint replayTexture(d3d9::gl::Api& gl, ruvo::Texture* texture) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> texels = benchsupport::topLevel(texture, width, height);
+    return texels.empty()
+               ? 0
+               : benchsupport::replayTexture(gl, std::move(texels), width, height, false);
 }
 
 void GuiReplayGl(benchmark::State& state) {
     const bool multisample = state.range(0) != 0;
     benchsupport::GlRenderer device(kWidth, kHeight, multisample);
-    if (!device.gl) {
-        state.SkipWithError("no GL device");
-        return;
-    }
     d3d9::gl::Api gl;
-    std::string missing;
-    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex) {
-        state.SkipWithError("GL lacks what the replay needs");
+    if (!benchsupport::replayApi(state, device, gl))
         return;
-    }
     std::vector<Chunk> chunks;
     std::map<ruvo::Texture*, GLuint> textures;
     {
@@ -289,7 +243,7 @@ void GuiReplayGl(benchmark::State& state) {
         device.renderer->setFlushObserver(nullptr, nullptr);
         for (Chunk& chunk : chunks)
             if (chunk.texture && !textures.count(chunk.texture))
-                textures[chunk.texture] = copyTexture(gl, chunk.texture);
+                textures[chunk.texture] = replayTexture(gl, chunk.texture);
         d3d9::IDirect3DDevice9* d = device.renderer->getDevice();
         for (d3d9::DWORD stage = 0; stage < 8; ++stage)
             d->SetTexture(stage, nullptr);
@@ -454,13 +408,8 @@ BENCHMARK(GuiFrameRecording)
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0); // before the window brings SDL up
-    if (!benchsupport::enterStoreFolder()) {
-        std::fprintf(stderr, "gui_bench: no store/ here or in the build's bin folder\n");
-        return 1;
-    }
-    return benchsupport::runBenchmarks(
-        argc, argv,
+    return benchsupport::runWithStore(
+        "gui_bench", argc, argv,
         {{"GUI / plain GL, multisampled", "GuiFrameGl/msaa:1", "GuiReplayGl/msaa:1"},
          {"GUI / plain GL, single-sampled", "GuiFrameGl/msaa:0", "GuiReplayGl/msaa:0"}});
 }

@@ -161,20 +161,7 @@ void ModelsFrameGl(benchmark::State& state) {
         state.SkipWithError("no sample hen in the store");
         return;
     }
-    farm.frame(); // buffers, textures and programs made
-    farm.frame();
-    if (state.range(1) == 0) // a multisampled target does not read back
-        state.counters["covered"] =
-            benchsupport::coveredShare(gl.renderer->getDevice(), kClearColour);
-    const d3d9::GlStatistics before = gl.gl->statistics();
-    for (auto _ : state)
-        farm.frame();
-    const d3d9::GlStatistics after = gl.gl->statistics();
-    benchsupport::reportPerFrame(state, "gl_draws", after.draws - before.draws);
-    benchsupport::reportPerFrame(state, "gl_calls", after.glCalls - before.glCalls);
-    benchsupport::reportPerFrame(state, "texture_uploads",
-                                 after.textureUploads - before.textureUploads);
-    benchsupport::reportPerFrame(state, "buffer_bytes", after.bufferBytes - before.bufferBytes);
+    benchsupport::timeGlFrames(state, gl, state.range(1) != 0, kClearColour, [&] { farm.frame(); });
 }
 
 void ModelsUpdate(benchmark::State& state) {
@@ -195,30 +182,19 @@ void ModelsUpdate(benchmark::State& state) {
 
 // The engine's frame without a GL driver below it.
 void ModelsFrameRecording(benchmark::State& state) {
-    // Without a session or a window the creators make a recording device that logs nothing.
-    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
-    owner.setWindow(nullptr);
-    owner.setWidth(kWidth);
-    owner.setHeight(kHeight);
-    auto* renderer = new ruvo::DirectX9SceneManager(&owner);
-    owner.setRenderer(renderer);
-    renderer->createDirect3D();
-    if (!renderer->onApplicationInit()) {
+    benchsupport::RecordingRenderer recording(kWidth, kHeight);
+    if (!recording.ok) {
         state.SkipWithError("no device");
-        owner.setRenderer(nullptr);
         return;
     }
-    {
-        Farm farm(*renderer, int(state.range(0)));
-        if (!farm.ok) {
-            state.SkipWithError("no sample hen in the store");
-        } else {
-            farm.frame(false);
-            for (auto _ : state)
-                farm.frame(false);
-        }
+    Farm farm(*recording.renderer, int(state.range(0)));
+    if (!farm.ok) {
+        state.SkipWithError("no sample hen in the store");
+        return;
     }
-    owner.setRenderer(nullptr);
+    farm.frame(false);
+    for (auto _ : state)
+        farm.frame(false);
 }
 
 // ---- The plain-GL replay ---------------------------------------------------------------------
@@ -269,61 +245,6 @@ std::string programCode(const std::string& path) {
     return code;
 }
 
-// The 2-D texture's top level as BGRA texels; empty when it has none.
-std::vector<std::uint8_t> topLevel(ruvo::Texture* texture, int& width, int& height) {
-    std::vector<std::uint8_t> texels;
-    auto* object = texture ? static_cast<d3d9::IDirect3DTexture9*>(texture->getHandle()) : nullptr;
-    d3d9::D3DLOCKED_RECT locked{};
-    if (!object || d3d9::FAILED(object->LockRect(0, &locked, nullptr, d3d9::D3DLOCK_READONLY)))
-        return texels;
-    width = int(texture->width + texture->addedWidth);
-    height = int(texture->height + texture->addedHeight);
-    texels.resize(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&texels[std::size_t(y) * std::size_t(width) * 4],
-                    static_cast<const std::uint8_t*>(locked.pBits) + std::size_t(y) * locked.Pitch,
-                    std::size_t(width) * 4);
-    object->UnlockRect(0);
-    return texels;
-}
-
-// A GL texture of those texels with every level made by a box filter, as a program that
-// uploads its levels would have it.
-GLuint mippedTexture(d3d9::gl::Api& gl, std::vector<std::uint8_t> texels, int width, int height) {
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    for (int level = 0;; ++level) {
-        gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                      texels.data());
-        if (width == 1 && height == 1)
-            break;
-        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
-        std::vector<std::uint8_t> next(std::size_t(w) * std::size_t(h) * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int sx, int sy) {
-                        sx = std::min(sx, width - 1);
-                        sy = std::min(sy, height - 1);
-                        return int(texels[(std::size_t(sy) * std::size_t(width) + sx) * 4 + c]);
-                    };
-                    next[(std::size_t(y) * std::size_t(w) + x) * 4 + c] =
-                        std::uint8_t((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
-                                      at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
-                                     4);
-                }
-        texels.swap(next);
-        width = w;
-        height = h;
-    }
-    return name;
-}
-
 // The registers of a program's constants of one kind, as its last draw left them.
 void readRegisters(const ruvo::ShaderDirectX& program, int kind,
                    std::vector<std::array<float, 4>>& registers) {
@@ -361,16 +282,9 @@ void ModelsReplayGl(benchmark::State& state) {
     const int count = int(state.range(0));
     const bool multisample = state.range(1) != 0;
     benchsupport::GlRenderer device(kWidth, kHeight, multisample);
-    if (!device.gl) {
-        state.SkipWithError("no GL device");
-        return;
-    }
     d3d9::gl::Api gl;
-    std::string missing;
-    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex) {
-        state.SkipWithError("GL lacks what the replay needs");
+    if (!benchsupport::replayApi(state, device, gl))
         return;
-    }
     Farm farm(*device.renderer, count);
     if (!farm.ok || !farm.prototype->meshes.front()->material ||
         !farm.prototype->meshes.front()->material->getProgram()) {
@@ -454,9 +368,9 @@ void ModelsReplayGl(benchmark::State& state) {
         mesh.indexCount = GLsizei(entry->mesh->indexList.size());
         int width = 0, height = 0;
         std::vector<std::uint8_t> texels =
-            topLevel(entry->material->getTexture("diffuse"), width, height);
+            benchsupport::topLevel(entry->material->getTexture("diffuse"), width, height);
         if (!texels.empty())
-            mesh.texture = mippedTexture(gl, std::move(texels), width, height);
+            mesh.texture = benchsupport::replayTexture(gl, std::move(texels), width, height, true);
         meshes.push_back(mesh);
     }
 
@@ -539,33 +453,19 @@ BENCHMARK(ModelsReplayGl)
     ->Apply([](benchmark::internal::Benchmark* b) { henCounts(b, true); })
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", benchsupport::minimum);
-BENCHMARK(ModelsUpdate)
-    ->ArgNames({"hens"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(30)
-    ->Arg(60)
-    ->Arg(120)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", benchsupport::minimum);
-BENCHMARK(ModelsFrameRecording)
-    ->ArgNames({"hens"})
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(30)
-    ->Arg(60)
-    ->Arg(120)
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", benchsupport::minimum);
+void henCountsOnly(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"hens"});
+    for (int hens : {1, 10, 30, 60, 120})
+        b->Arg(hens);
+    b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", benchsupport::minimum);
+}
+
+BENCHMARK(ModelsUpdate)->Apply(henCountsOnly);
+BENCHMARK(ModelsFrameRecording)->Apply(henCountsOnly);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0); // before the window brings SDL up
-    if (!benchsupport::enterStoreFolder()) {
-        std::fprintf(stderr, "models_bench: no store/ here or in the build's bin folder\n");
-        return 1;
-    }
     std::vector<benchsupport::Ratio> ratios;
     for (int multisample : {1, 0})
         for (int hens : {1, 10, 30, 60, 120}) {
@@ -575,5 +475,5 @@ int main(int argc, char** argv) {
                                   (multisample ? ", multisampled" : ", single-sampled"),
                               "ModelsFrameGl" + args, "ModelsReplayGl" + args});
         }
-    return benchsupport::runBenchmarks(argc, argv, std::move(ratios));
+    return benchsupport::runWithStore("models_bench", argc, argv, std::move(ratios));
 }

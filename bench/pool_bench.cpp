@@ -257,16 +257,9 @@ void PoolFrameGlAfterAHeavyFrame(benchmark::State& state) {
 void ReplayFrameGl(benchmark::State& state) {
     const bool multisample = state.range(0) != 0;
     GlRenderer device(multisample);
-    if (!device.gl) {
-        state.SkipWithError("no GL device");
-        return;
-    }
     d3d9::gl::Api gl;
-    std::string missing;
-    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex) {
-        state.SkipWithError("GL lacks what the replay needs");
+    if (!benchsupport::replayApi(state, device, gl))
         return;
-    }
     SDL_Window* window = win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight));
     benchsupport::ReplayTarget target(gl, kWidth, kHeight, multisample);
     if (!target.ok) {

@@ -25,6 +25,9 @@
 // - Render-target textures draw into their GL texture directly, so they are sampled upright;
 //   a multisampled surface is a multisampled renderbuffer, resolved by StretchRect (and by
 //   Present for a multisampled back buffer) with a framebuffer blit.
+// - A texture made with D3DUSAGE_AUTOGENMIPMAP gets its levels on the processor, as Mesa's
+//   glGenerateMipmap makes them (a box filter, a linear resample at odd sizes), sent level by
+//   level (a compressed one from glGenerateMipmap).
 // - DXT1/3/5 levels go to GL compressed; cube faces in Direct3D's order are GL's faces in
 //   GL's order (both take a face's top row as row 0). Volume textures are not drawn.
 //
@@ -78,11 +81,12 @@ void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace gl
 
 struct GlStatistics {
-    std::uint64_t glCalls = 0;        // every GL call the device made
-    std::uint64_t bufferUploads = 0;  // vertex and index buffer contents sent to GL
-    std::uint64_t bufferBytes = 0;    // the bytes of those uploads
-    std::uint64_t textureUploads = 0; // texture levels sent to GL
-    std::uint64_t draws = 0;          // draw calls sent to GL
+    std::uint64_t glCalls = 0;           // every GL call the device made
+    std::uint64_t bufferUploads = 0;     // vertex and index buffer contents sent to GL
+    std::uint64_t bufferBytes = 0;       // the bytes of those uploads
+    std::uint64_t textureUploads = 0;    // texture levels sent to GL
+    std::uint64_t draws = 0;             // draw calls sent to GL
+    std::uint64_t constantRegisters = 0; // shader constant registers sent to GL
 };
 
 class GlDevice final : public DeviceCore {
@@ -159,6 +163,8 @@ private:
     gl::TextureStorage* prepareTexture(BaseTexture& texture, UINT unit);
     gl::TextureStorage* textureStorage(BaseTexture& texture);
     void uploadTexture(BaseTexture& texture, gl::TextureStorage& storage);
+    // The levels below the top of an automatically mipmapped texture, made on the processor.
+    void uploadMipChain(BaseTexture& texture, gl::TextureStorage& storage, bool allocate);
     void allocateRenderTexture(BaseTexture& texture, gl::TextureStorage& storage);
     void applySampler(UINT unit, gl::TextureStorage& storage, const DWORD* sampler);
 

@@ -117,6 +117,9 @@ struct Program {
     GLint correction = -1;
     std::vector<float> vertexSent, pixelSent; // what the arrays hold, to send only changes
     std::vector<int> vertexIntSent, pixelIntSent;
+    // The locations of the arrays' elements, found when a change first starts there (-1 for
+    // an element the program does not use, -2 not yet asked).
+    std::vector<GLint> vertexElements, pixelElements, vertexIntElements, pixelIntElements;
     std::array<GLfloat, 2> correctionSent{-1, -1};
 };
 

@@ -319,6 +319,59 @@ TEST_F(GlShaderPrograms, VertexAndPixelConstantsDrawAKnownPicture) {
     ps->Release();
 }
 
+// A draw sends GL only the run of registers from the first that changed to the last: the
+// whole arrays once, then nothing while nothing changes; every draw still sees all of them.
+TEST_F(GlShaderPrograms, OnlyTheChangedRunOfRegistersIsSent) {
+    IDirect3DVertexShader9* vs = vertexShader(kVertexShader);
+    IDirect3DPixelShader9* ps = pixelShader("uniform vec4 pc[8];\n"
+                                            "void main() { gl_FragColor = pc[1] + pc[5]; }\n");
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    GlDevice* gl = glDevice(device);
+    ASSERT_NE(gl, nullptr);
+    startPicture();
+    begin();
+    ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(ps), D3D_OK);
+    ASSERT_EQ(device->SetFVF(kTexturedFvf), D3D_OK);
+    pixelConstants();
+    auto set = [&](UINT r, float red, float green, float blue) {
+        const float c[4] = {red, green, blue, 1};
+        ASSERT_EQ(device->SetPixelShaderConstantF(r, c, 1), D3D_OK);
+    };
+    // Registers sent by a draw at columns left..left + 8.
+    auto draw = [&](float left) {
+        const std::uint64_t before = gl->statistics().constantRegisters;
+        const TexturedVertex strip[4] = {{left, 8, 0.5f, 0, 0},
+                                         {left + 8, 8, 0.5f, 1, 0},
+                                         {left, 40, 0.5f, 0, 1},
+                                         {left + 8, 40, 0.5f, 1, 1}};
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexturedVertex)),
+                  D3D_OK);
+        return gl->statistics().constantRegisters - before;
+    };
+    set(1, 1, 0, 0);
+    set(5, 0, 0, 0.5f);
+    EXPECT_EQ(draw(0), 256u + 32u); // both float arrays whole
+    set(5, 0, 0.5f, 0);
+    EXPECT_EQ(draw(16), 1u); // pc[5] alone
+    EXPECT_EQ(draw(32), 0u);
+    set(2, 0, 0, 0); // unchanged values send nothing
+    set(1, 0, 0, 1);
+    set(6, 1, 0, 0); // read by no draw: pc[1] to pc[6] go as one run
+    EXPECT_EQ(draw(48), 6u);
+    ASSERT_EQ(device->SetVertexShader(nullptr), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(nullptr), D3D_OK);
+    end();
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(4, 24), 0xFF0080));
+    EXPECT_TRUE(near(picture.at(20, 24), 0xFF8000));
+    EXPECT_TRUE(near(picture.at(36, 24), 0xFF8000));
+    EXPECT_TRUE(near(picture.at(52, 24), 0x0080FF));
+    vs->Release();
+    ps->Release();
+}
+
 TEST_F(GlShaderPrograms, ACompileFailureFailsTheCreateCallAndALinkFailureDrawsWithoutIt) {
     Notes notes;
     EXPECT_EQ(pixelShader("void main() { gl_FragColor = undefinedThing; }"), nullptr);
