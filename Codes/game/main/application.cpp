@@ -10,7 +10,6 @@
 #include "graphics/particle_manager.h"
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
-#include "particles/particles.h"
 #include "profile/profile_manager.h"
 #include "resource/data.h"
 #include "resource/locale_manager.h"
@@ -265,15 +264,7 @@ void onInitCallback() {
 
     ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
     particles.init(1.0f, 0.1f);
-    ruvo::ResourceData* effects =
-        ruvo::ContentManager::getInstance().FindResource("store/particles/default.ptc");
-    const char* bytes = effects->data();
-    particles.loadFile(bytes, bytes ? effects->getSize() : 0);
-    particles.refreshAtlases();
-    particles.refreshAtlases();
-    ptc::closeAllFiles();
-    particles.stopAll();
-    ruvo::deleteResourceData(effects);
+    particles.loadStartupEffects("store/particles/default.ptc");
 
     win::srand(static_cast<unsigned>(std::time(nullptr)));
     ruvo::Timer::getInstance().start(ruvo::Timer::GAME_TIME);

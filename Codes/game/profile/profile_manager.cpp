@@ -38,11 +38,19 @@ std::int32_t moneyFigureStep(std::int32_t distance) {
     return 1;
 }
 
+ProfileManager* g_instanceOverride = nullptr;
+
 } // namespace
 
 ProfileManager& ProfileManager::getInstance() {
+    if (g_instanceOverride)
+        return *g_instanceOverride;
     static ProfileManager* instance = new ProfileManager(ruvo::ContentManager::getInstance());
     return *instance;
+}
+
+void ProfileManager::setInstanceOverride(ProfileManager* manager) {
+    g_instanceOverride = manager;
 }
 
 ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content) {

@@ -80,8 +80,12 @@ public:
                                    : static_cast<std::int32_t>(value);
     }
 
-    // Made on the first call, over the content singleton.
+    // Made on the first call, over the content singleton; while a test has set a manager of
+    // its own, that one.
     static ProfileManager& getInstance();
+    // Tests: getInstance answers manager until it is cleared (null). The singleton itself is
+    // neither made nor touched meanwhile.
+    static void setInstanceOverride(ProfileManager* manager);
 
     // A manager built as the singleton is, reading its data through content (tests make their
     // own, with APPDATA on a temporary folder and a small store in the current folder).

@@ -49,11 +49,18 @@ DeviceCore* makeRecordingDevice(const DeviceCore::Creation& creation) {
     return new RecordingDevice(creation);
 }
 
+// One row is filled texel by texel and copied to the others: scene tests clear a window-sized
+// target several times a frame.
 void fill(Plane& plane, const RECT& rect, DWORD value) {
-    for (LONG y = rect.top; y < rect.bottom; ++y) {
-        std::uint8_t* row = plane.data() + std::size_t(y) * plane.rowPitch();
-        for (LONG x = rect.left; x < rect.right; ++x)
-            std::memcpy(row + std::size_t(x) * 4, &value, 4);
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        const std::size_t pitch = plane.rowPitch();
+        const std::size_t bytes = std::size_t(rect.right - rect.left) * 4;
+        std::uint8_t* first =
+            plane.data() + std::size_t(rect.top) * pitch + std::size_t(rect.left) * 4;
+        for (std::size_t at = 0; at < bytes; at += 4)
+            std::memcpy(first + at, &value, 4);
+        for (LONG y = rect.top + 1; y < rect.bottom; ++y)
+            std::memcpy(first + std::size_t(y - rect.top) * pitch, first, bytes);
     }
     plane.touch();
 }
@@ -85,21 +92,34 @@ void RecordingDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCO
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && s.depthStencil) {
         Plane& depth = s.depthStencil->plane();
         RECT bounds{0, 0, LONG(depth.width()), LONG(depth.height())};
+        const DWORD depthBits = DWORD(std::lround(z * 0xFFFFFF)) << 8;
+        const bool both = (flags & D3DCLEAR_ZBUFFER) && (flags & D3DCLEAR_STENCIL);
+        const std::size_t pitch = depth.rowPitch();
         for (const RECT& rect : rects) {
             RECT r{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
                    std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
-            for (LONG y = r.top; y < r.bottom; ++y)
-                for (LONG x = r.left; x < r.right; ++x) {
-                    std::uint8_t* texel =
-                        depth.data() + std::size_t(y) * depth.rowPitch() + std::size_t(x) * 4;
-                    DWORD value;
-                    std::memcpy(&value, texel, 4);
-                    if (flags & D3DCLEAR_ZBUFFER)
-                        value = (value & 0xFF) | DWORD(std::lround(z * 0xFFFFFF)) << 8;
-                    if (flags & D3DCLEAR_STENCIL)
-                        value = (value & ~0xFFu) | (stencil & 0xFF);
-                    std::memcpy(texel, &value, 4);
+            if (both) {
+                fill(depth, r, depthBits | (stencil & 0xFF));
+                continue;
+            }
+            // Little-endian texels: the stencil is byte 0, the depth bytes 1 to 3.
+            const std::uint8_t depthBytes[3] = {std::uint8_t(depthBits >> 8),
+                                                std::uint8_t(depthBits >> 16),
+                                                std::uint8_t(depthBits >> 24)};
+            const bool clearDepth = flags & D3DCLEAR_ZBUFFER;
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                std::uint8_t* texel =
+                    depth.data() + std::size_t(y) * pitch + std::size_t(r.left) * 4;
+                for (LONG x = r.left; x < r.right; ++x, texel += 4) {
+                    if (clearDepth) {
+                        texel[1] = depthBytes[0];
+                        texel[2] = depthBytes[1];
+                        texel[3] = depthBytes[2];
+                    } else {
+                        texel[0] = std::uint8_t(stencil);
+                    }
                 }
+            }
         }
         depth.touch();
     }

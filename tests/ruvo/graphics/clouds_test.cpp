@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -188,6 +189,17 @@ TEST_F(CloudsTest, MorphTablesGrowNewPartsAndShrinkSurplusOnes) {
             EXPECT_EQ(cloud.parts[i].size, int(i) < c.newCount ? 20.0f : 0.0f);
         EXPECT_GE(cloud.countdown, 0.0f);
         EXPECT_LT(cloud.countdown, 11.0f);
+
+        // The next morph starts from the parts the last shape had, not from the shrunk ones.
+        cloud.startMorph(row(4), 20.0f);
+        const std::size_t next = std::size_t(std::max(4, c.newCount));
+        ASSERT_EQ(cloud.from.size(), next);
+        for (std::size_t i = 0; i < next; ++i) {
+            SCOPED_TRACE("next " + std::to_string(i));
+            const bool shown = int(i) < c.newCount;
+            expectPosition(cloud.from[i].position, {float(i), shown ? 10.0f : 0.0f, 0.0f});
+            EXPECT_EQ(cloud.from[i].size, shown ? 20.0f : 0.0f);
+        }
     }
 }
 
@@ -359,6 +371,27 @@ TEST_F(CloudsTest, CloudsDriftAndTheContainerRestoresItsStates) {
     EXPECT_EQ(renderState(D3DRS_ZWRITEENABLE), 1u);
     EXPECT_EQ(renderState(D3DRS_ALPHABLENDENABLE), 1u);
     EXPECT_EQ(renderState(D3DRS_LIGHTING), 0u);
+
+    // Each draw moves both angles by a whole 0 to 14, plus the frame's drift, over 35000; over
+    // many draws every whole step turns up, and none above 14.
+    Cloud& cloud = *made[0];
+    const double drift = std::clamp(getFrameSeconds(), 0.0f, 1.0f / 30.0f) * 700.0;
+    std::set<long> steps[2]; // azimuth, polar angle
+    for (int i = 0; i < 400; ++i) {
+        const double before[2] = {cloud.azimuth, cloud.polarAngle};
+        cloud.draw();
+        const double after[2] = {cloud.azimuth, cloud.polarAngle};
+        for (int k = 0; k < 2; ++k) {
+            const double whole = (after[k] - before[k]) * 35000.0 - drift;
+            EXPECT_NEAR(whole, std::round(whole), 0.05) << i;
+            steps[k].insert(std::lround(whole));
+        }
+    }
+    for (const std::set<long>& angle : steps) {
+        EXPECT_EQ(*angle.begin(), 0);
+        EXPECT_EQ(*angle.rbegin(), 14);
+        EXPECT_EQ(angle.size(), 15u);
+    }
 
     clouds.removeAll(); // forgets them without deleting them
     EXPECT_TRUE(clouds.clouds.empty());

@@ -459,10 +459,11 @@ TEST_F(ParticleDrawing, ARunTimeAtlasIsARenderTargetClearedOnceAndAfterADeviceRe
 
     // A device reset gives the render target back empty: the atlas clears it before it draws.
     run("packed", 100.0);
-    IDirect3DBaseTexture9* old = atlas->getTexture();
+    // By serial: the freed texture's address may well be the new one's.
+    const std::string old = objectText(atlas->getTexture());
     ASSERT_EQ(renderer->resetDevice(), D3D_OK);
-    EXPECT_NE(atlas->getTexture(), nullptr);
-    EXPECT_NE(atlas->getTexture(), old);
+    ASSERT_NE(atlas->getTexture(), nullptr);
+    EXPECT_NE(objectText(atlas->getTexture()), old);
     session.clearCalls();
     EXPECT_EQ(pass(), 4);
     EXPECT_EQ(argumentsOf("Clear"), std::vector<std::string>{"0, null, 1, 0, 1, 0"});

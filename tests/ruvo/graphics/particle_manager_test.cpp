@@ -4,6 +4,7 @@
 #include "core/string_utils.h"
 #include "core/timer.h"
 #include "graphics/particle_manager.h"
+#include "particle_quads.h"
 #include "particles/particles.h"
 #include "support/test_support.h"
 #include "system/system.h"
@@ -96,14 +97,7 @@ protected:
             out.push_back(ptc::getEmitterName(id));
         return out;
     }
-    static std::int32_t quads(std::int32_t handle) {
-        ptc::ParticleGroup group;
-        std::int32_t count = 0;
-        for (std::int32_t r = ptc::firstParticleGroup(handle, &group); r == ptc::kSuccess;
-             r = ptc::nextParticleGroup(&group))
-            count += group.count;
-        return count;
-    }
+    static std::int32_t quads(std::int32_t handle) { return particletest::quadCount(handle); }
     std::string cachePath(const std::string& name) const { return folder.path() + "/" + name; }
 
     testsupport::TempFolder folder{"grv-particles"};
@@ -185,19 +179,24 @@ TEST_F(ParticleManagerTest, ModesAreHandedToEveryLoadedEmitter) {
 }
 
 TEST_F(ParticleManagerTest, TheTableGrowsByTenUntilTheHandleFits) {
-    // Twenty-four emitters of the kit's own first, so the manager's first handle is 25.
-    const std::string one = oneEmitter("x.png");
-    const std::int32_t file = ptc::openFileFromMemory(one.data(), std::int32_t(one.size()));
-    for (int i = 1; i <= 24; ++i)
-        ASSERT_EQ(ptc::loadEmitter(file, "only"), i);
-    MP_Manager& m = manager();
-    EXPECT_EQ(m.getEmitterCapacity(), 10);
-    load(m, one);
-    EXPECT_EQ(m.getFirstEmitterId(), 25);
-    EXPECT_EQ(m.getEmitterCapacity(), 30);
-    EXPECT_NE(m.getEmitter(25), nullptr);
-    EXPECT_EQ(m.getEmitter(29), nullptr);
-    EXPECT_EQ(m.getEmitter(30), nullptr);
+    struct Case {
+        std::int32_t handle; // the manager's first, after the kit's own emitters
+        std::int32_t capacity;
+    };
+    for (const Case& c : {Case{9, 10}, Case{10, 20}, Case{25, 30}, Case{31, 40}}) {
+        ptc::reset();
+        const std::string one = oneEmitter("x.png");
+        const std::int32_t file = ptc::openFileFromMemory(one.data(), std::int32_t(one.size()));
+        for (int i = 1; i < c.handle; ++i)
+            ASSERT_EQ(ptc::loadEmitter(file, "only"), i);
+        MP_Manager& m = manager();
+        EXPECT_EQ(m.getEmitterCapacity(), 10);
+        load(m, one);
+        EXPECT_EQ(m.getFirstEmitterId(), c.handle);
+        EXPECT_EQ(m.getEmitterCapacity(), c.capacity) << c.handle;
+        EXPECT_NE(m.getEmitter(c.handle), nullptr);
+        EXPECT_EQ(m.getEmitter(c.capacity), nullptr);
+    }
 }
 
 TEST_F(ParticleManagerTest, IterationDuplicatesAndDeletion) {
@@ -249,6 +248,8 @@ TEST_F(ParticleManagerTest, UpdatesFollowGameTimeAndClampLongOrEmptySteps) {
         {1800, 100.0, 4 * own}, // paused: no time passed
         {1500, 100.0, 5 * own}, // the game time went back
         {1900, 200.0, 6 * own}, // 100 ms after 1800, the last time that passed
+        {2400, 700.0, 7 * own}, // 500 ms is not above the limit: kept whole
+        {2901, 700.0, 8 * own}, // 501 ms is
     };
     for (const Frame& f : frames) {
         setGameTime(f.gameTime);
@@ -398,6 +399,24 @@ TEST_F(ParticleManagerTest, CopiesShareOneCacheFilePerSignature) {
     EXPECT_EQ(ruvo::toString(again.getEmitter(fresh)->getCopy()->getFileName().getText()),
               cachePath("mp0"));
     EXPECT_FALSE(log.contains("ignored")) << "the old file was removed, not read";
+}
+
+TEST_F(ParticleManagerTest, LoadedEmittersOfOneSignatureShareTheirCopy) {
+    MP_Manager& m = manager();
+    load(m);
+    load(m); // every emitter twice: equal definitions, equal signatures
+    setGameTime(100);
+    m.update(); // every start preparation runs
+    std::vector<MP_Emitter*> deep;
+    for (std::int32_t id = m.getFirstEmitterId(); id; id = m.getNextEmitterId(id))
+        if (std::string(ptc::getEmitterName(id)) == "deep")
+            deep.push_back(m.getEmitter(id));
+    ASSERT_EQ(deep.size(), 2u);
+    ASSERT_NE(deep[0]->getCopy(), nullptr);
+    EXPECT_EQ(deep[1]->getCopy(), deep[0]->getCopy());
+    EXPECT_EQ(m.getCopyCount(), 2) << "one for deep, one for deep2";
+    EXPECT_EQ(ptc::getPlayPosition(deep[1]->getHandle()),
+              ptc::getPlayPosition(deep[0]->getHandle()));
 }
 
 TEST_F(ParticleManagerTest, WithoutCopyModeCopiesAreCountedAndFreedWithTheirLastUser) {
@@ -597,7 +616,9 @@ TEST(ParticleStrings, RecordsRoundTripAndDamagedOnesChangeNothing) {
     EXPECT_STREQ(kept.getText(), "kept");
 
     // A count above 32767, or more than the bytes there, is refused.
-    for (const std::string& bytes : {std::string("\xff\xff"), std::string("\x10\0" "ab", 4)}) {
+    for (const std::string& bytes : {std::string("\xff\xff"), std::string("\x10\0"
+                                                                          "ab",
+                                                                          4)}) {
         testsupport::writeFile(path, bytes);
         in = std::fopen(path.c_str(), "rb");
         EXPECT_FALSE(kept.read(in));

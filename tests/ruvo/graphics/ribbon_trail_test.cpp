@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 
 namespace renderertest {
@@ -123,7 +124,15 @@ TEST_F(RibbonTrailTest, TwoVerticesNeitherFadeNorDrawAndTheThirdMakesOneTriangle
     EXPECT_EQ(draws(), 0);
 
     trail.addPoint(60.0f, 0.0f, 0.0f);
+    // A depth bias left by earlier drawing is taken off for the trail.
+    const float bias = 0.5f;
+    DWORD biasBits;
+    std::memcpy(&biasBits, &bias, 4);
+    renderer->setRenderState(ruvo::STATE_DEPTH_BIAS, biasBits);
+    ASSERT_EQ(renderState(D3DRS_DEPTHBIAS), biasBits);
+    session.clearCalls();
     trail.updateAndDraw();
+    EXPECT_EQ(renderState(D3DRS_DEPTHBIAS), 0u);
     ASSERT_EQ(draws(), 1);
     std::vector<recording::Call> calls = session.calls();
     std::vector<std::string> texts;

@@ -302,6 +302,20 @@ TEST_F(ButtonTest, KeyOnAFocusedCheckButtonChecksItAndShowsStateFive) {
     container.OnKey(true, ruvo::KeyEvent{1, 32, 0, u' '});
     container.OnKey(true, ruvo::KeyEvent{1, 32, 0, u' '});
     EXPECT_FALSE(check->checked);
+
+    // Another listener takes the check button's key releases (and presses) in its place.
+    struct Keys : ControlListener {
+        void OnKeyUp(const ruvo::KeyEvent& k) override { ups.push_back(k.key); }
+        void OnKeyDown(const ruvo::KeyEvent& k) override { downs.push_back(k.key); }
+        std::vector<std::uint16_t> ups, downs;
+    } keys;
+    check->SetListener(&keys);
+    container.OnKey(false, ruvo::KeyEvent{0, 13, 0, u'\r'});
+    container.OnKey(true, ruvo::KeyEvent{1, 13, 0, u'\r'});
+    EXPECT_EQ(keys.ups, std::vector<std::uint16_t>{13});
+    EXPECT_EQ(keys.downs, std::vector<std::uint16_t>{13});
+    EXPECT_FALSE(check->checked);
+    check->SetListener(check);
 }
 
 } // namespace

@@ -37,6 +37,9 @@ class Clicks : public ControlListener {
 public:
     void OnClick(std::int32_t, std::int32_t) override { ++clicks; }
     void OnRelease() override { ++releases; }
+    void OnDisabledInput() override { ++disabled; }
+    void OnFocusIn() override { ++focusIn; }
+    void OnFocusOut() override { ++focusOut; }
     void OnKeyDown(const ruvo::KeyEvent& k) override {
         keys.push_back(k.key);
         released.push_back(k.released);
@@ -44,7 +47,23 @@ public:
     int clicks = 0;
     std::vector<int> released;
     int releases = 0;
+    int disabled = 0;
+    int focusIn = 0;
+    int focusOut = 0;
     std::vector<int> keys;
+};
+
+// Counting click and disabled-click sounds of the test's own, given to a control.
+struct Sounds {
+    Sounds(Control& control, const std::string& tag) {
+        scope.addSound("store/sounds/test_click_" + tag, &click);
+        scope.addSound("store/sounds/test_nothing_" + tag, &nothing);
+        control.SetClickSound("store/sounds/test_click_" + tag);
+        control.SetDisabledClickSound("store/sounds/test_nothing_" + tag);
+    }
+    guitest::CountingSound click; // outlive the scope that lists them
+    guitest::CountingSound nothing;
+    guitest::ContentScope scope;
 };
 
 class ContainerTest : public ::testing::Test {
@@ -86,6 +105,22 @@ TEST_F(ContainerTest, TopMostChildUnderThePointerTakesThePress) {
     up(75, 75);
     down(20, 70);
     EXPECT_EQ(container.GetPressed(), a);
+}
+
+TEST_F(ContainerTest, TheEdgesOfAChildAreInsideIt) {
+    Skinned* a = add("a", 10, 20, 110, 70);
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {
+        {10, 20, true},   {110, 70, true}, {110, 20, true}, {10, 70, true},  {110, 45, true},
+        {111, 45, false}, {9, 45, false},  {60, 71, false}, {60, 19, false},
+    };
+    for (const Case& c : cases) {
+        down(c.x, c.y);
+        EXPECT_EQ(container.GetPressed(), c.inside ? a : nullptr) << c.x << ", " << c.y;
+        up(500, 500);
+    }
 }
 
 TEST_F(ContainerTest, ClickIsPressAndReleaseOnTheSameChild) {
@@ -172,14 +207,8 @@ TEST_F(ContainerTest, HoverEnterMoveAndLeave) {
 }
 
 TEST_F(ContainerTest, DisabledChildPlaysItsDisabledSoundAndRaisesDisabledEvents) {
-    guitest::CountingSound click; // outlives the scope that lists it
-    guitest::CountingSound nothing;
-    guitest::ContentScope scope;
-    scope.addSound("store/sounds/test_click_b", &click);
-    scope.addSound("store/sounds/test_nothing_b", &nothing);
     Skinned* a = add("a", 0, 0, 100, 100);
-    a->SetClickSound("store/sounds/test_click_b");
-    a->SetDisabledClickSound("store/sounds/test_nothing_b");
+    Sounds sounds(*a, "b");
     a->SetEnabled(false);
     move(10, 10);
     move(11, 10);
@@ -191,9 +220,78 @@ TEST_F(ContainerTest, DisabledChildPlaysItsDisabledSoundAndRaisesDisabledEvents)
                                                   {"a", 7, 10, 10, 0},
                                                   {"a", 6, 10, 10, 0},
                                                   {"a", 9, 0, 0, 0}}));
-    EXPECT_EQ(nothing.plays, 1);
-    EXPECT_EQ(click.plays, 0);
+    EXPECT_EQ(sounds.nothing.plays, 1);
+    EXPECT_EQ(sounds.click.plays, 0);
     EXPECT_EQ(container.GetPressed(), nullptr);
+}
+
+TEST_F(ContainerTest, APressOnADisabledChildNeedsNoMoveBeforeIt) {
+    Skinned* a = add("a", 0, 0, 100, 100);
+    Sounds sounds(*a, "c");
+    Clicks listener;
+    a->SetListener(&listener);
+    a->SetEnabled(false);
+    down(10, 10); // nothing hovered yet
+    EXPECT_EQ(handler.events, (std::vector<Event>{{"a", 7, 10, 10, 0}}));
+    EXPECT_EQ(listener.disabled, 1);
+    EXPECT_EQ(sounds.nothing.plays, 1);
+    EXPECT_EQ(sounds.click.plays, 0);
+    EXPECT_EQ(container.GetPressed(), nullptr);
+    up(10, 10);
+    EXPECT_EQ(handler.of({6}), (std::vector<Event>{{"a", 6, 10, 10, 0}}));
+    EXPECT_EQ(listener.disabled, 2);
+}
+
+TEST_F(ContainerTest, LeavingWhilePressedIdlesComingBackShowsPressedAndOnlyAReturnClicks) {
+    Skinned* a = add("a", 0, 0, 100, 100);
+    Clicks listener;
+    a->SetListener(&listener);
+    move(10, 10);
+    down(10, 10);
+    move(200, 200); // out, still pressed
+    EXPECT_EQ(a->GetState(), STATE_IDLE);
+    move(20, 20); // back
+    EXPECT_EQ(a->GetState(), STATE_PRESSED);
+    move(200, 200);
+    up(200, 200); // released after it left: a release, no click
+    EXPECT_EQ(listener.clicks, 0);
+    EXPECT_EQ(listener.releases, 1);
+    EXPECT_EQ(a->GetState(), STATE_IDLE);
+
+    down(10, 10);
+    move(200, 200);
+    move(20, 20);
+    up(20, 20); // released over it after coming back: a click
+    EXPECT_EQ(listener.clicks, 1);
+    EXPECT_EQ(handler.of({GUI_EVENT_CLICK}).size(), 1u);
+    EXPECT_EQ(a->GetState(), STATE_HOVER);
+}
+
+TEST_F(ContainerTest, FocusingTheFocusedChildFiresNothing) {
+    Skinned* a = add("a", 0, 0, 100, 100);
+    Clicks listener;
+    a->SetListener(&listener);
+    container.SetFocus(a);
+    container.SetFocus(a);
+    down(10, 10); // a press and a click focus it again
+    up(10, 10);
+    EXPECT_EQ(listener.focusIn, 1);
+    EXPECT_EQ(listener.focusOut, 0);
+    container.SetFocus(nullptr);
+    EXPECT_EQ(listener.focusOut, 1);
+}
+
+TEST_F(ContainerTest, DrawingUpdatesEveryVisibleChildBeforeItDraws) {
+    Skinned* shown = add("shown", 0, 0, 10, 10);
+    Skinned* hidden = add("hidden", 0, 0, 10, 10);
+    shown->SetEffect(EFFECT_FADE_IN);
+    hidden->SetEffect(EFFECT_FADE_IN);
+    hidden->SetVisible(false);
+    guitest::frameDelta(125);
+    container.Draw();
+    guitest::frameDelta(0);
+    EXPECT_FLOAT_EQ(shown->GetOpacity(), 0.5f);
+    EXPECT_EQ(hidden->GetOpacity(), 0.0f); // effects run only while shown
 }
 
 TEST_F(ContainerTest, WheelStepsReachTheEnabledChildUnderThePointer) {

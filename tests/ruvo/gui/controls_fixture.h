@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace guitest {
@@ -65,6 +69,36 @@ protected:
         t->addedWidth = addedWidth;
         t->addedHeight = addedHeight;
         return t;
+    }
+    // The screen rect of what the device's last indexed draw covered, read back from the buffers
+    // it drew from (the pool's copy once a flush has emptied the pool); (0, 0, 0, 0) for none.
+    ruvo::Rect lastIndexedDrawBounds() {
+        std::string arguments;
+        for (const d3d9::recording::Call& call : session.calls())
+            if (call.name == "DrawIndexedPrimitive")
+                arguments = call.arguments;
+        const d3d9::DeviceState& bound = state();
+        if (arguments.empty() || !bound.stream.buffer || !bound.indices)
+            return {};
+        std::istringstream in(arguments);
+        long values[6] = {};
+        for (long& value : values) {
+            in >> value;
+            in.ignore(1); // the comma
+        }
+        const long base = values[1], start = values[4], count = values[5] * 3;
+        const std::uint8_t* vertexBytes = bound.stream.buffer->data() + bound.stream.offset;
+        const std::uint8_t* indexBytes = bound.indices->data();
+        ruvo::Rect out{1e9f, 1e9f, -1e9f, -1e9f};
+        for (long i = start; i < start + count; ++i) {
+            std::uint16_t index;
+            std::memcpy(&index, indexBytes + i * 2, 2);
+            ruvo::GUI::ScreenVertex v;
+            std::memcpy(&v, vertexBytes + (base + index) * bound.stream.stride, sizeof v);
+            out = {std::min(out.left, v.x), std::min(out.top, v.y), std::max(out.right, v.x),
+                   std::max(out.bottom, v.y)};
+        }
+        return out;
     }
     ruvo::GUI::Font* defaultFont() { return skin->GetDefaultFont(); }
     // The sample layout's window, loaded by manager after its skin.

@@ -114,14 +114,43 @@ TEST_F(EditTest, SetTextKeepsLongTextsAndTranslatesKeys) {
 
 TEST_F(EditTest, CursorIsDrawnOnTopAfterTheText) {
     auto edit = makeEdit();
+    Font* font = edit->GetCurrentState()->font;
+    ASSERT_NE(font, nullptr);
     edit->OnFocusIn(0);
-    type(*edit, u"ab");
+    const ruvo::Rect r = edit->GetTextRect();
+
+    // Without text: 32 pixels wide around the middle of the text rect, a line high.
     renderer->flush();
     edit->Draw();
-    // The text was flushed before the cursor, which is flushed too.
-    EXPECT_EQ(chunks(), 0);
-    const std::int32_t first = chunks();
-    (void)first;
+    const float line = font->GetLineHeight();
+    EXPECT_TRUE(rectIs(lastIndexedDrawBounds(), 204, 120 - line / 2, 236, 120 + line / 2));
+
+    // After each letter the cursor is a square standing on the end of the centred text.
+    for (const std::u16string& typed :
+         {std::u16string(u"W"), std::u16string(u"Wil"), std::u16string(u"Wilhelmina")}) {
+        edit->SetText(u"");
+        type(*edit, typed);
+        renderer->flush();
+        edit->Draw();
+        // The text was flushed before the cursor, which is flushed too.
+        EXPECT_EQ(chunks(), 0);
+        const ruvo::Rect text = font->MeasureTextInRect(r, typed.c_str(), 1, -1);
+        const ruvo::Rect cursor = lastIndexedDrawBounds();
+        const float half = (text.bottom - text.top) * 0.5f;
+        EXPECT_FLOAT_EQ((cursor.left + cursor.right) * 0.5f, text.right)
+            << std::string(typed.begin(), typed.end());
+        EXPECT_FLOAT_EQ(cursor.left, text.right - half);
+        EXPECT_FLOAT_EQ(cursor.top, text.top);
+        EXPECT_FLOAT_EQ(cursor.bottom, text.bottom);
+    }
+
+    // The shipped picture is made for that square.
+    ruvo::Texture* picture =
+        ruvo::ContentManager::getInstance().LoadTexture2D("store/textures/ui/text_cursor");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->width, 4u);
+    EXPECT_EQ(picture->width, picture->height);
+
     EXPECT_TRUE(rectIs(edit->GetTextRect(), 100, 100, 340, 140));
     edit->SetPadding(0.1f, 0.0f, 0.1f, 0.0f);
     // left = 100 + 240 x 0.1; right = 340 - (340 - 124) x 0.1.
@@ -200,6 +229,42 @@ TEST_F(EditTest, LabelHitRectIsItsText) {
     EXPECT_EQ(font->colour >> 24, 255u);
 }
 
+TEST_F(EditTest, ALabelDrawsItsTextInItsRectByItsAlignment) {
+    Label label("title", &area);
+    label.set_positioning(POSITIONING_ABSOLUTE);
+    label.SetRect(100, 100, 500, 200);
+    label.SetSkin(skin, "default");
+    label.SetText(u"Farm");
+    Font* font = label.GetCurrentState()->font;
+    ASSERT_NE(font, nullptr);
+    const float width = font->GetLiteralTextWidth(u"Farm");
+    const float top = 150.0f - font->GetLineHeight() * 0.5f; // one line, centred
+    struct Case {
+        const char* align;
+        float left;
+    } cases[] = {{"left", 100.0f}, {"center", 300.0f - width * 0.5f}, {"right", 500.0f - width}};
+    for (const Case& c : cases) {
+        label.SetProperty("align", c.align);
+        EXPECT_TRUE(rectIs(label.GetAbsoluteRect(), c.left, top, c.left + width,
+                           top + 32.0f * font->GetEffectiveScale()))
+            << c.align;
+        renderer->flush();
+        label.Draw();
+        ASSERT_GT(chunks(), 0);
+        // The last pass is the text itself (the shadow pass before it is offset).
+        ruvo::Rect drawn{1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::int32_t i = 0; i < chunk(chunks() - 1)->getVertexCount(); ++i) {
+            const ScreenVertex& v = vertices(chunks() - 1)[i];
+            drawn = {std::min(drawn.left, v.x), std::min(drawn.top, v.y),
+                     std::max(drawn.right, v.x), std::max(drawn.bottom, v.y)};
+        }
+        EXPECT_NEAR(drawn.left, c.left, 1e-3f) << c.align;
+        EXPECT_NEAR(drawn.right, c.left + width, 1e-3f) << c.align;
+        EXPECT_NEAR(drawn.top, top, 1e-3f) << c.align;
+    }
+    EXPECT_EQ(label.horizontalAlignment, 2);
+}
+
 TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
     testsupport::LogCapture log;
     MenuManager manager(&owner(), 800, 600);
@@ -229,6 +294,37 @@ TEST_F(EditTest, SampleLayoutBuildsEveryStandardControl) {
     EXPECT_FALSE(log.contains("Undefined control class")) << log.text();
     manager.switchMenu("sample");
     manager.render();
+}
+
+TEST_F(EditTest, SampleLayoutKeepsItsControlsApartInsideThePanel) {
+    auto inside = [](const ruvo::Rect& r, const ruvo::Rect& outer) {
+        return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right &&
+               r.bottom <= outer.bottom && r.right > r.left && r.bottom > r.top;
+    };
+    auto apart = [](const ruvo::Rect& a, const ruvo::Rect& b) {
+        return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    };
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+        guitest::ScreenSize::set(width, height);
+        MenuManager manager(&owner(), width, height);
+        Window* sample = loadSample(manager);
+        ASSERT_NE(sample, nullptr);
+        Container* c = sample->GetContainer();
+        const ruvo::Rect panel = c->FindChild("background")->GetAbsoluteRect();
+        std::vector<std::pair<std::string, ruvo::Rect>> placed;
+        for (Control* child : c->GetChildren()) {
+            const std::string name = child->GetName();
+            if (name == "background" || name == "inner")
+                continue;
+            placed.emplace_back(name, child->GetAbsoluteRect()); // a label's: its text
+            EXPECT_TRUE(inside(placed.back().second, panel)) << name << " at " << width;
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_TRUE(apart(placed[i].second, placed[j].second))
+                    << placed[i].first << " and " << placed[j].first << " at " << width;
+    }
+    guitest::ScreenSize::set(800, 600);
 }
 
 } // namespace

@@ -150,6 +150,11 @@ TEST_F(FontTest, TextInARectWrapsAndMeasures) {
     // A limit of 3 on "ab\ncd" ends after the line feed.
     EXPECT_TRUE(
         rectIs(glyphs->MeasureTextInRect(1.0f, u"ab\ncd", rect, 0, 3), 0, top, a + b, top + 32.0f));
+    // Right-aligned lines end at the rect's right edge, each by its own width.
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"ab", rect, 2, -1), 400 - a - b, top, 400,
+                       top + 32.0f));
+    EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"b\nab", rect, 2, -1), 400 - a - b, top,
+                       400, top + 64.0f));
     // An empty text gives the anchor point at the middle height.
     EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 2, -1), 400, 150, 400, 150));
     EXPECT_TRUE(rectIs(glyphs->MeasureTextInRect(1.0f, u"", rect, 1, -1), 200, 150, 200, 150));

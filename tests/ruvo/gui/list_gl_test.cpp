@@ -1,4 +1,5 @@
-// A grid list of skinned panels on the GL device, cut at its edges by its scissor rect.
+// A grid list of skinned panels on the GL device, cut at its edges by its scissor rect, its
+// slider drawn over the items.
 #include "gui/list.h"
 #include "gui/menu_manager.h"
 #include "gui/panel.h"
@@ -51,6 +52,8 @@ TEST(ListGl, GridListClippedByItsScissor) {
     EXPECT_FALSE(d3d9test::near(picture.at(40, 110), clear, 8)); // the second row, inside
     EXPECT_FALSE(d3d9test::near(picture.at(40, 50), clear, 8));  // the first row
     EXPECT_TRUE(d3d9test::near(picture.at(150, 110), clear));    // after the seventh item
+    // The slider lies over the fourth item, not under it.
+    EXPECT_FALSE(d3d9test::near(picture.at(160, 60), picture.at(120, 50), 24));
 }
 
 } // namespace

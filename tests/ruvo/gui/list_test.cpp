@@ -86,6 +86,21 @@ TEST_F(ListTest, TwentyItemsScrollByTheWheel) {
     EXPECT_EQ(bar.GetPosition(), 0.0f);
 }
 
+TEST_F(ListTest, TheSliderIsDrawnOverTheItems) {
+    auto list = makeList(400, 300, 20);
+    list->Draw();
+    // The last thing drawn is the slider: 0.8 of the bar (470, 60) to (490, 340), at its top.
+    EXPECT_TRUE(rectIs(lastIndexedDrawBounds(), 470, 60, 490, 284));
+    list->OnWheelBack(0, 0);
+    list->OnWheelBack(0, 0);
+    list->Draw();
+    EXPECT_TRUE(rectIs(lastIndexedDrawBounds(), 470, 65.6f, 490, 289.6f)); // 0.02 further down
+    // Nothing to scroll: no slider over the items.
+    auto few = makeList(400, 300, 9);
+    few->Draw();
+    EXPECT_FALSE(rectIs(lastIndexedDrawBounds(), 470, 60, 490, 340));
+}
+
 TEST_F(ListTest, OffsetsOfAtMostFiveHundredthsOfAPixelDrawAsNone) {
     // Four rows of 75.03 pixels: 0.12 pixels beyond the 300-pixel view.
     auto list = makeList(400, 300, 16);
@@ -185,6 +200,19 @@ TEST_F(ListTest, ScrollBarDragsWithThePointerUntilTheButtonIsUp) {
     owner().dispatchPointerButton(true, ruvo::BUTTON_LEFT, 480, 1000);
     list->Draw(); // the release ends the drag after this frame, wherever it happened
     EXPECT_FALSE(bar.IsDragging());
+}
+
+TEST_F(ListTest, AHiddenScrollBarTakesNoPressAndNoWheel) {
+    auto list = makeList(400, 300, 20);
+    list->HideScrollBar();
+    list->Draw();
+    ScrollBar& bar = list->GetScrollBar();
+    list->OnPointerDown(0, 480, 100); // where the bar would lie
+    EXPECT_FALSE(bar.IsDragging());
+    list->OnPointerUp(0, 480, 100);
+    list->OnWheelBack(480, 100);
+    EXPECT_EQ(bar.GetPosition(), 0.0f);
+    EXPECT_EQ(item(*list, 0)->GetY(), 0.0f);
 }
 
 TEST_F(ListTest, ListsWithoutAreaOrColumnsDivideByNothing) {

@@ -31,6 +31,11 @@ public:
         SetElementsSkin(&element);
         set_positioning(POSITIONING_ABSOLUTE);
     }
+    // Every row's texture coordinates: u by column as given, v 0.5.
+    void columns(const std::vector<float>& u) {
+        for (int i = 0; i < 16; ++i)
+            element.states[0].uv[i] = {u[std::size_t(i % 4)], 0.5f};
+    }
     void borders(int l, int t, int r, int b) {
         std::int32_t* d = element.states[0].borders;
         d[0] = l;
@@ -145,21 +150,57 @@ TEST_F(WidgetTest, StretchAndTileCoordinates) {
 }
 
 TEST_F(WidgetTest, FillModeFollowsTheShareOfTheLimit) {
+    // The same picture at the atlas's left edge and moved to u 0.5 to 0.75 of it: the fill
+    // maps the same shares onto the picture's own coordinates.
+    struct Case {
+        std::vector<float> picture; // u of the grid's columns
+        std::vector<float> filled;  // at half the limit
+    } cases[] = {
+        {{0.0f, 0.25f, 0.75f, 1.0f}, {0.0f, 0.03125f, 0.09375f, 1.0f}},
+        {{0.5f, 0.5625f, 0.6875f, 0.75f}, {0.5f, 0.5078125f, 0.5234375f, 0.75f}},
+    };
+    for (const Case& c : cases) {
+        Part part;
+        part.columns(c.picture);
+        part.SetRect(0, 0, 0.5f, 1.0f);
+        part.set_maxWidth(1.0f);
+        auto widget = widgetFor(part);
+        widget->mode = WIDGET_FILL;
+        widget->BuildGeometry(nullptr);
+        EXPECT_EQ(column(*widget, 2, &ScreenVertex::u), c.filled);
+        EXPECT_EQ(widget->GetVertices()[9].v, 0.5f);
+        part.set_positioning(POSITIONING_ORIENTED);
+        widget->BuildGeometry(nullptr);
+        EXPECT_EQ(column(*widget, 0, &ScreenVertex::u),
+                  std::vector<float>(c.filled.rbegin(), c.filled.rend()));
+    }
+}
+
+TEST_F(WidgetTest, UprightFillStaysInsideAPictureInTheMiddleOfAnAtlas) {
+    // By rows from the bottom; a picture without a left border has no share to grow through
+    // before its body.
     Part part;
-    for (int i = 0; i < 16; ++i)
-        part.element.states[0].uv[i] = {std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}[i % 4], 0.5f};
-    part.SetRect(0, 0, 0.5f, 1.0f);
-    part.set_maxWidth(1.0f);
+    part.set_orientation(1);
+    part.SetRect(0, 0, 1.0f, 0.5f);
+    part.set_maxHeight(1.0f);
     auto widget = widgetFor(part);
     widget->mode = WIDGET_FILL;
-    widget->BuildGeometry(nullptr);
-    EXPECT_EQ(column(*widget, 2, &ScreenVertex::u),
-              (std::vector<float>{0.0f, 0.03125f, 0.09375f, 1.0f}));
-    EXPECT_EQ(widget->GetVertices()[9].v, 0.5f);
-    part.set_positioning(POSITIONING_ORIENTED);
-    widget->BuildGeometry(nullptr);
-    EXPECT_EQ(column(*widget, 0, &ScreenVertex::u),
-              (std::vector<float>{1.0f, 0.09375f, 0.03125f, 0.0f}));
+    struct Case {
+        std::vector<float> picture;
+        float height;
+        std::vector<float> rows; // top to bottom
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5625f, 0.6875f, 0.75f}, 0.125f, {0.53125f, 0.53125f, 0.53125f, 0.5f}},
+        {{0.5f, 0.5625f, 0.6875f, 0.75f}, 0.875f, {0.75f, 0.6875f, 0.5625f, 0.5f}},
+        {{0.5f, 0.5f, 0.6875f, 0.75f}, 0.5f, {0.6875f, 0.6875f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        part.columns(c.picture);
+        part.SetHeight(c.height);
+        widget->BuildGeometry(nullptr);
+        EXPECT_EQ(rowsOf(*widget, 1, &ScreenVertex::u), c.rows) << c.height;
+    }
 }
 
 TEST_F(WidgetTest, DrawnChunkCarriesTheOpacityAndTheScreenMaterial) {

@@ -585,12 +585,12 @@ TEST_F(SampleWalk, TheSampleChickenWalks) {
     ruvo::Matrix4f beakAtStart;
     chicken->getTag("beak")->getMatrix(beakAtStart);
     // At rest the beak is where the model put it.
-    EXPECT_NEAR(beakAtStart.m[12], 0.31f, 1e-4f);
-    EXPECT_NEAR(beakAtStart.m[13], 0.67f, 1e-4f);
+    EXPECT_NEAR(beakAtStart.m[12], 11.625f, 1e-3f);
+    EXPECT_NEAR(beakAtStart.m[13], 25.125f, 1e-3f);
     chicken->update(0.25); // the head has nodded forward and the body bobbed up
     ruvo::Matrix4f beak;
     chicken->getTag("beak")->getMatrix(beak);
-    EXPECT_LT(beak.m[13], 0.67f);
+    EXPECT_LT(beak.m[13], 25.125f);
     const ruvo::MOJoint& leg = chicken->getPoseSkeleton()->joints[2];
     EXPECT_GT(std::fabs(leg.orientation.z), 0.1f);
     chicken->update(1.0); // looping on

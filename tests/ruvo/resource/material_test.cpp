@@ -95,12 +95,12 @@ protected:
         scoped = true;
     }
 
-    static void texture(const std::string& path) {
+    static void texture(const std::string& path, std::uint32_t side = 2) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         tools::PngDescription png;
-        png.width = png.height = 2;
+        png.width = png.height = side;
         png.colorType = 2;
-        png.pixels = tools::Bytes(12, 0x80);
+        png.pixels = tools::Bytes(std::size_t(side) * side * 3, 0x80);
         const tools::Bytes bytes = tools::encodePng(png);
         testsupport::writeFile(path, std::string(bytes.begin(), bytes.end()));
     }
@@ -280,6 +280,33 @@ TEST_F(MaterialTest, WrapModesAndIdsOfTextureElements) {
             EXPECT_TRUE(capture.contains(c.warning)) << c.attributes;
         else
             EXPECT_FALSE(capture.contains("WARNING")) << c.attributes << capture.text();
+    }
+}
+
+TEST_F(MaterialTest, A2DTextureKeepsItsMipLevelsUnlessTheFileTurnsThemOff) {
+    session.setup().create9ExPresent = false; // the plain device takes the levels as made
+    begin();
+    struct Case {
+        const char* attribute;
+        bool mipmaps;
+    } cases[] = {
+        {"", true},
+        {R"(mipmap="false")", false},
+        {R"(mipmap="0")", false},
+        {R"(mipmap="often")", true}, // not a boolean: stays on
+        {R"(mipmap="true")", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        // A picture of its own for each case (a shared one keeps its first setting).
+        const std::string src = "store/textures/mip" + std::to_string(n++) + ".png";
+        texture(src, 64);
+        auto m = load("<m><texture name=\"diffuse\" src=\"" + src + "\" " + c.attribute + "/></m>");
+        auto* texture = static_cast<ruvo::DirectX9Texture*>(m->getTexture("diffuse"));
+        ASSERT_NE(texture, nullptr) << c.attribute;
+        EXPECT_EQ(texture->mipmaps, c.mipmaps) << c.attribute;
+        // 64 x 64 keeps one level below its top, down to 32 x 32.
+        EXPECT_EQ(texture->mipLevels, c.mipmaps ? 1 : 0) << c.attribute;
     }
 }
 

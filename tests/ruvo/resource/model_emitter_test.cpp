@@ -2,6 +2,7 @@
 // model's transform on the world matrix, the direction, the kit's scale from the tag, giving an
 // effect (again, anew, unknown), the modes' stop test, the destructor, and the object maps.
 #include "graphics/particle_manager.h"
+#include "particle_quads.h"
 #include "particles/particles.h"
 #include "renderer_fixture.h"
 #include "resource/mo_emitter.h"
@@ -31,6 +32,11 @@ const std::string kEffects = R"(<particles version="1">
     <emitter name="ring" duration="500"><layer texture="dot" rate="10" life="100"/></emitter>
   </folder>
   <emitter name="lead" duration="1000" interval="50 100"><layer texture="dot" rate="10"/></emitter>
+  <emitter name="half" duration="1000" interval="0 50" fps="20"><layer texture="dot" rate="10"/></emitter>
+  <emitter name="late" duration="1000">
+    <layer texture="dot" rate="1000" delay="400" life="300"/>
+    <layer texture="dot" rate="1000" delay="700" life="300"/>
+  </emitter>
 </particles>)";
 
 Vector3f kitPosition(std::int32_t handle) {
@@ -246,6 +252,19 @@ TEST_F(ModelEmitters, AnEffectIsACopyStartedFinishingAndTheSameNameRestartsIt) {
     expectNear(emitter.lastPosition, {0.0f, 0.0f, 0.0f}, kPlace);
 }
 
+TEST_F(ModelEmitters, AnEffectsCopyEmitsFromItsStartWhateverTheLayersDelays) {
+    auto late = running("late");
+    const std::int32_t id = late->getEmitterHandle();
+    ptc::updateEmitter(id, 50.0);
+    EXPECT_GT(particletest::quadCount(id), 40); // both layers, from 0 on
+    // The loaded effect keeps its delays.
+    const std::int32_t source = manager().findEmitter("late")->getHandle();
+    ptc::restartEmitter(source);
+    ptc::updateEmitter(source, 50.0);
+    EXPECT_EQ(particletest::quadCount(source), 0);
+    ptc::stopEmitter(source);
+}
+
 TEST_F(ModelEmitters, AnUnknownEffectIsLoggedAndLeavesAnObjectThatDoesNothing) {
     auto emitter = running("puff");
     testsupport::LogCapture log;
@@ -276,6 +295,18 @@ TEST_F(ModelEmitters, TheFirstModeStopsAtTheIntervalsEndTheOtherOnlyAtTheEndFlag
     EXPECT_EQ(once->getEmitter()->getState(), MP_Emitter::STOPPED);
     EXPECT_EQ(once->enabled, 0);
     EXPECT_EQ(ptc::getPlayPosition(once->getEmitterHandle()), 0.0);
+
+    // An interval that ends before the duration stops it exactly at its end (steps of 50 ms
+    // reach it exactly).
+    auto half = running("half");
+    ptc::updateEmitter(half->getEmitterHandle(), 450.0);
+    half->update();
+    EXPECT_TRUE(half->isRunning());
+    ptc::updateEmitter(half->getEmitterHandle(), 50.0);
+    ASSERT_EQ(ptc::getPlayPosition(half->getEmitterHandle()), 500.0);
+    ASSERT_TRUE(ptc::isInsideInterval(half->getEmitterHandle())) << "the end is inside";
+    half->update();
+    EXPECT_FALSE(half->isRunning());
 
     // Mode 1 also stops an emitter whose play position lies before its interval.
     auto lead = running("lead");

@@ -205,6 +205,32 @@ TEST(Playback, ASwitchBlendsForAQuarterOfASecond) {
     EXPECT_NEAR(model->time, 0.05f, 1e-6f);
 }
 
+TEST(Playback, ASwitchDuringABlendBlendsFromTheLastFrameThePreviousAnimationHas) {
+    std::unique_ptr<MOModel> model = skeletonModel(1);
+    auto walk = skeletal("walk", 10, 10);
+    auto turn = skeletal("turn", 4, 10);
+    auto run = skeletal("run", 4, 10);
+    for (auto& frame : turn->frames)
+        frame->joints[0].position.x += 100.0f;
+    for (auto& frame : run->frames)
+        frame->joints[0].position.x += 200.0f;
+    for (auto* a : {walk.get(), turn.get(), run.get()})
+        model->AddAnimation(a);
+    model->playAnimation("walk");
+    model->looping = 1;
+    model->update(0.85); // last frame 8
+    ASSERT_TRUE(model->SetAnimation("turn"));
+    model->update(0.1);
+    EXPECT_NEAR(poseX(*model), 8 + 92 * 0.4f, 1e-3f); // walk's frame 8 towards turn's 0
+    // Before that blend ends, on to "run": "turn" has no frame 8, so its last one, 3, is the
+    // source.
+    ASSERT_TRUE(model->SetAnimation("run"));
+    EXPECT_EQ(model->previousAnimation, turn.get());
+    model->update(0.1);
+    EXPECT_EQ(model->lastFrame, 3);
+    EXPECT_NEAR(poseX(*model), 103 + 97 * 0.4f, 1e-3f);
+}
+
 TEST(Playback, ABlendFromAnUnstoredFrameOrAPerVertexAnimationIsSkipped) {
     std::unique_ptr<MOModel> model = skeletonModel(1);
     auto sparse = skeletal("sparse", 10, 10, 1, 2); // declares 10 frames, stores 2
@@ -586,18 +612,41 @@ TEST(PlaybackPerVertex, BrokenFramesAndUnknownMeshesChangeNothing) {
 }
 
 TEST(PlaybackPerVertex, StepwiseTagsWithoutInterpolation) {
+    // Between frames 1 and 2 the tag stays on frame 1; its flag turns to frame 2's from half
+    // way (rate 4 and 0.375 s are exact in binary, so x is exactly 0.5).
+    struct Case {
+        int rate;
+        double time;
+        float x;
+        std::uint8_t enabled;
+    } cases[] = {{10, 0.14, 0.4f, 1}, {10, 0.16, 0.6f, 0}, {4, 0.375, 0.5f, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<MOModel> model = meshModel(1);
+        auto animation = morph(4, c.rate, 1);
+        animation->interpolate = 0;
+        model->AddAnimation(animation.get());
+        model->playAnimation("morph");
+        model->update(c.time);
+        ASSERT_EQ(model->frameA, 1) << c.x;
+        ASSERT_EQ(model->frameB, 2) << c.x;
+        MOTag* tag = model->getTag("t");
+        EXPECT_EQ(tag->position.x, 1.0f) << c.x;
+        EXPECT_EQ(tag->enabled, c.enabled) << c.x;
+    }
+}
+
+TEST(PlaybackPerVertex, AStoppedAnimationShowsFrameBOnceWithItsTagsOnTheLastFrame) {
     std::unique_ptr<MOModel> model = meshModel(1);
-    auto animation = morph(4, 10, 1);
-    animation->interpolate = 0;
+    auto animation = morph(10, 10, 1);
     model->AddAnimation(animation.get());
     model->playAnimation("morph");
-    model->update(0.14); // frames 1 and 2, x 0.4
-    MOTag* tag = model->getTag("t");
-    EXPECT_EQ(tag->position.x, 1.0f);
-    EXPECT_EQ(tag->enabled, 1);
-    model->update(0.02); // x 0.6: enabled from frame 2
-    EXPECT_EQ(tag->position.x, 1.0f);
-    EXPECT_EQ(tag->enabled, 0);
+    model->update(0.35); // frames 3 and 4
+    model->playing = 0;  // stopped by the game half way
+    model->update(0.0);
+    EXPECT_EQ(vertexX(*model), 4.0f);                // frame B, x 1
+    EXPECT_EQ(model->getTag("t")->position.x, 9.0f); // the tags take frame F - 1
+    EXPECT_EQ(model->getTag("t")->enabled, 1);
+    EXPECT_EQ(model->currentAnimation, nullptr);
 }
 
 // ---- Look-ups and sizes ----

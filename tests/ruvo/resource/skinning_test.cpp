@@ -379,6 +379,8 @@ TEST_F(SkinningTest, TheDebugSkeletonDrawsALinePerChildJoint) {
     model->poseSkeleton->joints = {{-1, {0, 0, 0}, {}}, {0, {0, 1, 0}, {}}, {1, {0, 2, 0}, {}}};
     model->showSkeleton = 1;
     session.clearCalls();
+    // The lines' buffer stays bound (its unbinding refused) so its points can be read back.
+    session.queueResults("SetStreamSource", {d3d9::D3D_OK, d3d9::D3DERR_INVALIDCALL});
     model->render(); // no material: only the skeleton draws
     // Six points, two lines of them used: three line primitives.
     EXPECT_EQ(session.count("DrawPrimitive"), 1);
@@ -387,6 +389,17 @@ TEST_F(SkinningTest, TheDebugSkeletonDrawsALinePerChildJoint) {
         if (call.name == "DrawPrimitive")
             lines = call.arguments == "2, 0, 3";
     EXPECT_TRUE(lines);
+    // Parent, then child, each position four times over; the unused pair stays at the origin.
+    const d3d9::StreamSource& stream = state().stream;
+    ASSERT_NE(stream.buffer, nullptr);
+    ASSERT_EQ(stream.stride, 12u);
+    ASSERT_GE(stream.buffer->length(), stream.offset + 6 * 12);
+    float points[18];
+    std::memcpy(points, stream.buffer->data() + stream.offset, sizeof points);
+    const float expected[18] = {0, 0, 0, 0, 4, 0, 0, 4, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(points[i], expected[i]) << "coordinate " << i;
+    renderer->getDevice()->SetStreamSource(0, nullptr, 0, 0);
     // A parent that is not one of the skeleton's joints draws no line, and nothing breaks.
     model->poseSkeleton->joints[2].parent = 40;
     model->poseSkeleton->joints[1].parent = -7;

@@ -250,6 +250,19 @@ void DeviceManager::setRenderer(Renderer* value) {
     renderer = value;
 }
 
+void DeviceManager::setSoundManager(SoundManager* value) {
+    if (value != soundManager)
+        delete soundManager;
+    soundManager = value;
+}
+
+void DeviceManager::setFixedFps(float rate) {
+    fixedFps = rate > 0.0f ? rate : 0.0f;
+    fps = fixedFps > 0.0f ? fixedFps : 60.0f;
+    frames = 0;
+    stamp = Timer::getInstance().now();
+}
+
 // --- Queries ----------------------------------------------------------------------------------
 
 Vector2f DeviceManager::getPointerPosition() const {
@@ -759,6 +772,8 @@ void DeviceManager::renderFrame() {
 }
 
 void DeviceManager::updateFps() {
+    if (fixedFps > 0.0f)
+        return;
     const std::uint32_t now = Timer::getInstance().now();
     const std::uint32_t elapsed = now - stamp;
     if (elapsed >= kFpsWindow) {

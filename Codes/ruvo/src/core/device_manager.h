@@ -227,6 +227,12 @@ public:
     void setSoundManagerType(std::int32_t type) { soundManagerType = type; }
     // Gives the device manager a renderer without Init (it owns it from now on).
     void setRenderer(Renderer* value);
+    // Gives the device manager a sound manager without Init (it owns it from now on; the one
+    // it had is deleted).
+    void setSoundManager(SoundManager* value);
+    // Tests fix the frame rate: a rate above 0 is the rate from now on and updateFps leaves
+    // it; 0 goes back to measuring from 60.
+    void setFixedFps(float rate);
     // Gives the device manager a window without Init (it owns it from now on).
     void setWindow(win::HWND value) { window = value; }
     // Without Init: the frame-rate extremes are kept only once initialised.
@@ -292,6 +298,7 @@ private:
     std::uint32_t stamp = 0;
     std::int32_t frames = 0;
     float fps = 60.0f; // the last measured rate
+    float fixedFps = 0.0f;
     float fpsMinimum = 1000.0f;
     float fpsMaximum = 0.0f;
     float fpsAverage = 0.0f; // of the last two rates

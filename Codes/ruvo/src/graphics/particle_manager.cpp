@@ -9,6 +9,8 @@
 #include "core/logger.h"
 #include "core/timer.h"
 #include "particles/particles.h"
+#include "resource/data.h"
+#include "resource/resource_manager.h"
 #include "system/system.h"
 
 #include <algorithm>
@@ -259,6 +261,17 @@ std::int32_t MP_Manager::loadFile(const char* bytes, std::int32_t size) {
         return 0;
     walkFolder(file, "");
     return file;
+}
+
+void MP_Manager::loadStartupEffects(const std::string& fileName) {
+    ResourceData* effects = ContentManager::getInstance().FindResource(fileName);
+    const char* bytes = effects->data();
+    loadFile(bytes, bytes ? effects->getSize() : 0);
+    refreshAtlases();
+    refreshAtlases();
+    ptc::closeAllFiles();
+    stopAll();
+    deleteResourceData(effects);
 }
 
 void MP_Manager::walkFolder(std::int32_t file, const char* path) {

@@ -242,6 +242,10 @@ public:
     // The whole content of a ".ptc" file; the kit's file handle, 0 when nothing was opened. The
     // file stays open.
     std::int32_t loadFile(const char* bytes, std::int32_t size);
+    // The start-up's effects: the file found through the content manager and loaded, its
+    // atlases built (twice: the second pass applies what the first one queued), every file of
+    // the kit closed and every emitter stopped; users then copy the effects they need.
+    void loadStartupEffects(const std::string& fileName);
 
     std::int32_t getFirstEmitterId();
     // The handle after handle in the order list; 0 at the end or for an unlisted handle.

@@ -207,7 +207,7 @@ void CheckButton::SetState(std::int32_t value) {
     SkinnedControl::SetState(checked ? STATE_CHECKED : value);
 }
 
-void CheckButton::OnKeyUp(const KeyEvent&) {
+void CheckButton::OnListenedKeyUp(const KeyEvent&) {
     checked = !checked;
     if (checked)
         SetState(STATE_CHECKED);

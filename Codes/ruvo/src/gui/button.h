@@ -29,15 +29,27 @@ class Texture;
 
 namespace ruvo::GUI {
 
+// The listener role of buttons. Its key release shares the control's own OnKeyUp signature, so
+// it is reached under another name: overriding one must not hide the other from a listener set
+// with SetListener.
+class ButtonListener : public ControlListener {
+public:
+    void OnKeyUp(const KeyEvent& key) final { OnListenedKeyUp(key); }
+
+protected:
+    virtual void OnListenedKeyUp(const KeyEvent&) {}
+};
+
 // What buttons and check buttons share: the body widget, the caption, the glyphs and the
 // glyph scale, their layout properties and skin element.
-class ButtonBase : public SkinnedControl, public ControlListener {
+class ButtonBase : public SkinnedControl, public ButtonListener {
 public:
     ~ButtonBase() override;
 
     void DrawColored(std::uint32_t colour) override;
     void SetProperty(const char* property, const char* value) override;
     void SetSkin(SkinContainer* skin, const char* skinName) override;
+    using SkinnedControl::OnKeyUp; // the control's handler; it calls the listener
 
     void SetCaptionF(const char16_t* format, ...);
     const char16_t* GetCaption() const { return caption.GetText(); }
@@ -93,15 +105,16 @@ public:
     void Draw() override;
     // Shows 5 while checked; remembers the state asked for.
     void SetState(std::int32_t value) override;
-    // A key released while focused flips checked.
-    void OnKeyUp(const KeyEvent& key) override;
-    using SkinnedControl::OnKeyUp;
 
     bool SetGlyph(const char* path) override;
     bool SetGlyphTexture(Texture* texture);
     std::int32_t GetRequestedState() const { return requestedState; }
 
     bool checked = false;
+
+protected:
+    // As its own listener: a key released while focused flips checked.
+    void OnListenedKeyUp(const KeyEvent& key) override;
 
 private:
     std::int32_t requestedState = STATE_IDLE;

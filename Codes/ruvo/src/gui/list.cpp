@@ -87,14 +87,12 @@ void ScrollBar::ScrollDown() {
     placeSlider(visibleShare());
 }
 
-void ScrollBar::Draw() {
+bool ScrollBar::Follow() {
     if (contentSize == 0.0f && viewSize == 0.0f)
-        return;
+        return false;
     const float share = visibleShare();
-    bool endDrag = false;
     if (dragging) {
         const DeviceManager& device = DeviceManager::getInstance();
-        endDrag = device.getLeftButtonReleased() == 1;
         const Rect r = GetAbsoluteRect();
         const float py = static_cast<float>(device.getPointerY());
         // A bar of no height has no positions to drag through.
@@ -102,12 +100,22 @@ void ScrollBar::Draw() {
             position = std::clamp((py - r.top) / (r.bottom - r.top), 0.0f, 1.0f);
             placeSlider(share);
         }
+        // A release anywhere ends the drag once this frame has followed the pointer.
+        if (device.getLeftButtonReleased() == 1)
+            dragging = false;
     }
     slider->SetHeight(share);
-    if (share < 1.0f)
+    return true;
+}
+
+void ScrollBar::DrawSlider() {
+    if (slider->GetHeight() < 1.0f)
         slider.Draw();
-    if (endDrag)
-        dragging = false;
+}
+
+void ScrollBar::Draw() {
+    if (Follow())
+        DrawSlider();
 }
 
 // ---- List -----------------------------------------------------------------------------------
@@ -183,8 +191,9 @@ void List::Draw() {
     scrollBar.SetViewSize(H);
 
     float offset = 0.0f;
+    bool sliderDue = false;
     if (scrollBarShown) {
-        scrollBar.Draw();
+        sliderDue = scrollBar.Follow();
         offset = scrollBar.GetOffset();
         if (offset <= 0.05f)
             offset = 0.0f;
@@ -246,6 +255,9 @@ void List::Draw() {
         }
     }
 
+    // Over the items, where it can be seen and taken.
+    if (sliderDue)
+        scrollBar.DrawSlider();
     flushScreen();
     if (renderer)
         renderer->setRenderState(STATE_SCISSOR_TEST, 0);

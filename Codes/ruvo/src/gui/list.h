@@ -30,8 +30,14 @@ public:
     ScrollBar(const char* name, ParentControl* parent);
     ~ScrollBar() override;
 
-    // The slider, placed by the position; nothing while there is nothing to scroll.
+    // Follow, then the slider, placed by the position; nothing while there is nothing to
+    // scroll.
     void Draw() override;
+    // The drag's position and the slider's height for this frame, without drawing; false when
+    // there is nothing to scroll. The list follows before its items are placed and draws the
+    // slider over them afterwards.
+    bool Follow();
+    void DrawSlider();
     void OnPointerLeave(std::int32_t) override {}
     void OnPointerDown(std::int32_t button, std::int32_t px, std::int32_t py) override;
     void OnPointerUp(std::int32_t button, std::int32_t px, std::int32_t py) override;

@@ -307,21 +307,24 @@ void DirectXWidget::BuildGeometry(Geometry* chunk) {
             vertices[i].v = uv[i].y * sv;
         }
     } else if (mode == WIDGET_FILL) {
+        // The fill works in the picture's own coordinates (0 at U0, 1 at U3), so a picture
+        // in the middle of an atlas fills as one at its left edge does.
         const float U0 = uv[0].x, U1 = uv[1].x, U2 = uv[2].x, U3 = uv[3].x;
         const float span = U3 - U0;
-        float l = std::fabs(U1 - U0);
-        if (l == 0.0f)
-            l = U0;
-        float r = std::fabs(U3 - U2);
-        if (r == 0.0f)
-            r = U3;
-        // An empty span or a zero limit has no fill to show: the picture stays as stretched.
         const std::int32_t limit = orientation == 1 ? c.get_maxHeight() : c.get_maxWidth();
+        // An empty span or a zero limit has no fill to show: the picture stays as stretched.
         const bool usable = span != 0.0f && limit != 0;
+        const float u1 = usable ? (U1 - U0) / span : 0.0f;
+        const float u2 = usable ? (U2 - U0) / span : 0.0f;
+        float l = std::fabs(u1); // the left border's share of the picture
+        float r = std::fabs(1.0f - u2);
+        if (r == 0.0f)
+            r = 1.0f;
+        auto atlas = [&](float share) { return U0 + share * span; };
         if (orientation == 0) {
             const float t = usable ? c.GetWidth() / static_cast<float>(limit) : 1.0f;
-            float columns[4] = {U0, usable ? l * t / span * U1 : U1,
-                                usable ? r * t / span * U2 : U2, U3};
+            float columns[4] = {U0, usable ? atlas(l * t * u1) : U1,
+                                usable ? atlas(r * t * u2) : U2, U3};
             if (P == POSITIONING_ORIENTED || P == POSITIONING_ORIENTED_PERCENTS)
                 std::reverse(columns, columns + 4);
             for (int i = 0; i < 16; ++i) {
@@ -332,12 +335,12 @@ void DirectXWidget::BuildGeometry(Geometry* chunk) {
             turnCoordinates(uv, vertices);
             if (usable) {
                 const float t = c.GetHeight() / static_cast<float>(limit);
-                const float e = l / span;
+                const float e = l;
                 float rows[4]; // by row, 0 at the top
                 if (t <= e) {
                     rows[3] = U0;
                     rows[0] = rows[1] = rows[2] = lerpClamped(e != 0.0f ? t / e : 1.0f, U0, U1);
-                } else if (t >= 1.0f - r / span) {
+                } else if (t >= 1.0f - r) {
                     rows[3] = U0;
                     rows[2] = U1;
                     rows[1] = U2;

@@ -93,6 +93,8 @@ public:
     virtual void setMusicVolume(float volume) = 0;
     virtual float getEffectsVolume() = 0;
     virtual float getMusicVolume() = 0;
+    // ruvo::Sound::stop on every listed sound.
+    virtual void stopAll() = 0;
 
     // 2 for the OpenAL manager; the content manager makes sounds only for 1 or 2.
     std::int32_t getType() const { return type; }

@@ -38,7 +38,7 @@ public:
     float getEffectsVolume() override { return effectsVolume; }
     float getMusicVolume() override { return musicVolume; }
 
-    void stopAll();
+    void stopAll() override;
     // Stops, deletes and unlists a sound this manager made; any other pointer is left alone.
     void removeSound(Sound* sound);
 
