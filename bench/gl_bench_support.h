@@ -16,9 +16,11 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,11 @@
 #include <vector>
 
 namespace benchsupport {
+
+// A counter of something counted over all iterations, per iteration.
+inline void reportPerFrame(benchmark::State& state, const char* name, std::uint64_t total) {
+    state.counters[name] = benchmark::Counter(double(total) / double(state.iterations()));
+}
 
 // The offscreen window the GL device draws in, made at the first call's size; the device
 // manager takes it over from the first renderer on.
@@ -124,6 +131,137 @@ struct RecordingRenderer {
     bool ok = false;
 };
 
+// A hidden window with a GL context of its own, for a replay that runs beside the engine's
+// device (which makes its own context current again at its next call).
+class ReplayContext {
+public:
+    ReplayContext(int width, int height)
+        : window(SDL_CreateWindow("replay", 0, 0, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)),
+          context(window ? SDL_GL_CreateContext(window) : nullptr) {}
+    ~ReplayContext() {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+    ReplayContext(const ReplayContext&) = delete;
+    ReplayContext& operator=(const ReplayContext&) = delete;
+    bool makeCurrent() { return context && SDL_GL_MakeCurrent(window, context) == 0; }
+
+    SDL_Window* window;
+    SDL_GLContext context;
+};
+
+// Times engine() and plain() in turns, the one first and then the other, after two of each:
+// reports the medians of both and the median of the pairs' ratios, which a busy machine moves
+// least (both of a pair run within a few milliseconds), and the same for the processor time of
+// the whole process (Mesa's rasterising threads too): the work each frame takes, which other
+// programs on the machine hardly change.
+template <class Engine, class Plain>
+void timePairs(benchmark::State& state, Engine engine, Plain plain) {
+    using Clock = std::chrono::steady_clock;
+    struct Sample {
+        double wall, processor;
+    };
+    auto processorNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    auto time = [&](auto& run) {
+        const double startProcessor = processorNow();
+        const Clock::time_point start = Clock::now();
+        run();
+        return Sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                      processorNow() - startProcessor};
+    };
+    for (int i = 0; i < 2; ++i) {
+        engine();
+        plain();
+    }
+    std::vector<double> engineTimes, plainTimes, ratios, engineWork, plainWork, workRatios;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        Sample e{}, p{};
+        if (engineFirst) {
+            e = time(engine);
+            p = time(plain);
+        } else {
+            p = time(plain);
+            e = time(engine);
+        }
+        engineFirst = !engineFirst;
+        engineTimes.push_back(e.wall);
+        plainTimes.push_back(p.wall);
+        ratios.push_back(p.wall > 0.0 ? e.wall / p.wall : 0.0);
+        engineWork.push_back(e.processor);
+        plainWork.push_back(p.processor);
+        workRatios.push_back(p.processor > 0.0 ? e.processor / p.processor : 0.0);
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["engine_ms"] = median(engineTimes);
+    state.counters["plain_gl_ms"] = median(plainTimes);
+    state.counters["ratio"] = median(ratios);
+    state.counters["engine_cpu_ms"] = median(engineWork);
+    state.counters["plain_gl_cpu_ms"] = median(plainWork);
+    state.counters["cpu_ratio"] = median(workRatios);
+}
+
+// The engine's frame against a plain-GL replay made by makeReplay(window) on a context of its
+// own, timed in pairs (timePairs), each frame finished before the other starts; the replay
+// goes with its context. A Replay has ok() and frame().
+template <class EngineFrame, class MakeReplay>
+void timeAgainstReplay(benchmark::State& state, d3d9::gl::Api& gl, int width, int height,
+                       EngineFrame engineFrame, MakeReplay makeReplay) {
+    ReplayContext context(width, height);
+    if (!context.makeCurrent()) {
+        state.SkipWithError("no second GL context");
+        return;
+    }
+    {
+        auto replay = makeReplay(context.window);
+        if (!replay->ok()) {
+            state.SkipWithError("the replay's program or framebuffer could not be made");
+            return;
+        }
+        timePairs(
+            state,
+            [&] {
+                engineFrame();
+                gl.Finish();
+            },
+            [&] {
+                context.makeCurrent();
+                replay->frame();
+                gl.Finish();
+            });
+        context.makeCurrent();
+    }
+}
+
+// A replay on the device's own context and window, timed alone after one frame that compiles
+// what it draws with; reports what it covers, its GL calls and draws per frame.
+template <class Replay>
+void timeReplay(benchmark::State& state, d3d9::gl::Api& gl, Replay& replay, std::uint32_t clear) {
+    if (!replay.ok()) {
+        state.SkipWithError("the replay's program or framebuffer could not be made");
+        return;
+    }
+    replay.frame();
+    state.counters["covered"] = replay.covered(clear);
+    const std::uint64_t callsBefore = gl.calls;
+    for (auto _ : state)
+        replay.frame();
+    reportPerFrame(state, "gl_calls", gl.calls - callsBefore);
+    state.counters["gl_draws"] = double(replay.draws());
+}
+
 // The GL entry points of the device's context for a plain-GL replay; false, with the benchmark
 // skipped, without the device or what the replay needs.
 inline bool replayApi(benchmark::State& state, const GlRenderer& device, d3d9::gl::Api& gl) {
@@ -181,11 +319,13 @@ public:
     ReplayTarget(const ReplayTarget&) = delete;
     ReplayTarget& operator=(const ReplayTarget&) = delete;
 
+    // The colour, then the packed depth and stencil buffer whole (a depth-only clear would
+    // make Mesa keep every stencil byte).
     void begin(GLfloat red, GLfloat green, GLfloat blue) {
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
         gl.ClearColor(red, green, blue, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        gl.Clear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     void present(SDL_Window* window) {
         GLuint source = framebuffers[0];
@@ -228,10 +368,6 @@ private:
     GLsizei samples;
     GLuint framebuffers[2] = {}, renderbuffers[2] = {}, resolved = 0;
 };
-
-inline void reportPerFrame(benchmark::State& state, const char* name, std::uint64_t total) {
-    state.counters[name] = benchmark::Counter(double(total) / double(state.iterations()));
-}
 
 // The 2-D texture's top level as BGRA texels; empty when it has none.
 inline std::vector<std::uint8_t> topLevel(ruvo::Texture* texture, int& width, int& height) {

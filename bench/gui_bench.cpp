@@ -6,6 +6,8 @@
 //   chunks of one engine frame, taken at each flush, gathered into one vertex and one index
 //   array per frame and uploaded once, one draw per chunk with its texture, colour, blending and
 //   matrices set only when they change, then the resolve and the flipped blit before the swap.
+// - The two in turns (paired), the plain one on a context of its own: wall and processor time
+//   of each and their ratios pair by pair.
 // - The engine's own code per frame: the same frame (without the clear) on the recording device,
 //   which draws nothing.
 // Ratios engine / plain GL are printed last.
@@ -214,71 +216,70 @@ GLenum glPrimitive(int primitive) {
     }
 }
 
-// A GL texture of a device texture's top level, filtered linearly; 0 without one.
+// A GL texture of a device texture's top level, filtered linearly, with levels when the
+// engine samples the texture's; 0 without one.
 GLuint replayTexture(d3d9::gl::Api& gl, ruvo::Texture* texture) {
     int width = 0, height = 0;
     std::vector<std::uint8_t> texels = benchsupport::topLevel(texture, width, height);
-    return texels.empty()
-               ? 0
-               : benchsupport::replayTexture(gl, std::move(texels), width, height, false);
+    return texels.empty() ? 0
+                          : benchsupport::replayTexture(gl, std::move(texels), width, height,
+                                                        texture->mipmaps);
 }
 
-void GuiReplayGl(benchmark::State& state) {
-    const bool multisample = state.range(0) != 0;
-    benchsupport::GlRenderer device(kWidth, kHeight, multisample);
-    d3d9::gl::Api gl;
-    if (!benchsupport::replayApi(state, device, gl))
-        return;
+// The chunks of one engine frame, taken at each of its flushes.
+std::vector<Chunk> captureChunks(ruvo::Renderer& renderer, Hud& hud) {
     std::vector<Chunk> chunks;
-    std::map<ruvo::Texture*, GLuint> textures;
-    {
-        Hud hud(*device.renderer);
-        if (!hud.ok) {
-            state.SkipWithError("no sample layout in the store");
-            return;
-        }
-        hud.frame();
-        device.renderer->setFlushObserver(takeChunks, &chunks);
-        hud.frame();
-        device.renderer->setFlushObserver(nullptr, nullptr);
+    renderer.setFlushObserver(takeChunks, &chunks);
+    hud.frame();
+    renderer.setFlushObserver(nullptr, nullptr);
+    return chunks;
+}
+
+// The HUD's frame in plain GL on the current context, presented to window.
+class GuiReplay {
+public:
+    GuiReplay(d3d9::gl::Api& gl, std::vector<Chunk> taken, bool multisample, SDL_Window* window)
+        : gl(gl), chunks(std::move(taken)), target(gl, kWidth, kHeight, multisample),
+          window(window) {
         for (Chunk& chunk : chunks)
             if (chunk.texture && !textures.count(chunk.texture))
                 textures[chunk.texture] = replayTexture(gl, chunk.texture);
-        d3d9::IDirect3DDevice9* d = device.renderer->getDevice();
-        for (d3d9::DWORD stage = 0; stage < 8; ++stage)
-            d->SetTexture(stage, nullptr);
+        std::size_t vertexBytes = 0, indexCount = 0;
+        for (const Chunk& chunk : chunks) {
+            vertexBytes += chunk.vertices.size();
+            indexCount += chunk.indices.size();
+        }
+        frameVertices.resize(vertexBytes);
+        frameIndices.resize(indexCount);
+        gl.GenBuffers(2, buffers);
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        gl.UseProgram(0);
+        gl.Disable(GL_LIGHTING);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.DepthMask(GL_FALSE);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.ClientActiveTexture(GL_TEXTURE0);
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
     }
+    ~GuiReplay() {
+        gl.DisableClientState(GL_COLOR_ARRAY);
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl.DeleteBuffers(2, buffers);
+        for (auto& [texture, name] : textures)
+            gl.DeleteTextures(1, &name);
+    }
+    GuiReplay(const GuiReplay&) = delete;
+    GuiReplay& operator=(const GuiReplay&) = delete;
 
-    SDL_Window* window = win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight));
-    benchsupport::ReplayTarget target(gl, kWidth, kHeight, multisample);
-    if (!target.ok) {
-        state.SkipWithError("incomplete framebuffer");
-        return;
-    }
-    std::size_t vertexBytes = 0, indexCount = 0;
-    for (const Chunk& chunk : chunks) {
-        vertexBytes += chunk.vertices.size();
-        indexCount += chunk.indices.size();
-    }
-    std::vector<std::uint8_t> frameVertices(vertexBytes);
-    std::vector<std::uint16_t> frameIndices(indexCount);
-    GLuint buffers[2] = {};
-    gl.GenBuffers(2, buffers);
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.UseProgram(0);
-    gl.Disable(GL_LIGHTING);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.DepthMask(GL_FALSE);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.ClientActiveTexture(GL_TEXTURE0);
-    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    gl.EnableClientState(GL_VERTEX_ARRAY);
-
-    auto replay = [&] {
+    void frame() {
         target.begin(float((kClearColour >> 16) & 0xFF) / 255.0f,
                      float((kClearColour >> 8) & 0xFF) / 255.0f,
                      float(kClearColour & 0xFF) / 255.0f);
@@ -371,22 +372,71 @@ void GuiReplayGl(benchmark::State& state) {
             index += chunk.indices.size();
         }
         target.present(window);
-    };
-    replay();
-    state.counters["covered"] = target.covered(kClearColour);
-    const std::uint64_t callsBefore = gl.calls;
-    for (auto _ : state)
-        replay();
-    benchsupport::reportPerFrame(state, "gl_calls", gl.calls - callsBefore);
-    state.counters["gl_draws"] = double(chunks.size());
-    gl.DisableClientState(GL_COLOR_ARRAY);
-    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.DisableClientState(GL_VERTEX_ARRAY);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl.DeleteBuffers(2, buffers);
-    for (auto& [texture, name] : textures)
-        gl.DeleteTextures(1, &name);
+    }
+    double covered(std::uint32_t clear) { return target.covered(clear); }
+    std::size_t draws() const { return chunks.size(); }
+    bool ok() const { return target.ok; }
+
+private:
+    d3d9::gl::Api& gl;
+    std::vector<Chunk> chunks;
+    std::map<ruvo::Texture*, GLuint> textures;
+    benchsupport::ReplayTarget target;
+    SDL_Window* window;
+    std::vector<std::uint8_t> frameVertices;
+    std::vector<std::uint16_t> frameIndices;
+    GLuint buffers[2] = {};
+};
+
+// The device, its GL entry points, the HUD (which stays: the replay's textures are made from
+// its textures) and the chunks of one of its frames; ok is false, with the benchmark skipped,
+// when any is missing.
+struct HudCapture {
+    explicit HudCapture(benchmark::State& state) : device(kWidth, kHeight, state.range(0) != 0) {
+        if (!benchsupport::replayApi(state, device, gl))
+            return;
+        hud = std::make_unique<Hud>(*device.renderer);
+        if (!hud->ok) {
+            state.SkipWithError("no sample layout in the store");
+            return;
+        }
+        hud->frame();
+        chunks = captureChunks(*device.renderer, *hud);
+        ok = true;
+    }
+    ~HudCapture() {
+        if (ruvo::DirectX9SceneManager* renderer = device.renderer)
+            for (d3d9::DWORD stage = 0; stage < 8; ++stage)
+                renderer->getDevice()->SetTexture(stage, nullptr);
+    }
+
+    benchsupport::GlRenderer device;
+    d3d9::gl::Api gl;
+    std::unique_ptr<Hud> hud;
+    std::vector<Chunk> chunks;
+    bool ok = false;
+};
+
+void GuiReplayGl(benchmark::State& state) {
+    HudCapture taken(state);
+    if (!taken.ok)
+        return;
+    GuiReplay replay(taken.gl, std::move(taken.chunks), state.range(0) != 0,
+                     win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight)));
+    benchsupport::timeReplay(state, taken.gl, replay, kClearColour);
+}
+
+// The engine's frame and the plain-GL one in turns.
+void GuiPairedGl(benchmark::State& state) {
+    HudCapture taken(state);
+    if (!taken.ok)
+        return;
+    benchsupport::timeAgainstReplay(
+        state, taken.gl, kWidth, kHeight, [&] { taken.hud->frame(); },
+        [&](SDL_Window* window) {
+            return std::make_unique<GuiReplay>(taken.gl, std::move(taken.chunks),
+                                               state.range(0) != 0, window);
+        });
 }
 
 BENCHMARK(GuiFrameGl)
@@ -396,6 +446,12 @@ BENCHMARK(GuiFrameGl)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", benchsupport::minimum);
 BENCHMARK(GuiReplayGl)
+    ->ArgNames({"msaa"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(GuiPairedGl)
     ->ArgNames({"msaa"})
     ->Arg(1)
     ->Arg(0)

@@ -7,10 +7,13 @@
 //   the hens' meshes in buffers of their own, the store's skinned program compiled as the
 //   device compiles it, the textures with their mip levels, per frame the camera's and light's
 //   registers, per hen its world matrix and the registers of its joints, one draw per mesh.
+// - The two in turns (paired), the plain one on a context of its own: wall and processor time
+//   of each and their ratios pair by pair, which a busy machine moves far less than separate
+//   runs.
 // - The update alone, and the engine's whole frame (without the clear) on the recording device,
 //   which draws nothing: the engine's own code.
 // "covered" is the share of the frame's pixels the hens cover, the same in both paths. Ratios
-// engine / plain GL are printed last.
+// engine / plain GL are printed last, the paired ones after them.
 #include "core/device_manager.h"
 #include "core/matrix.h"
 #include "d3d9/gl_api.h"
@@ -49,7 +52,6 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kColumns = 12, kRows = 10; // room for 120 hens, 40 units apart
 constexpr float kSpacing = 40.0f;
-constexpr float kHenHeight = 30.0f;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr std::uint32_t kClearColour = 0xFF5A7A3C;
 
@@ -79,17 +81,12 @@ public:
         if (!prototype || !walk)
             return;
         prototype->AddAnimation(walk);
-        // The sample hen is made 30 units high when its file is smaller.
-        const float height = prototype->getSizeY();
-        const float scale =
-            height > 0.0f && height < kHenHeight * 0.5f ? kHenHeight / height : 1.0f;
         const std::vector<ruvo::Vector3f> at = places();
         for (int i = 0; i < count; ++i) {
             hens.emplace_back(ruvo::MOModel::createInstance(prototype));
             ruvo::MOModel& hen = *hens.back();
             hen.playAnimation("walk");
             hen.looping = 1;
-            hen.scale = {scale, scale, scale};
             hen.transform.m[12] = at[std::size_t(i)].x;
             hen.transform.m[14] = at[std::size_t(i)].z;
             hen.update(0.037 * i); // each at its own step
@@ -278,134 +275,154 @@ GLuint compiled(d3d9::gl::Api& gl, GLenum type, const std::string& text) {
     return shader;
 }
 
-void ModelsReplayGl(benchmark::State& state) {
-    const int count = int(state.range(0));
-    const bool multisample = state.range(1) != 0;
-    benchsupport::GlRenderer device(kWidth, kHeight, multisample);
-    d3d9::gl::Api gl;
-    if (!benchsupport::replayApi(state, device, gl))
-        return;
-    Farm farm(*device.renderer, count);
-    if (!farm.ok || !farm.prototype->meshes.front()->material ||
-        !farm.prototype->meshes.front()->material->getProgram()) {
+// What a plain-GL program needs of one engine frame: each hen's registers, the frame's own,
+// and the culling the device drew with.
+struct HenFrame {
+    std::vector<ReplayHen> hens;
+    std::vector<std::array<float, 4>> vertexRegisters, pixelRegisters;
+    int bonesRegister = 0;
+    GLint cull = 0, cullMode = GL_BACK, frontFace = GL_CCW;
+};
+
+// Draws one engine frame and takes what it sent; false, with the benchmark skipped, without the
+// sample hen's skinned program.
+bool captureFrame(benchmark::State& state, d3d9::gl::Api& gl, Farm& farm, HenFrame& frame) {
+    ruvo::MOMaterial* material = farm.prototype->meshes.front()->material;
+    ruvo::ShaderDirectX* program = material ? material->getProgram() : nullptr;
+    const ruvo::ShaderDirectX::ShaderEntry* world =
+        program ? program->findConstant("mWorld") : nullptr;
+    const ruvo::ShaderDirectX::ShaderEntry* bones =
+        program ? program->findConstant("bones") : nullptr;
+    if (!world || !bones) {
         state.SkipWithError("no sample hen with its skinned program in the store");
-        return;
-    }
-    // One frame of the engine gives each hen's registers and the frame's own.
-    ruvo::ShaderDirectX& program = *farm.prototype->meshes.front()->material->getProgram();
-    const ruvo::ShaderDirectX::ShaderEntry* worldConstant = program.findConstant("mWorld");
-    const ruvo::ShaderDirectX::ShaderEntry* bonesConstant = program.findConstant("bones");
-    if (!worldConstant || !bonesConstant) {
-        state.SkipWithError("the skinned program lacks its constants");
-        return;
+        return false;
     }
     const int jointRegisters = farm.prototype->getBindSkeleton()->jointCount * 7;
-    std::vector<ReplayHen> hens(static_cast<std::size_t>(count));
+    frame.hens.assign(farm.hens.size(), {});
+    frame.bonesRegister = bones->startRegister;
     farm.frame([&](std::size_t i) {
-        hens[i].world.resize(4);
-        hens[i].joints.resize(std::size_t(jointRegisters));
+        ReplayHen& hen = frame.hens[i];
+        hen.world.resize(4);
+        hen.joints.resize(std::size_t(jointRegisters));
         for (int r = 0; r < 4; ++r)
-            std::copy_n(&worldConstant->data[std::size_t(r) * 4], 4, hens[i].world[r].begin());
+            std::copy_n(&world->data[std::size_t(r) * 4], 4, hen.world[r].begin());
         for (int r = 0; r < jointRegisters; ++r)
-            std::copy_n(&bonesConstant->data[std::size_t(r) * 4], 4, hens[i].joints[r].begin());
+            std::copy_n(&bones->data[std::size_t(r) * 4], 4, hen.joints[r].begin());
     });
-    std::vector<std::array<float, 4>> vertexRegisters(256, {0, 0, 0, 0}), pixelRegisters(32);
-    readRegisters(program, 1, vertexRegisters);
-    readRegisters(program, 0, pixelRegisters);
-    GLint cull = 0, cullMode = GL_BACK, frontFace = GL_CCW;
-    gl.GetIntegerv(GL_CULL_FACE, &cull);
-    gl.GetIntegerv(GL_CULL_FACE_MODE, &cullMode);
-    gl.GetIntegerv(GL_FRONT_FACE, &frontFace);
+    frame.vertexRegisters.assign(256, {0, 0, 0, 0});
+    frame.pixelRegisters.assign(32, {0, 0, 0, 0});
+    readRegisters(*program, 1, frame.vertexRegisters);
+    readRegisters(*program, 0, frame.pixelRegisters);
+    gl.GetIntegerv(GL_CULL_FACE, &frame.cull);
+    gl.GetIntegerv(GL_CULL_FACE_MODE, &frame.cullMode);
+    gl.GetIntegerv(GL_FRONT_FACE, &frame.frontFace);
+    return true;
+}
 
-    SDL_Window* window = win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight));
-    benchsupport::ReplayTarget target(gl, kWidth, kHeight, multisample);
-    if (!target.ok) {
-        state.SkipWithError("incomplete framebuffer");
-        return;
+// The hens' frame in plain GL on the current context, presented to window.
+class HenReplay {
+public:
+    HenReplay(d3d9::gl::Api& gl, const Farm& farm, HenFrame captured, bool multisample,
+              SDL_Window* window)
+        : gl(gl), captured(std::move(captured)), target(gl, kWidth, kHeight, multisample),
+          window(window) {
+        shaders[0] =
+            compiled(gl, GL_VERTEX_SHADER,
+                     d3d9::glslShaderSource(programCode("store/shaders/skinned.vsb"), true));
+        shaders[1] =
+            compiled(gl, GL_FRAGMENT_SHADER,
+                     d3d9::glslShaderSource(programCode("store/shaders/skinned.psb"), false));
+        name = gl.CreateProgram();
+        gl.AttachShader(name, shaders[0]);
+        gl.AttachShader(name, shaders[1]);
+        gl.BindAttribLocation(name, 0, "a_position");
+        gl.BindAttribLocation(name, 1, "a_blendweight");
+        gl.BindAttribLocation(name, 2, "a_blendindices");
+        gl.BindAttribLocation(name, 3, "a_normal");
+        gl.BindAttribLocation(name, 8, "a_texcoord0");
+        gl.LinkProgram(name);
+        GLint linked = GL_FALSE;
+        gl.GetProgramiv(name, GL_LINK_STATUS, &linked);
+        gl.UseProgram(name);
+        vc = gl.GetUniformLocation(name, "vc");
+        vcJoints = gl.GetUniformLocation(
+            name, ("vc[" + std::to_string(this->captured.bonesRegister) + "]").c_str());
+        pc = gl.GetUniformLocation(name, "pc");
+        gl.Uniform1i(gl.GetUniformLocation(name, "s0"), 0);
+        gl.Uniform2f(gl.GetUniformLocation(name, "d3d_fix"), 1.0f / kWidth, 1.0f / kHeight);
+        for (ruvo::WrappedMesh* entry : farm.prototype->meshes) {
+            if (!entry->mesh || !entry->material)
+                continue;
+            ReplayMesh mesh;
+            const std::vector<SkinnedVertex> vertices = skinnedVertices(*entry->mesh);
+            gl.GenBuffers(1, &mesh.vertices);
+            gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+            gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(SkinnedVertex)),
+                          vertices.data(), GL_STATIC_DRAW);
+            gl.GenBuffers(1, &mesh.indices);
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+            gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(entry->mesh->indexList.size() * 2),
+                          entry->mesh->indexList.data(), GL_STATIC_DRAW);
+            mesh.indexCount = GLsizei(entry->mesh->indexList.size());
+            int width = 0, height = 0;
+            std::vector<std::uint8_t> texels =
+                benchsupport::topLevel(entry->material->getTexture("diffuse"), width, height);
+            if (!texels.empty())
+                mesh.texture =
+                    benchsupport::replayTexture(gl, std::move(texels), width, height, true);
+            meshes.push_back(mesh);
+        }
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LEQUAL);
+        gl.DepthMask(GL_TRUE);
+        if (this->captured.cull) {
+            gl.Enable(GL_CULL_FACE);
+            gl.CullFace(GLenum(this->captured.cullMode));
+            gl.FrontFace(GLenum(this->captured.frontFace));
+        } else {
+            gl.Disable(GL_CULL_FACE);
+        }
+        for (GLuint location : kLocations)
+            gl.EnableVertexAttribArray(location);
+        made = linked && target.ok;
     }
-    GLuint shaders[2] = {
-        compiled(gl, GL_VERTEX_SHADER,
-                 d3d9::glslShaderSource(programCode("store/shaders/skinned.vsb"), true)),
-        compiled(gl, GL_FRAGMENT_SHADER,
-                 d3d9::glslShaderSource(programCode("store/shaders/skinned.psb"), false))};
-    GLuint name = gl.CreateProgram();
-    gl.AttachShader(name, shaders[0]);
-    gl.AttachShader(name, shaders[1]);
-    gl.BindAttribLocation(name, 0, "a_position");
-    gl.BindAttribLocation(name, 1, "a_blendweight");
-    gl.BindAttribLocation(name, 2, "a_blendindices");
-    gl.BindAttribLocation(name, 3, "a_normal");
-    gl.BindAttribLocation(name, 8, "a_texcoord0");
-    gl.LinkProgram(name);
-    GLint linked = GL_FALSE;
-    gl.GetProgramiv(name, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        state.SkipWithError("the skinned program does not link");
-        return;
+    ~HenReplay() {
+        for (GLuint location : kLocations)
+            gl.DisableVertexAttribArray(location);
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        for (const ReplayMesh& mesh : meshes) {
+            gl.DeleteBuffers(1, &mesh.vertices);
+            gl.DeleteBuffers(1, &mesh.indices);
+            gl.DeleteTextures(1, &mesh.texture);
+        }
+        gl.UseProgram(0);
+        gl.DeleteProgram(name);
+        gl.DeleteShader(shaders[0]);
+        gl.DeleteShader(shaders[1]);
     }
-    gl.UseProgram(name);
-    const GLint vc = gl.GetUniformLocation(name, "vc");
-    const GLint vcJoints = gl.GetUniformLocation(
-        name, ("vc[" + std::to_string(bonesConstant->startRegister) + "]").c_str());
-    const GLint pc = gl.GetUniformLocation(name, "pc");
-    gl.Uniform1i(gl.GetUniformLocation(name, "s0"), 0);
-    gl.Uniform2f(gl.GetUniformLocation(name, "d3d_fix"), 1.0f / kWidth, 1.0f / kHeight);
+    HenReplay(const HenReplay&) = delete;
+    HenReplay& operator=(const HenReplay&) = delete;
 
-    std::vector<ReplayMesh> meshes;
-    for (ruvo::WrappedMesh* entry : farm.prototype->meshes) {
-        if (!entry->mesh || !entry->material)
-            continue;
-        ReplayMesh mesh;
-        const std::vector<SkinnedVertex> vertices = skinnedVertices(*entry->mesh);
-        gl.GenBuffers(1, &mesh.vertices);
-        gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-        gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(SkinnedVertex)),
-                      vertices.data(), GL_STATIC_DRAW);
-        gl.GenBuffers(1, &mesh.indices);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(entry->mesh->indexList.size() * 2),
-                      entry->mesh->indexList.data(), GL_STATIC_DRAW);
-        mesh.indexCount = GLsizei(entry->mesh->indexList.size());
-        int width = 0, height = 0;
-        std::vector<std::uint8_t> texels =
-            benchsupport::topLevel(entry->material->getTexture("diffuse"), width, height);
-        if (!texels.empty())
-            mesh.texture = benchsupport::replayTexture(gl, std::move(texels), width, height, true);
-        meshes.push_back(mesh);
-    }
-
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.Disable(GL_BLEND);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.DepthMask(GL_TRUE);
-    if (cull) {
-        gl.Enable(GL_CULL_FACE);
-        gl.CullFace(GLenum(cullMode));
-        gl.FrontFace(GLenum(frontFace));
-    } else {
-        gl.Disable(GL_CULL_FACE);
-    }
-    for (GLuint location : {0u, 1u, 2u, 3u, 8u})
-        gl.EnableVertexAttribArray(location);
-    const float red = float((kClearColour >> 16) & 0xFF) / 255.0f;
-    const float green = float((kClearColour >> 8) & 0xFF) / 255.0f;
-    const float blue = float(kClearColour & 0xFF) / 255.0f;
-    auto replay = [&] {
-        target.begin(red, green, blue);
-        gl.Uniform4fv(vc, GLsizei(vertexRegisters.size()), vertexRegisters[0].data());
-        gl.Uniform4fv(pc, GLsizei(pixelRegisters.size()), pixelRegisters[0].data());
-        for (const ReplayHen& hen : hens) {
+    void frame() {
+        target.begin(float((kClearColour >> 16) & 0xFF) / 255.0f,
+                     float((kClearColour >> 8) & 0xFF) / 255.0f,
+                     float(kClearColour & 0xFF) / 255.0f);
+        gl.Uniform4fv(vc, GLsizei(captured.vertexRegisters.size()),
+                      captured.vertexRegisters[0].data());
+        gl.Uniform4fv(pc, GLsizei(captured.pixelRegisters.size()),
+                      captured.pixelRegisters[0].data());
+        const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        for (const ReplayHen& hen : captured.hens) {
             gl.Uniform4fv(vc, 4, hen.world[0].data());
             gl.Uniform4fv(vcJoints, GLsizei(hen.joints.size()), hen.joints[0].data());
             for (const ReplayMesh& mesh : meshes) {
                 gl.BindTexture(GL_TEXTURE_2D, mesh.texture);
                 gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
                 gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-                const auto at = [](std::size_t offset) {
-                    return reinterpret_cast<const void*>(offset);
-                };
                 gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 52, at(0));
                 gl.VertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 52, at(12));
                 gl.VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 52, at(16));
@@ -415,26 +432,65 @@ void ModelsReplayGl(benchmark::State& state) {
             }
         }
         target.present(window);
-    };
-    replay(); // the program's first draws compile it for good
-    state.counters["covered"] = target.covered(kClearColour);
-    const std::uint64_t callsBefore = gl.calls;
-    for (auto _ : state)
-        replay();
-    benchsupport::reportPerFrame(state, "gl_calls", gl.calls - callsBefore);
-    for (GLuint location : {0u, 1u, 2u, 3u, 8u})
-        gl.DisableVertexAttribArray(location);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (const ReplayMesh& mesh : meshes) {
-        gl.DeleteBuffers(1, &mesh.vertices);
-        gl.DeleteBuffers(1, &mesh.indices);
-        gl.DeleteTextures(1, &mesh.texture);
     }
-    gl.UseProgram(0);
-    gl.DeleteProgram(name);
-    gl.DeleteShader(shaders[0]);
-    gl.DeleteShader(shaders[1]);
+    double covered(std::uint32_t clear) { return target.covered(clear); }
+    std::size_t draws() const { return captured.hens.size() * meshes.size(); }
+    bool ok() const { return made; }
+
+private:
+    static constexpr GLuint kLocations[5] = {0, 1, 2, 3, 8};
+    bool made = false;
+    d3d9::gl::Api& gl;
+    HenFrame captured;
+    benchsupport::ReplayTarget target;
+    SDL_Window* window;
+    GLuint shaders[2] = {};
+    GLuint name = 0;
+    GLint vc = -1, vcJoints = -1, pc = -1;
+    std::vector<ReplayMesh> meshes;
+};
+
+// The device, its GL entry points, the farm and what one engine frame of it sent; ok is false,
+// with the benchmark skipped, when any is missing.
+struct FarmCapture {
+    explicit FarmCapture(benchmark::State& state) : device(kWidth, kHeight, state.range(1) != 0) {
+        if (!benchsupport::replayApi(state, device, gl))
+            return;
+        farm = std::make_unique<Farm>(*device.renderer, int(state.range(0)));
+        if (!farm->ok) {
+            state.SkipWithError("no sample hen in the store");
+            return;
+        }
+        ok = captureFrame(state, gl, *farm, frame);
+    }
+
+    benchsupport::GlRenderer device;
+    d3d9::gl::Api gl;
+    std::unique_ptr<Farm> farm;
+    HenFrame frame;
+    bool ok = false;
+};
+
+void ModelsReplayGl(benchmark::State& state) {
+    FarmCapture taken(state);
+    if (!taken.ok)
+        return;
+    HenReplay replay(taken.gl, *taken.farm, std::move(taken.frame), state.range(1) != 0,
+                     win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight)));
+    benchsupport::timeReplay(state, taken.gl, replay, kClearColour);
+}
+
+// The engine's frame and the plain-GL one in turns.
+void ModelsPairedGl(benchmark::State& state) {
+    FarmCapture taken(state);
+    if (!taken.ok)
+        return;
+    benchsupport::timeAgainstReplay(
+        state, taken.gl, kWidth, kHeight, [&] { taken.farm->frame(); },
+        [&](SDL_Window* window) {
+            return std::make_unique<HenReplay>(taken.gl, *taken.farm, std::move(taken.frame),
+                                               state.range(1) != 0, window);
+        });
 }
 
 void henCounts(benchmark::internal::Benchmark* b, bool withSamples) {
@@ -449,6 +505,11 @@ BENCHMARK(ModelsFrameGl)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", benchsupport::minimum);
 BENCHMARK(ModelsReplayGl)
+    ->ArgNames({"hens", "msaa"})
+    ->Apply([](benchmark::internal::Benchmark* b) { henCounts(b, true); })
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", benchsupport::minimum);
+BENCHMARK(ModelsPairedGl)
     ->ArgNames({"hens", "msaa"})
     ->Apply([](benchmark::internal::Benchmark* b) { henCounts(b, true); })
     ->Unit(benchmark::kMillisecond)

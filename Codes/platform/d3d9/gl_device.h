@@ -187,9 +187,13 @@ private:
     std::shared_ptr<gl::Graveyard> graveyard;
     gl::Shadow shadow;
     GLuint drawFramebuffer = 0, readFramebuffer = 0;
+    // Multisampled surfaces resolve into their copies here, so the draw framebuffer keeps its
+    // attachments from frame to frame (changing them costs Mesa a validation each frame).
+    GLuint resolveFramebuffer = 0;
     std::uint64_t drawAttachment[2] = {~0ull, ~0ull}; // render target and depth surface serials
     bool drawComplete = false;
     std::uint64_t readAttachment = ~0ull;
+    std::uint64_t resolveAttachment = ~0ull; // serial of the surface whose copy is attached there
     GLuint blackTexture = 0;
     UINT textureUnits = 1;
     bool bgraColors = false;
@@ -204,6 +208,7 @@ private:
     // glTouched, and the next draw applies every group.
     bool glTouched = true;
     std::uint32_t lastDrawKind = ~0u;
+    std::array<GLfloat, 4> plainColor{1, 1, 1, 1}; // of a vertex without a colour
     std::uint32_t lastLayout = 0;
     std::array<std::pair<BaseTexture*, std::uint64_t>, kMaxTextureStages> stageTextures{};
     std::set<std::string> noted;

@@ -190,7 +190,7 @@ struct Shadow {
     D3DVIEWPORT9 viewportGiven{};
     bool transformsKnown = false;
     GLenum matrixMode = kUnknown;
-    bool currentColorWhite = false;
+    std::array<GLfloat, 4> currentColor{-1, -1, -1, -1}; // unknown after a colour array
 
     GLuint drawFramebuffer = kUnknownName, readFramebuffer = kUnknownName;
     GLuint program = kUnknownName;

@@ -482,5 +482,50 @@ TEST_F(GlLighting, LitColourIsEmissivePlusAmbientFromTheChosenSources) {
     EXPECT_TRUE(matchesPicture(picture, "lighting"));
 }
 
+// Lit vertices without a colour take one colour, emissive + ambient x ambient material with the
+// diffuse alpha, which follows every change of the material and of the ambient; unlit ones are
+// white again.
+TEST_F(GlLighting, ColourlessLitVerticesFollowEachMaterialAndUnlitOnesAreWhite) {
+    startPicture(0xFF000000);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, 1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENT, 0xFF808080), D3D_OK); // 0.502
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZ), D3D_OK);
+    auto draw = [&](float left) {
+        const PlainVertex plain[4] = {
+            {left, 4, 0.5f}, {left + 10, 4, 0.5f}, {left, 44, 0.5f}, {left + 10, 44, 0.5f}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain, sizeof(PlainVertex)),
+                  D3D_OK);
+    };
+    auto material = [&](D3DCOLORVALUE emissive, D3DCOLORVALUE ambient, float alpha) {
+        D3DMATERIAL9 m{};
+        m.Diffuse = {0.9f, 0.9f, 0.9f, alpha};
+        m.Ambient = ambient;
+        m.Emissive = emissive;
+        ASSERT_EQ(device->SetMaterial(&m), D3D_OK);
+    };
+    begin();
+    material({0.5f, 0, 0, 1}, {0, 0, 0, 1}, 1.0f);
+    draw(2); // red: emissive alone
+    material({0, 0, 0, 1}, {0, 1, 0, 1}, 1.0f);
+    draw(14); // green: ambient x 0.502
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF), D3D_OK);
+    draw(26); // the same material under a full ambient
+    material({0, 0, 1, 1}, {0, 0, 0, 1}, 0.5f);
+    draw(38); // blue at half alpha over black
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, 0), D3D_OK);
+    draw(50); // unlit: white
+    end();
+
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(7, 24), 0x800000, 1));
+    EXPECT_TRUE(near(picture.at(19, 24), 0x008000, 1));
+    EXPECT_TRUE(near(picture.at(31, 24), 0x00FF00, 1));
+    EXPECT_TRUE(near(picture.at(43, 24), 0x000080, 1));
+    EXPECT_TRUE(near(picture.at(55, 24), 0xFFFFFF, 1));
+}
+
 } // namespace
 } // namespace d3d9test

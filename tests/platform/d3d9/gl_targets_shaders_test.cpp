@@ -265,6 +265,47 @@ TEST_F(GlMultisample, AMultisampledFrameIsResolvedByStretchRectAndPresented) {
     EXPECT_TRUE(near(inside & 0xFFFFFF, 0xFFFFFF));
     EXPECT_GT(partial, 16) << "the diagonal edge is blended";
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // The next frame draws into the same surfaces after the resolve and the present.
+    startPicture(0xFF0000FF);
+    begin();
+    const ColorVertex red[3] = {
+        {0, 0, 0.5f, 0xFFFF0000}, {64, 0, 0.5f, 0xFFFF0000}, {0, 48, 0.5f, 0xFFFF0000}};
+    ASSERT_EQ(device->SetFVF(kColorFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, red, sizeof(ColorVertex)), D3D_OK);
+    end();
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(resolved, copy), D3D_OK);
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* rows = static_cast<const std::uint8_t*>(locked.pBits);
+    const D3DCOLOR drawn = reinterpret_cast<const D3DCOLOR*>(rows)[2];
+    const D3DCOLOR cleared =
+        reinterpret_cast<const D3DCOLOR*>(rows + (kHeight - 2) * locked.Pitch)[kWidth - 2];
+    copy->UnlockRect();
+    EXPECT_TRUE(near(drawn & 0xFFFFFF, 0xFF0000));
+    EXPECT_TRUE(near(cleared & 0xFFFFFF, 0x0000FF));
+    // Scaled down, the copy goes through the resolved one.
+    IDirect3DSurface9* small = nullptr;
+    IDirect3DSurface9* smallCopy = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(kWidth / 2, kHeight / 2, D3DFMT_X8R8G8B8,
+                                         D3DMULTISAMPLE_NONE, 0, 0, &small, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth / 2, kHeight / 2, D3DFMT_X8R8G8B8,
+                                                  D3DPOOL_SYSTEMMEM, &smallCopy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, small, nullptr, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(small, smallCopy), D3D_OK);
+    ASSERT_EQ(smallCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* smallRows = static_cast<const std::uint8_t*>(locked.pBits);
+    const D3DCOLOR smallDrawn = reinterpret_cast<const D3DCOLOR*>(smallRows)[1];
+    const D3DCOLOR smallCleared = reinterpret_cast<const D3DCOLOR*>(
+        smallRows + (kHeight / 2 - 2) * locked.Pitch)[kWidth / 2 - 2];
+    smallCopy->UnlockRect();
+    EXPECT_TRUE(near(smallDrawn & 0xFFFFFF, 0xFF0000, 8));
+    EXPECT_TRUE(near(smallCleared & 0xFFFFFF, 0x0000FF, 8));
+    smallCopy->Release();
+    small->Release();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     copy->Release();
     resolved->Release();
     backBuffer->Release();
