@@ -1,11 +1,13 @@
 // What the fuzz targets share: an engine log that keeps nothing (millions of runs would fill a
-// disk), and the input as a memory resource or as a file that never touches the disk.
+// disk), the input as a memory resource or as a file that never touches the disk, and a store
+// folder for loaders that find their file by name.
 #pragma once
 
 #include "core/logger.h"
 #include "resource/data.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +76,39 @@ public:
 private:
     int descriptor = -1;
     std::string name;
+};
+
+// For loaders that find their file by its name under "store/": a folder of the process's own,
+// made the current folder, with a "store" folder in it; removed when the process ends.
+class StoreFolder {
+public:
+    StoreFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "grv-fuzz-store-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        folder = pattern;
+        std::filesystem::create_directories(folder / "store");
+        std::filesystem::current_path(folder);
+    }
+    ~StoreFolder() {
+        std::error_code error;
+        std::filesystem::current_path(folder.parent_path(), error);
+        std::filesystem::remove_all(folder, error);
+    }
+    StoreFolder(const StoreFolder&) = delete;
+    StoreFolder& operator=(const StoreFolder&) = delete;
+    // The path of name in the store folder.
+    std::string path(const std::string& name) const { return (folder / "store" / name).string(); }
+    // Writes the bytes as store/name.
+    void put(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+        std::FILE* file = std::fopen(path(name).c_str(), "wb");
+        if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0)
+            std::abort();
+    }
+
+private:
+    std::filesystem::path folder;
 };
 
 } // namespace fuzzsupport

@@ -1,11 +1,14 @@
 // Fuzz target of the layout reader (ruvo::GUI::Scheme::loadScheme and loadSchemeTemplate): any
 // bytes give a window or nothing, and a window it gives is a tree that can be walked, drawn
-// without a renderer and deleted.
+// without a renderer and deleted. The game's own control classes are registered, as the game
+// does at start-up, so their layout properties are read too.
 #include "core/device_manager.h"
 #include "fuzz_support.h"
 #include "gui/container.h"
+#include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
+#include "ui/game_controls.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ruvo::GUI::MenuManager* manager = [] {
         ruvo::DeviceManager::getInstance().setWidth(1024);
         ruvo::DeviceManager::getInstance().setHeight(768);
+        ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
+        factory.registerType("GRVPopup", grv::createPopup);
+        factory.registerType("GRVGoals", grv::createGoalsPanel);
+        factory.registerType("GRVCombometer", grv::createCombometer);
         return new ruvo::GUI::MenuManager(&ruvo::DeviceManager::getInstance(), 1024, 768);
     }();
     fuzzsupport::Resource resource = fuzzsupport::memoryResource(data, size, "store/gui/fuzz.ui");

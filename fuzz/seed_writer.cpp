@@ -1,5 +1,6 @@
 // seed_writer FOLDER: writes small, valid files of every format our loaders read into
 // FOLDER/<target name>/, with the project's own writers, as seeds of the fuzz targets.
+#include "damaged_ogg.h"
 #include "profile/profile_buffer.h"
 #include "profile/profile_manager.h"
 #include "resource/data.h"
@@ -205,6 +206,29 @@ void soundSeeds() {
         chained += ogg;
     }
     write("ogg", "chained.ogg", chained);
+    // Set-up headers the decoder once mishandled.
+    const struct Damage {
+        const char* file;
+        tools::SetupDamage damage;
+    } damages[] = {
+        {"flat_stage_book.ogg", tools::SetupDamage::FlatStageBook},
+        {"over_full_book.ogg", tools::SetupDamage::OverFullBook},
+        {"under_full_book.ogg", tools::SetupDamage::UnderFullBook},
+    };
+    tools::Tone tone;
+    tone.durationMs = 300;
+    std::string ogg, error;
+    if (!tools::oggImage(tools::synthesize(tone), tone.sampleRate, tone.channels, ogg, error)) {
+        std::fprintf(stderr, "seed_writer: %s\n", error.c_str());
+        failed = true;
+        return;
+    }
+    for (const Damage& d : damages) {
+        const std::string damaged = tools::damageSetup(ogg, d.damage, 7, error);
+        if (damaged.empty())
+            std::fprintf(stderr, "seed_writer: %s: %s\n", d.file, error.c_str());
+        write("ogg", d.file, damaged);
+    }
 }
 
 // A BMP file of the kinds the window art writer does not make (palettes, run-length data, colour
@@ -265,6 +289,33 @@ void resourceSeeds() {
         binary += le32(0x3F800000);
     }
     write("resource", "strings.bin", binary);
+}
+
+// Each XML target gets a document nested deeper than TinyXML's recursion survives (some 37,000
+// levels): the fuzzer's inputs stay below the largest seed, so without one of this size no input
+// could be deep enough to show it.
+void deepXmlSeeds() {
+    constexpr int kDepth = 40000;
+    std::string levels;
+    for (int i = 0; i < kDepth; ++i)
+        levels += "<n>";
+    const struct Target {
+        const char* name;
+        const char* file;
+        std::string root; // opened around the levels
+    } targets[] = {
+        {"layout", "deep.ui", "<ui version=\"0.1\"><widget class=\"RUVOWindow\" name=\"w\">"},
+        {"levels_database", "deep.xml", "<levels><level lid=\"1\" name=\"a\">"},
+        {"material", "deep.mom", "<material>"},
+        {"model_xml", "deep.mox", "<model><meshes count=\"1\">"},
+        {"animation_moxsa", "deep.moxsa", "<a><animation name=\"a\" frames=\"2\">"},
+        {"animation_moxva", "deep.moxva", "<a><animation name=\"a\" frames=\"2\">"},
+        {"cloud", "deep.cloud", "<cloud>"},
+        {"resource", "deep.ui", "<ui version=\"0.1\">"},
+        {"ptc", "deep.ptc", "<particles version=\"1\">"},
+    };
+    for (const Target& t : targets)
+        write(t.name, t.file, "<?xml version=\"1.0\"?>\n" + t.root + levels);
 }
 
 } // namespace
@@ -337,6 +388,7 @@ int main(int argc, char** argv) {
     bitmapSeeds();
     cursorSeeds();
     resourceSeeds();
+    deepXmlSeeds();
     profilePayloadSeeds();
     return failed ? 1 : 0;
 }

@@ -27,5 +27,21 @@ else
     SUDO=
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another package manager may hold the locks (two commands started together on a new machine):
+# wait for them, up to ten minutes, instead of failing. apt-get waits for dpkg's locks by
+# itself; the package lists' lock it only tries once, so update is tried again while that lock
+# is what stops it.
+lock=(-o DPkg::Lock::Timeout=600)
+for attempt in $(seq 60); do
+    if output=$($SUDO apt-get "${lock[@]}" update -q 2>&1); then
+        printf '%s\n' "$output"
+        break
+    fi
+    printf '%s\n' "$output" >&2
+    if ! grep -q "Could not get lock" <<<"$output" || [ "$attempt" -eq 60 ]; then
+        exit 1
+    fi
+    echo "Waiting for another package manager to release the package lists..." >&2
+    sleep 10
+done
+$SUDO apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -69,6 +69,16 @@ win::DisplaySetup displayOf(int width, int height, std::vector<std::pair<int, in
     return setup;
 }
 
+std::string nestedElements(int depth) {
+    std::string text;
+    text.reserve(std::size_t(depth) * 7);
+    for (int i = 0; i < depth; ++i)
+        text += "<n>";
+    for (int i = 0; i < depth; ++i)
+        text += "</n>";
+    return text;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -57,6 +57,9 @@ private:
 // of the size given.
 win::DisplaySetup displayOf(int width, int height, std::vector<std::pair<int, int>> modes);
 
+// Elements nested depth deep: "<n>" depth times, then as many "</n>".
+std::string nestedElements(int depth);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -54,6 +54,38 @@ void fillRect(ListedTexture& t, int x, int y, int w, int h, std::uint32_t a, std
             setPixel(t, px, py, horizontal ? mix(a, b, px - x, w - 1) : mix(a, b, py - y, h - 1));
 }
 
+// FNV-1a: a name's steady shade.
+std::uint32_t nameHash(const std::string& name) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// The colour lightened or darkened by the name, one channel nudged further.
+std::uint32_t shade(std::uint32_t rgba, const std::string& name) {
+    const std::uint32_t h = nameHash(name);
+    const float factor = 0.65f + 0.1f * float(h % 8);
+    const int nudged = int((h >> 3) % 3);
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        float c = channel(rgba, i) * factor + (i == nudged ? 40.0f : 0.0f);
+        out = out << 8 | std::uint32_t(std::lround(std::clamp(c, 0.0f, 255.0f)));
+    }
+    return out << 8 | channel(rgba, 3);
+}
+
+std::uint32_t darker(std::uint32_t rgba) {
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i)
+        out = out << 8 | std::uint32_t(channel(rgba, i) / 2);
+    return out << 8 | channel(rgba, 3);
+}
+
+bool insideStore(const std::string& path) {
+    return !path.empty() && path[0] != '/' && path.find("..") == std::string::npos;
+}
+
 } // namespace
 
 bool parseColour(const std::string& text, std::uint32_t& rgba) {
@@ -82,6 +114,7 @@ bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out,
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    bool afterFamily = false;
     while (std::getline(lines, line)) {
         ++number;
         const std::size_t hash = line.find('#');
@@ -100,14 +133,47 @@ bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out,
             if (!(words >> t.path >> t.width >> t.height) || t.width < 1 || t.height < 1 ||
                 t.width > kMaxSide || t.height > kMaxSide)
                 return bad("bad texture line");
-            if (t.path.find("..") != std::string::npos || t.path.empty() || t.path[0] == '/')
+            if (!insideStore(t.path))
                 return bad("the path must stay inside the store");
             t.rgba.assign(std::size_t(t.width) * t.height * 4, 0);
             out.push_back(std::move(t));
+            afterFamily = false;
+            continue;
+        }
+        if (shape == "family") {
+            std::string folder, colour, name;
+            int w = 0, h = 0;
+            std::uint32_t rgba = 0;
+            if (!(words >> folder >> w >> h >> colour) || w < 1 || h < 1 || w > kMaxSide ||
+                h > kMaxSide || !parseColour(colour, rgba))
+                return bad("bad family line");
+            if (!insideStore(folder))
+                return bad("the path must stay inside the store");
+            bool any = false;
+            while (words >> name) {
+                if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+                    return bad("a family name is a file name");
+                ListedTexture t;
+                t.path = folder + "/" + name + ".png";
+                t.width = w;
+                t.height = h;
+                t.rgba.assign(std::size_t(w) * h * 4, 0);
+                const std::uint32_t face = shade(rgba, name);
+                const int thick = std::max(1, std::min(w, h) / 16);
+                fillRect(t, 0, 0, w, h, darker(face), darker(face), false);
+                fillRect(t, thick, thick, w - 2 * thick, h - 2 * thick, face, face, false);
+                out.push_back(std::move(t));
+                any = true;
+            }
+            if (!any)
+                return bad("a family without names");
+            afterFamily = true;
             continue;
         }
         if (out.empty())
             return bad("a shape before the first texture");
+        if (afterFamily)
+            return bad("a shape after a family line");
         ListedTexture& t = out.back();
         int x = 0, y = 0, w = 0, h = 0, r = 0, thick = 0;
         std::string c1, c2;

@@ -10,6 +10,9 @@
 //   frame X Y W H T COLOUR        (a rectangle's outline, T pixels thick)
 // Colours are RRGGBB (opaque) or RRGGBBAA; shapes replace the pixels they cover, except "soft",
 // which is blended over them. "#" starts a comment.
+// A family of icons is one line, "family FOLDER W H COLOUR NAME...": a W x H picture
+// "FOLDER/NAME.png" per name, a flat tile of COLOUR shaded by the name (so neighbours differ)
+// in a frame of a darker shade. No shapes follow a family line.
 #pragma once
 
 #include "texture_writer.h"

@@ -1,39 +1,116 @@
 // grv::UserMenuManager: the game's front end, made once by the application's initialisation
-// callback and never destroyed. It owns the current screen and scene, takes the device input
-// that the application forwards and runs its per-frame step inside the renderer's frame. Until
-// the screens and scenes exist it has neither: a frame draws nothing of its own (the renderer
-// clears it) and input is taken and goes nowhere. Focus and lock notices already stop and
-// restart the game-time and level-time channels.
+// callback. It owns the front end's GUI manager, the planet behind the menus, the menu screens,
+// its dialog and at most one game scene (a story scene, the world map or a level). Everything
+// that changes the screen goes through two numbers: the pending request (FrontEndRequest), which
+// menus and scenes queue and the per-frame step carries out at the start of the next frame, and
+// the screen state (FrontEndState), which says what each frame updates, draws and hands input to.
+// The profile is saved after every frame that carried out a request and after a change of the
+// full-screen flag.
+//
+// The splash logos play first (state 0); the loading window then fades in while the front end
+// is built, fades out over the planet, and the main menu opens (state 8).
+//
+// Building a scene re-enters the frame: setLoadingProgress renders whole frames, whose draw
+// callback runs updateLoadingWindow and process again.
+//
+// Construction, destruction, the interfaces and the benchmark are in user_menu_manager.cpp; the
+// per-frame step with its requests and states in user_menu_manager_process.cpp; the input, the
+// resize and the activity notices in user_menu_manager_input.cpp; the splash in
+// user_menu_manager_splash.cpp; the loading window in user_menu_manager_loading.cpp.
 #pragma once
 
 #include "core/device_manager.h"
 #include "core/listener.h"
+#include "frontend/front_end_codes.h"
+#include "frontend/front_end_factory.h"
+#include "frontend/main_menu.h"
+#include "frontend/splash_logo.h"
+#include "sound/sound_bank.h"
+#include "ui/help_achieve_controller.h"
+#include "ui/help_animals_controller.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ruvo {
+class MOModel;
+class Sound;
+namespace GUI {
+class MenuHandler;
+class MenuManager;
+} // namespace GUI
+} // namespace ruvo
 
 namespace grv {
 
-class UserMenuManager : public ruvo::IListener, public ruvo::DeviceMessageListener {
-public:
-    // Enters itself in the device manager's activity list.
-    UserMenuManager();
+class CutsceneMenu;
+class HelpAchieve;
+class HelpAnimals;
+class IGameScene;
+class LoadingScreen;
+class MainMenuScreen;
+class OptionsMenu;
+class PlanetMenuScreen;
+class SceneGame;
 
-    // Per frame, before process: the loading window's fades while loading.
+class UserMenuManager : public ruvo::IListener,
+                        public IMainMenu,
+                        public IHelpAchieveController,
+                        public IHelpAnimalsController,
+                        public ruvo::DeviceMessageListener {
+public:
+    // Virtual-key codes the front end reads.
+    static constexpr std::uint16_t kKeyEscape = 27;
+    // The profile's help-notification flags that mark the two helps' first-time hints as seen.
+    static constexpr std::int32_t kAnimalsHintFlag = 3;
+    static constexpr std::int32_t kAchieveHintFlag = 4;
+    static constexpr const char16_t* kAnimalsHintText = u"$description_25";
+    static constexpr const char16_t* kAchieveHintText = u"$description_22";
+
+    // Enters itself in the device manager's activity list, reloads the current profile, makes
+    // the GUI manager for the window size and reads the logo list. Screens and the planet come
+    // from factory (the game's own when none is given) once the splash has ended.
+    explicit UserMenuManager(std::unique_ptr<FrontEndFactory> factory = {});
+    // The game scene, the screens and the dialog first, then the planet (after its
+    // onDeactivate), the GUI manager last.
+    ~UserMenuManager() override;
+
+    // Per frame, before process: the loading window's steps.
     void updateLoadingWindow();
-    // The per-frame step: the queued request, then the current screen or scene.
+    // The per-frame step: the pending request, the save, the state's frame, the dialog.
     void process();
     // A new window size for the GUI, then the current menu or scene.
     void onResize(std::int32_t width, std::int32_t height);
-    // Every key press and release, to the GUI or the scene by the front end's state.
+    // Every key press and release, by the state.
     void onKey(ruvo::KeyEvent event);
 
-    // Pointer input for the current scene; none during splash and loading.
+    // IListener: pointer input by the state.
     void onPointerMove(std::int32_t x, std::int32_t y) override;
     void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
     void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    // setRequest(FRONTEND_REQUEST_MAIN_MENU).
+    virtual void returnToMainMenu();
 
-    // 1 and 4 (locked, focus lost) stop the game-time and level-time channels; 2 and 3 restart
-    // them from now.
+    // ISceneMessage.
+    // Sets the loading window's progress bar, renders one whole frame and pumps the window
+    // messages.
+    void setLoadingProgress(std::uint8_t percent) override;
+    void onMenuCommand(std::int32_t command, std::int32_t argument) override;
+    void openBrief(std::int32_t story) override;
+    std::int32_t getScreenState() override { return state; }
+    // IScreenManager: dropped while the clouds close; replaces a request not yet carried out.
+    void setRequest(std::int32_t request) override;
+    // IOptionsController.
+    void closeOptions() override;
+    void acceptOptions() override;
+    ruvo::GUI::Control* findOptionsControl(const char* name) override;
+    // IHelpAchieveController, IHelpAnimalsController: back to the planet menu.
+    void closeHelpAchieve() override;
+    void closeHelpAnimals() override;
+    // DeviceMessageListener: 1 and 4 (locked, focus lost) deactivate the game scene and stop
+    // game and level time; 2 and 3 restart them unless a level is played, then activate the
+    // scene.
     void onDeviceMessage(std::int32_t code) override;
 
     // The hardware benchmark: from the second launch on, the profile's cached choice is applied
@@ -41,12 +118,80 @@ public:
     // tests run with this thread pinned to the first processor at time-critical priority, and
     // their choice is applied and cached in the profile.
     void runBenchmark();
-    // Sets the loading progress and presents a frame through the renderer.
-    void setLoadingProgress(float progress);
-    float getLoadingProgress() const { return loadingProgress; }
+    // The last percent given to setLoadingProgress.
+    std::uint8_t getLoadingProgress() const { return loadingProgress; }
+
+    ruvo::GUI::MenuManager* getMenuManager() const { return gui.get(); }
+    std::int32_t getPendingRequest() const { return pendingRequest; }
+    // The logos as the splash plays them (tests may replace the list before the first frame).
+    std::vector<SplashLogo>& getLogos() { return logos; }
+    std::uint32_t getCurrentLogo() const { return currentLogo; }
+    ruvo::SoundBank& getSounds() { return sounds; }
+    IGameScene* getPlanet() const { return planet.get(); }
+    SceneGame* getGameScene() const { return gameScene.get(); }
+    bool isDialogShown() const { return dialogShown; }
+    bool isAnyInput() const { return anyInput; }
+    bool isReturnToOptions() const { return returnToOptions; }
+    bool isPlanetDrag() const { return planetDrag; }
+    std::uint64_t getLoadingFadeStart() const { return loadingFadeStart; }
+
+protected:
+    // One logo of the splash at an opacity of 0 to 255.
+    virtual void drawLogo(const SplashLogo& logo, std::int32_t opacity);
+
+    // The per-frame steps.
+    void carryOutRequest(std::int32_t request);
+    void stepState();
+    void updateSplash();
+    // The loading window after the splash: the game skin, the layout and request 18.
+    void showLoadingWindow();
+    // The planet, the screens and the dialog, behind the loading window.
+    void createFrontEnd();
+    void playMenuTheme();
+    void stopMenuTheme();
+    // Unless hints are off or the help's hint was seen: the dialog shows the text, locked, and
+    // the hint is marked seen.
+    void showFirstTimeHint(std::int32_t flag, const char16_t* text);
+    void restartGameTime();
+    void destroyGameScene();
+    // Switches the GUI to a window at its next render.
+    void switchMenu(const char* window);
+
+    std::unique_ptr<FrontEndFactory> factory;
+    std::unique_ptr<ruvo::GUI::MenuManager> gui;
+    std::unique_ptr<SceneGame> gameScene;
+    std::vector<SplashLogo> logos;
+    std::uint32_t currentLogo = 0;
+    std::int32_t state = FRONTEND_STATE_SPLASH;
+    std::unique_ptr<IGameScene> planet;
+    std::int32_t pendingRequest = FRONTEND_REQUEST_NONE;
+    ruvo::SoundBank sounds;
+    ruvo::MOModel* clouds = nullptr;    // shared content
+    float cloudTimer = 0.0f;            // seconds
+    bool cloudDirection = false;        // true towards the planet menu, false towards the map
+    std::int32_t splashFade = 0;        // the grey level of the splash's clear colour
+    std::uint64_t loadingFadeStart = 0; // milliseconds since the timer's start tick
+    std::int32_t cutSceneId = 31;
+    std::int32_t followUpId = 31;
+    ruvo::Sound* cloudsUpSound = nullptr; // shared content
+    ruvo::Sound* cloudsDownSound = nullptr;
+    bool anyInput = false;
+    bool returnToOptions = false;
+    std::unique_ptr<MainMenuScreen> mainMenu;
+    std::unique_ptr<OptionsMenu> options;
+    std::unique_ptr<PlanetMenuScreen> planetMenu;
+    std::unique_ptr<CutsceneMenu> dialog;
+    std::unique_ptr<HelpAchieve> helpAchieve;
+    std::unique_ptr<HelpAnimals> helpAnimals;
+    bool dialogShown = false;
+    bool planetDrag = false;
+    bool lastFullscreen = false;
+    std::unique_ptr<LoadingScreen> loadingScreen;
+    std::uint8_t loadingProgress = 0;
 
 private:
-    float loadingProgress = 0.0f;
+    // The windows of the GUI manager stop naming handler as theirs.
+    void releaseHandler(ruvo::GUI::MenuHandler* handler);
 };
 
 } // namespace grv

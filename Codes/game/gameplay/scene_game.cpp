@@ -54,14 +54,18 @@ SceneGame::~SceneGame() {
     emitters.clear();
     delete locationModel;
     locationModel = nullptr;
+    // The renderer lets go of this scene's camera and lights only: a scene that never showed
+    // (a script's bare level) leaves the scene being shown its own.
+    if (ruvo::Renderer* r = renderer()) {
+        if (r->currentCamera == camera)
+            r->setCamera(nullptr);
+        if (r->currentLights == lights)
+            r->setLights(nullptr);
+    }
     delete camera;
     camera = nullptr;
     delete lights;
     lights = nullptr;
-    if (ruvo::Renderer* r = renderer()) {
-        r->setCamera(nullptr);
-        r->setLights(nullptr);
-    }
 }
 
 void SceneGame::load() {

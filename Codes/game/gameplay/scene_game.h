@@ -89,7 +89,9 @@ public:
     virtual void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button);
     virtual void onDeactivate();
     virtual void onActivate();
-    virtual void renderWorld(bool groundPass, bool drawPass);
+    // drawLocation: the location model, and every entity's refresh flag; groundPass: the
+    // ground decals. The frame passes true for both.
+    virtual void renderWorld(bool drawLocation, bool groundPass);
     virtual void idleHook();
     // After the world pass, before the ground point (the level picks here).
     virtual void renderOverlay();

@@ -74,6 +74,14 @@ ProfileManager::ProfileManager(ruvo::ContentManager& content) : content(content)
     setDefaultSizes();
 }
 
+ProfileManager::ProfileManager(const Diluculum::LuaValueList&)
+    : content(ruvo::ContentManager::getInstance()) {
+    // Nothing the in-class defaults prefer: a script's manager holds zeros only.
+    fullscreen = false;
+    savedMusicVolume = 0.0f;
+    savedEffectsVolume = 0.0f;
+}
+
 ProfileManager::~ProfileManager() = default;
 
 void ProfileManager::mergeLevelList() {

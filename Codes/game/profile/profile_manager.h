@@ -90,6 +90,10 @@ public:
     // A manager built as the singleton is, reading its data through content (tests make their
     // own, with APPDATA on a temporary folder and a small store in the current folder).
     explicit ProfileManager(ruvo::ContentManager& content);
+    // The scripts' form (ProfileManager.new): a second, empty manager beside the singleton.
+    // The arguments are ignored; every list is empty and every other member zero, no file is
+    // read, the device and the locale are left alone, and there is no listener.
+    explicit ProfileManager(const Diluculum::LuaValueList& arguments);
     ~ProfileManager() override;
 
     // Profiles. selectProfile makes entry current, then reads its file when there is one.
@@ -101,6 +105,9 @@ public:
     // equal the last written ones, while that file is still there with that size, writes
     // nothing and is true: the file holds those bytes already.
     bool saveProfile();
+    // How often saveProfile was called (written or not): tests count the saves a screen asks
+    // for.
+    std::int32_t getSaveCalls() const { return saveCalls; }
     // A new profile, made current, reset as a new game (options and camera cleared) and saved;
     // false when the list refuses the name.
     bool createProfile(const std::u16string& name);
@@ -436,6 +443,7 @@ private:
 
     bool frontEndNotice = false;
 
+    std::int32_t saveCalls = 0;
     // The volumes a save writes without a sound manager: the last ones loaded.
     float savedMusicVolume = 0.7f;
     float savedEffectsVolume = 1.0f;

@@ -243,6 +243,7 @@ bool ProfileManager::loadProfile() {
 }
 
 bool ProfileManager::saveProfile() {
+    ++saveCalls;
     if (!current)
         return false;
     ProfileArchive archive(profilePassPhrase());

@@ -1,6 +1,6 @@
 // The create functions of the game's own GUI control classes, registered with the control
-// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer": a window, a panel and a
-// progress bar, until the HUD's own popup, goals panel and combometer derive from them.
+// factory at start-up under "GRVPopup", "GRVGoals" and "GRVCombometer": the popup (ui/popup.h),
+// the goals panel (ui/goals_panel.h) and the combometer (ui/combometer.h).
 #pragma once
 
 namespace ruvo::GUI {

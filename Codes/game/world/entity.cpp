@@ -6,6 +6,7 @@
 #include "graphics/renderer.h"
 #include "resource/mo_material.h"
 #include "resource/mo_mesh.h"
+#include "world/creature.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,10 @@ std::uint32_t lerpColor(std::uint32_t a, std::uint32_t b, float t) {
 }
 
 Entity::Entity(std::int32_t type) : type(type) {}
+
+std::uint32_t Entity::gameMs() {
+    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
+}
 
 Entity::~Entity() {
     ruvo::deleteAllObjects(emitters);
@@ -71,7 +76,12 @@ void Entity::collectPickShapes(std::vector<PickShape>& shapes) {
     if (!model)
         return;
     const ruvo::Vector3f at = getPosition();
-    shapes.push_back({model->getMaxSizeXY() / 2.0f, at.x, at.y, at.z, pickId});
+    const float radius = model->getMaxSizeXY() / 2.0f;
+    shapes.push_back({radius, at.x, at.y, at.z, pickId});
+    // The tall bear can be hit over its whole height: two more spheres stacked above.
+    if (type == ENTITY_CREATURE && static_cast<const Creature*>(this)->isBear())
+        for (float lift : {radius, 2.0f * radius})
+            shapes.push_back({radius, at.x, at.y, at.z + lift, pickId});
 }
 
 void Entity::addRelatedObject(IEntityRelatedObjects* object) {

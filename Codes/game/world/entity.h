@@ -63,6 +63,13 @@ public:
 // held within 0 to 255 (a negative t would otherwise wrap a channel round).
 std::uint32_t lerpColor(std::uint32_t a, std::uint32_t b, float t);
 
+// One textured ground quad of half side half at height in frame (the world matrix is pushed
+// and frame multiplied in), drawn alone between two flushes of the pool with culling off:
+// blended, unlit, without the depth buffer, pulled forward by depthBias, in colour
+// (0xAABBGGRR).
+void drawGroundQuad(ruvo::Texture* texture, const float frame[16], float half, float height,
+                    float depthBias, std::uint32_t colour);
+
 class Entity {
 public:
     // The decals' vertices: position and texture coordinates, 20 bytes.
@@ -136,6 +143,10 @@ protected:
                    float depthBias);
     // The debug shapes' states and colour, inside a world matrix the caller pushed.
     void preparePickShape();
+    // The debug cylinder around the model in the pick colour (nothing without a model).
+    void drawPickCylinder();
+    // Game time (the timer's channel 0) in milliseconds.
+    static std::uint32_t gameMs();
 };
 
 } // namespace grv

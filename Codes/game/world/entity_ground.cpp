@@ -24,20 +24,20 @@ ruvo::Renderer* renderer() {
 
 } // namespace
 
-void Entity::drawDecal(ruvo::Texture* texture, const float frame[16], float half, float height,
-                       float depthBias) {
+void drawGroundQuad(ruvo::Texture* texture, const float frame[16], float half, float height,
+                    float depthBias, std::uint32_t colour) {
     ruvo::Renderer* r = renderer();
     if (!r)
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, frame);
-    const DecalVertex vertices[4] = {{-half, -half, height, 0.0f, 0.0f},
-                                     {-half, half, height, 0.0f, 1.0f},
-                                     {half, half, height, 1.0f, 1.0f},
-                                     {half, -half, height, 1.0f, 0.0f}};
+    const Entity::DecalVertex vertices[4] = {{-half, -half, height, 0.0f, 0.0f},
+                                             {-half, half, height, 0.0f, 1.0f},
+                                             {half, half, height, 1.0f, 1.0f},
+                                             {half, -half, height, 1.0f, 0.0f}};
     ruvo::Geometry* chunk = r->allocChunk();
-    chunk->setVertexData(vertices, d3d9::D3DFVF_XYZ | d3d9::D3DFVF_TEX1, int(sizeof(DecalVertex)),
-                         4, true);
+    chunk->setVertexData(vertices, d3d9::D3DFVF_XYZ | d3d9::D3DFVF_TEX1,
+                         int(sizeof(Entity::DecalVertex)), 4, true);
     chunk->setIndexData(kDecalIndices, false, 6, false);
     ruvo::MOMaterial& material = chunk->getMaterial();
     material.blend = 1;
@@ -47,12 +47,17 @@ void Entity::drawDecal(ruvo::Texture* texture, const float frame[16], float half
     material.lighting = 0;
     material.slopeScale = 1.0f;
     material.depthBias = depthBias;
-    material.colour = decalColour;
+    material.colour = colour;
     material.setDiffuseTexture(texture);
     r->setRenderState(ruvo::STATE_CULL_NONE, 1);
     chunk->draw(ruvo::PRIMITIVE_TRIANGLE_LIST);
     r->flush();
     r->popMatrix();
+}
+
+void Entity::drawDecal(ruvo::Texture* texture, const float frame[16], float half, float height,
+                       float depthBias) {
+    drawGroundQuad(texture, frame, half, height, depthBias, decalColour);
 }
 
 void Entity::drawShadow(ruvo::Texture* texture, float size) {
@@ -74,8 +79,7 @@ void Entity::drawAura(ruvo::Texture* texture, float layer, float size) {
     // Every aura turns with game time, whatever the model's own heading, so all of them turn in
     // step.
     ruvo::Matrix4f frame = model->transform;
-    const std::uint32_t gameMs = ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
-    setYaw(frame, float(gameMs) * kAuraTurnPerMs);
+    setYaw(frame, float(gameMs()) * kAuraTurnPerMs);
     drawDecal(texture, frame.m, size / 2.0f, 0.0f, kAuraDepthBiasStep * (layer + 1.0f));
 }
 
@@ -89,8 +93,13 @@ void Entity::preparePickShape() {
 }
 
 void Entity::drawPickShape() {
+    if (pickable && pickId != 0)
+        drawPickCylinder();
+}
+
+void Entity::drawPickCylinder() {
     ruvo::Renderer* r = renderer();
-    if (!pickable || pickId == 0 || !model || !r)
+    if (!model || !r)
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, model->transform.m);

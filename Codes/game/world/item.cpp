@@ -81,10 +81,6 @@ bool Item::freshnessKept() {
     return ProfileManager::getInstance().isCollectionEffectActive(kFreshnessEffect);
 }
 
-std::uint32_t Item::gameMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
-}
-
 float spoilPulse(std::int32_t k) {
     const float t = float(k);
     return std::cos(t / 150.0f * std::numbers::pi_v<float> * t / 3000.0f) * 0.1f + 1.0f;

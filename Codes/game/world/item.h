@@ -153,7 +153,6 @@ private:
     void restoreHighlight();
     // Collection effect 13 keeps products from spoiling (and from pulsing towards it).
     static bool freshnessKept();
-    static std::uint32_t gameMs();
 
     ItemKind kind = ItemKind::None;
     std::int32_t variant = 0;

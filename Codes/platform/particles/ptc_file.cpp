@@ -2,6 +2,7 @@
 // and attribute is known, every value in range, every count below its limit, so a damaged file
 // fails whole instead of loading half an effect.
 #include "particles/kit_internal.h"
+#include "xml/xml_depth.h"
 
 #include <tinyxml.h>
 
@@ -44,71 +45,6 @@ struct Sink {
         error = out.str();
     }
 };
-
-// The deepest element nesting, counted without trusting the document to be well formed:
-// comments, CDATA, processing instructions and declarations are skipped, quoted attribute
-// values are skipped inside tags. It may count too deep for odd input, never too shallow.
-int xmlDepth(const char* text, std::size_t size) {
-    int depth = 0;
-    int deepest = 0;
-    std::size_t i = 0;
-    auto skipPast = [&](const char* end) {
-        const char* found = nullptr;
-        const std::size_t length = std::strlen(end);
-        for (std::size_t j = i; j + length <= size; ++j)
-            if (std::memcmp(text + j, end, length) == 0) {
-                found = text + j;
-                break;
-            }
-        i = found ? std::size_t(found - text) + length : size;
-    };
-    while (i < size) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (size - i >= 4 && std::memcmp(text + i, "<!--", 4) == 0) {
-            i += 4;
-            skipPast("-->");
-        } else if (size - i >= 9 && std::memcmp(text + i, "<![CDATA[", 9) == 0) {
-            i += 9;
-            skipPast("]]>");
-        } else if (size - i >= 2 && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            i += 2;
-            skipPast(">");
-        } else if (size - i >= 2 && text[i + 1] == '/') {
-            --depth;
-            i += 2;
-            skipPast(">");
-        } else {
-            // An opening tag: find its end outside quotes.
-            ++i;
-            char quote = 0;
-            bool selfClosing = false;
-            for (; i < size; ++i) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    selfClosing = i > 0 && text[i - 1] == '/';
-                    break;
-                }
-            }
-            ++i;
-            if (!selfClosing) {
-                ++depth;
-                if (depth > deepest)
-                    deepest = depth;
-            }
-        }
-        if (depth < 0)
-            depth = 0;
-    }
-    return deepest;
-}
 
 // Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF). TinyXML trusts a lead
 // byte's length, so a sequence cut short by the end of the file would make it read past it.
@@ -697,7 +633,7 @@ bool parseEffectFile(const char* bytes, std::size_t size, EffectFile& out, std::
         error = "the file is not UTF-8";
         return false;
     }
-    if (xmlDepth(bytes, size) > kMaxXmlDepth) {
+    if (xml::nestingDepth(bytes, size) > kMaxXmlDepth) {
         error = "elements nest more than " + std::to_string(kMaxXmlDepth) + " deep";
         return false;
     }

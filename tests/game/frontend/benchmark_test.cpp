@@ -195,11 +195,11 @@ TEST_F(Benchmark, WithTheRealGpuTestEachFrameIsPresented) {
     FeatureTable::getInstance().loadFromText(kTable);
     session.clearCalls();
     testing::internal::CaptureStdout();
-    plain->gpuTest(+[] { g_frontEnd->setLoadingProgress(7.0f); });
+    plain->gpuTest(+[] { g_frontEnd->setLoadingProgress(7); });
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(session.count("Present"), 10);
     EXPECT_FALSE(plain->isInScene());
-    EXPECT_FLOAT_EQ(frontEnd->getLoadingProgress(), 7.0f);
+    EXPECT_EQ(frontEnd->getLoadingProgress(), 7);
 }
 
 TEST_F(Benchmark, WithoutARendererNothingIsMeasured) {

@@ -93,7 +93,8 @@ TEST(StartupCallbacks, DoNothingUntilTheFrontEndExistsThenForwardUnchanged) {
     setFrontEnd(nullptr);
     EXPECT_EQ(frontEnd.calls, (std::vector<std::vector<std::int32_t>>{
                                   {1, 10, 20, 0}, {3, 10, 20, 1}, {2, 10, 20, 3}}));
-    EXPECT_EQ(log.text(), "");
+    // The front end's own steps run (its GUI reports the resize); no listener default is hit.
+    EXPECT_FALSE(log.contains("Virtual method reached")) << log.text();
 }
 
 TEST(StartupCallbacks, InitialisationMakesTheParticleDeviceAndTheFrontEnd) {

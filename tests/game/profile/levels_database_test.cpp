@@ -209,14 +209,22 @@ TEST(LevelsDatabaseMerge, RefusalsAndSkips) {
 // A damaged level list is refused with the XML reader's entry, and the list the profile gave is
 // kept as it was.
 TEST(LevelsDatabaseMerge, DamagedFilesLeaveTheProfilesList) {
-    const std::string cases[] = {
-        "",
-        levelsXml(kFourLevels).substr(0, 120),
-        std::string("\x00\xff\x13grv\x00", 7),
-        "<levels><level lid=\"1\" name=\"a\"></levels>",
+    const char* parseError = "store/levels.xml:";
+    const struct Case {
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"", parseError},
+        {levelsXml(kFourLevels).substr(0, 120), parseError},
+        {std::string("\x00\xff\x13grv\x00", 7), parseError},
+        {"<levels><level lid=\"1\" name=\"a\"></levels>", parseError},
+        // Refused before parsing: TinyXML would run out of stack.
+        {levelsXml(testsupport::nestedElements(40000)),
+         "parseXmlDocument() File 'store/levels.xml' nests elements more than 256 deep"},
     };
-    for (const std::string& bytes : cases) {
-        SCOPED_TRACE(bytes);
+    for (const Case& c : cases) {
+        const std::string& bytes = c.bytes;
+        SCOPED_TRACE(bytes.substr(0, 200));
         TestDatabase db;
         auto known = std::make_unique<LevelRecord>(0);
         known->lid = 1;
@@ -226,7 +234,7 @@ TEST(LevelsDatabaseMerge, DamagedFilesLeaveTheProfilesList) {
         db.setNextIndex(1);
         testsupport::LogCapture log;
         EXPECT_FALSE(db.merge(bytes));
-        EXPECT_TRUE(log.contains("store/levels.xml:")) << log.text();
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
         ASSERT_EQ(db.getLevels().size(), 1u);
         EXPECT_EQ(db.at("known").flags, 3);
         EXPECT_EQ(db.getNextIndex(), 1);

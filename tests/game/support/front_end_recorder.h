@@ -1,6 +1,7 @@
 // Stand-ins that write down what a scene tells the world, one short line each, in order:
 // FrontEndRecorder is the front end as a scene sees it (both grv::ISceneMessage and
-// grv::IScreenManager: "progress 40", "request 20"); MessageOnlyRecorder is a front end that
+// grv::IScreenManager: "progress 40", "command 3 0", "brief 5", "request 20"; the screen state
+// it answers is screenState); MessageOnlyRecorder is a front end that
 // takes no requests; EventRecorder watches the game events fired into a grv::GameTriggers
 // ("1 301 i:2": type, parameter, value with its kind).
 #pragma once
@@ -29,6 +30,14 @@ public:
             onProgress(percent);
     }
 
+    void onMenuCommand(std::int32_t command, std::int32_t argument) override {
+        calls.push_back("command " + std::to_string(command) + " " + std::to_string(argument));
+    }
+    void openBrief(std::int32_t story) override {
+        calls.push_back("brief " + std::to_string(story));
+    }
+    std::int32_t getScreenState() override { return screenState; }
+
     // The lines so far, and forgets them.
     std::vector<std::string> take() {
         std::vector<std::string> lines;
@@ -38,6 +47,8 @@ public:
 
     std::vector<std::string> calls;
     std::vector<int> progress;
+    // A scene runs in the front end's game-scene state.
+    std::int32_t screenState = 13;
     // Runs after each progress call (the game's front end draws a frame there).
     std::function<void(std::uint8_t)> onProgress;
 };

@@ -15,7 +15,8 @@
 //
 // What each test gets (SetUp), and puts back (TearDown):
 // - the sample store of the build's bin folder (ctest runs there) and a fresh per-user folder
-//   ($APPDATA on a temporary folder); a content scope of its own on the content manager;
+//   ($APPDATA on a temporary folder); a content scope of its own on the content manager (the
+//   hint arrow's texture, which the content manager keeps past its scope, is given back too);
 // - the clock on an injected tick: each frame() adds 20 ms to the tick and updates the timer;
 //   the application and game channels run from times past every earlier test's, the level
 //   clock waits for the scene's first status; the frame rate is fixed at 50, so
@@ -33,6 +34,8 @@
 // - the front end as a scene sees it (frontEnd: progress and requests in order), the game
 //   events of a scene's triggers once events.watch(triggers) is called, and the shop's close
 //   button unlocked;
+// - the game skin loaded, as the game's start loads it before any scene (tear-down releases
+//   the skins);
 // - the scene made by makeScene (or given with useScene) as the draw callback's scene and as
 //   the target of the device's input events, which the game's front end would forward;
 //   drawExtra runs after the scene's frame in the same draw callback (a GUI over the scene).
@@ -57,6 +60,8 @@
 #include "graphics/particle_device.h"
 #include "graphics/particle_manager.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "gui/font.h"
+#include "gui/skin.h"
 #include "particles/particles.h"
 #include "platform/d3d9/gl_fixture.h"
 #include "profile/profile_manager.h"
@@ -151,6 +156,7 @@ protected:
         startProfile();
         ASSERT_NO_FATAL_FAILURE(startRenderer());
         startParticles();
+        loadGameSkin();
         owner().addCallback(&drawCallback, ruvo::EVENT_APPLICATION_DRAW, false);
         owner().addCallback(&keyCallback, ruvo::EVENT_KEY, true);
         owner().addCallback(&moveCallback, ruvo::EVENT_POINTER_MOVED, true);
@@ -167,7 +173,10 @@ protected:
 
     void TearDown() override {
         events.stop();
+        noteArrow();
         ownedScene.reset();
+        // Skins belong to no scope, and their atlases and fonts to this test's.
+        ruvo::ContentManager::getInstance().releaseSkins();
         scene = nullptr;
         current() = nullptr;
         drawExtra = nullptr;
@@ -190,6 +199,7 @@ protected:
     // arguments given; it becomes the scene the frames draw and the input reaches.
     template <class Scene, class... Args> Scene& makeScene(Args&&... args) {
         events.stop();
+        noteArrow();
         ownedScene.reset();
         auto made = std::make_unique<Scene>(&frontEnd, std::forward<Args>(args)...);
         Scene& result = *made;
@@ -202,6 +212,7 @@ protected:
     // Ends the harness's own scene now (its destructor runs inside the test).
     void destroyScene() {
         events.stop();
+        noteArrow();
         if (scene == ownedScene.get())
             scene = nullptr;
         ownedScene.reset();
@@ -383,6 +394,26 @@ private:
             h->scene->onPointerUp(x, y, button);
     }
 
+    // The hint arrow's texture outlives the pop of its scope (the content manager drops only its
+    // entry): the harness notes it before a scene, which pops its scope, ends, and gives it
+    // back at tear-down.
+    static constexpr const char* kArrowKey = "store/textures/ui/hints/arrow_red.";
+    void noteArrow() {
+        ruvo::IContent* arrow =
+            ruvo::ContentManager::getInstance().getObject(ruvo::CONTENT_TEXTURE_2D, kArrowKey);
+        if (arrow && arrow->ownedByManager &&
+            std::find(arrows.begin(), arrows.end(), arrow) == arrows.end())
+            arrows.push_back(arrow);
+    }
+
+    // A scene's menus find the game skin as the game's start leaves it, loaded before any scene:
+    // its fonts then belong to the harness's scope, not to the scene's, which ends with it.
+    void loadGameSkin() {
+        ruvo::GUI::registerSkinContent();
+        ruvo::GUI::registerFontContent();
+        ruvo::ContentManager::getInstance().LoadSkin("store/gui/grv.moss");
+    }
+
     void startClock() {
         ruvo::Timer& timer = ruvo::Timer::getInstance();
         std::copy(std::begin(timer.channels), std::end(timer.channels), savedChannels);
@@ -467,9 +498,17 @@ private:
     }
     void stopRenderer() {
         d3d9test::unbindDrawingState(renderer ? renderer->getDevice() : nullptr);
+        noteArrow();
+        ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
         if (scoped)
-            ruvo::ContentManager::getInstance().popScope();
+            content.popScope();
         scoped = false;
+        // Arrows whose entries the pops dropped go back with the atlases below.
+        for (ruvo::IContent* arrow : arrows)
+            if (content.getObject(ruvo::CONTENT_TEXTURE_2D, kArrowKey) != arrow &&
+                std::find(atlasTextures.begin(), atlasTextures.end(), arrow) == atlasTextures.end())
+                atlasTextures.push_back(arrow);
+        arrows.clear();
         // The particle atlases took their textures out of the content manager's keeping.
         for (ruvo::IContent* texture : atlasTextures)
             delete texture;
@@ -496,11 +535,22 @@ private:
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         particles.init(1.0f, 0.1f);
         particles.loadStartupEffects("store/particles/default.ptc");
+        // Any scope a scene pops forgets the textures the atlases took out of the content
+        // manager's keeping, so they are noted now, while the table still lists them.
+        noteAtlasTextures();
     }
     void stopParticles() {
         if (!particlesStarted)
             return;
         particlesStarted = false;
+        noteAtlasTextures();
+        ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
+        delete &particles;
+        particleDevice.reset();
+        ptc::reset();
+    }
+    // The atlas textures the content manager still lists, kept for stopRenderer to delete.
+    void noteAtlasTextures() {
         ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
         ruvo::MP_Manager& particles = ruvo::MP_Manager::instance();
         for (std::int32_t i = 0; i < particles.getAtlasCount(); ++i) {
@@ -516,9 +566,6 @@ private:
                         atlasTextures.end())
                     atlasTextures.push_back(texture);
         }
-        delete &particles;
-        particleDevice.reset();
-        ptc::reset();
     }
 
     std::size_t liveBefore = d3d9::liveObjectCount();
@@ -531,6 +578,7 @@ private:
     std::unique_ptr<grv::ProfileManager> profileManager;
     std::unique_ptr<ruvo::MP_Device_WRAP> particleDevice;
     std::vector<ruvo::IContent*> atlasTextures;
+    std::vector<ruvo::IContent*> arrows; // hint arrows' textures, see noteArrow
     bool scoped = false;
     bool clockStarted = false;
     bool particlesStarted = false;

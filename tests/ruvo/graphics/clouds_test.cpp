@@ -107,6 +107,8 @@ TEST_F(CloudsTest, MissingAndBrokenFilesGiveAnEmptyShapeAndALogLine) {
                            "<cloud>\n  <part x=\"1\" y=\"2\"\n");
     testsupport::writeFile("store/models/clouds/declaration.cloud", "<?xml version=\"1.0\"?>\n");
     testsupport::writeFile("store/models/clouds/empty.cloud", "");
+    testsupport::writeFile("store/models/clouds/deep.cloud",
+                           "<cloud>" + testsupport::nestedElements(40000) + "</cloud>");
     struct Case {
         const char* path;
         const char* logged; // null: nothing at the error level
@@ -125,6 +127,10 @@ TEST_F(CloudsTest, MissingAndBrokenFilesGiveAnEmptyShapeAndALogLine) {
         {"store/models/clouds/broken.cloud",
          "Clouds structure parsing error. store/models/clouds/broken.cloud:2 "},
         {"store/models/clouds/declaration.cloud", nullptr}, // no root element
+        // Refused before parsing: TinyXML would run out of stack.
+        {"store/models/clouds/deep.cloud",
+         "parseXmlDocument() File 'store/models/clouds/deep.cloud' nests elements more than 256 "
+         "deep: it is not read\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -457,13 +457,16 @@ TEST_F(ParticleDrawing, ARunTimeAtlasIsARenderTargetClearedOnceAndAfterADeviceRe
     manager->recreateAtlases();
     EXPECT_EQ(argumentsOf("Clear"), std::vector<std::string>{"1, {0 0 1024 1024}, 1, 0, 1, 0"});
 
-    // A device reset gives the render target back empty: the atlas clears it before it draws.
+    // A device reset gives the render target back empty: the atlas makes it again (a new
+    // object, told by the recording device's serials, since an allocator may hand the old
+    // address out again) and clears it before it draws.
     run("packed", 100.0);
-    // By serial: the freed texture's address may well be the new one's.
     const std::string old = objectText(atlas->getTexture());
+    session.clearCalls();
     ASSERT_EQ(renderer->resetDevice(), D3D_OK);
     ASSERT_NE(atlas->getTexture(), nullptr);
     EXPECT_NE(objectText(atlas->getTexture()), old);
+    EXPECT_EQ(argumentsOf("CreateTexture"), std::vector<std::string>{"1024, 1024, 1, 1, 21, 0"});
     session.clearCalls();
     EXPECT_EQ(pass(), 4);
     EXPECT_EQ(argumentsOf("Clear"), std::vector<std::string>{"0, null, 1, 0, 1, 0"});

@@ -78,16 +78,20 @@ TEST_F(LayoutTest, DocumentChecks) {
          "Scheme::loadScheme() Unknown element type 'window'\n"},
         {"<ui version=\"0.1\">\n<widget class=\"RUVOWindow\" name=\"w\">\n</ui>",
          "Scheme::loadScheme() UI scheme 'test.ui' parsing error(3): "},
+        {"<ui version=\"0.1\"><widget class=\"RUVOWindow\" name=\"w\">" +
+             testsupport::nestedElements(40000) + "</widget></ui>",
+         "parseXmlDocument() File 'test.ui' nests elements more than 256 deep: it is not read\n"},
         {"<layout version=\"0.1\"><widget class=\"RUVOWindow\" name=\"w\"/></layout>", nullptr},
         {"<ui version=\"0.1\"/>", nullptr},
     };
     for (const Case& c : cases) {
         testsupport::LogCapture log;
-        EXPECT_EQ(load(c.text), nullptr) << c.text;
+        const std::string shown = c.text.substr(0, 200);
+        EXPECT_EQ(load(c.text), nullptr) << shown;
         if (c.logged)
-            EXPECT_TRUE(log.contains(c.logged)) << c.text << "\n" << log.text();
+            EXPECT_TRUE(log.contains(c.logged)) << shown << "\n" << log.text();
         else
-            EXPECT_EQ(log.text(), "") << c.text;
+            EXPECT_EQ(log.text(), "") << shown;
     }
     testsupport::LogCapture log;
     ruvo::ResourceData missing("missing.ui");

@@ -1,7 +1,10 @@
 // Caption text: keys in SetText and SetTextV, escapes, formats, counts, nested and looping keys,
-// texts from layouts, drawing limits and the text rect Layout computes.
+// texts from layouts, texts and arguments kept as given, drawing limits and the text rect Layout
+// computes.
 #include "core/string_utils.h"
+#include "gui/button.h"
 #include "gui/font.h"
+#include "gui/label.h"
 #include "gui/text.h"
 
 #include "gui_fixture.h"
@@ -88,6 +91,68 @@ TEST_F(CaptionTest, KeysAndFormatsInSetTextV) {
     EXPECT_EQ(format(nullptr), u"");
     caption.SetTextF(u"%d%%", 5);
     EXPECT_EQ(textOf(caption), u"5%");
+}
+
+TEST_F(CaptionTest, LiteralTextsAreStoredAsGiven) {
+    const char16_t* texts[] = {u"$hello", u"a%sb",  u"one\\ntwo", u"100\\%",
+                               u"%d%%",   u"$loop", u"\\$hello",  u""};
+    for (const char16_t* text : texts) {
+        caption.SetLiteralText(text);
+        EXPECT_EQ(textOf(caption), text) << ruvo::toString(std::u16string(text));
+        EXPECT_TRUE(caption.HasText());
+    }
+    caption.SetLiteralText(nullptr);
+    EXPECT_FALSE(caption.HasText());
+}
+
+TEST_F(CaptionTest, LiteralArgumentsGoInAsGivenWhileTheFormatIsTranslated) {
+    auto literals = [&](const char16_t* format, const char16_t* argument) {
+        caption.SetTextWithLiteralsF(format, argument);
+        return textOf(caption);
+    };
+    struct Case {
+        const char16_t* format;
+        const char16_t* argument;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"%s", u"$hello", u"$hello"},
+        {u"%s", u"a%sb", u"a%sb"},
+        {u"%s", u"one\\ntwo 100\\%", u"one\\ntwo 100\\%"},
+        {u"$hello, %s!", u"$nested", u"Not_Found:hello, $nested!"}, // no stop at ",", as SetTextV
+        {u"$nested %s", u"$hello", u"Hello there $hello"},          // the translation's key too
+        {u"$percent %s", u"x", u"50% x"},
+        {u"a\\nb %s c", u"d\\ne", u"a\nb d\\ne c"},
+        {u"100\\% %s", u"%", u"100% %"},
+        {u"\\$hello %s", u"$hello", u"\\$hello $hello"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(literals(c.format, c.argument), c.shown) << ruvo::toString(c.format);
+    caption.SetTextWithLiteralsF(u"%d of %s", 3, u"$hello");
+    EXPECT_EQ(textOf(caption), u"3 of $hello");
+    caption.SetTextWithLiteralsF(u"[%5s|%-3s|%.1f]", u"ab", u"$x", 2.25);
+    EXPECT_EQ(textOf(caption), u"[   ab|$x |2.2]");
+    caption.SetTextWithLiteralsF(nullptr);
+    EXPECT_EQ(textOf(caption), u"");
+    EXPECT_TRUE(caption.HasText());
+
+    // With arguments that hold nothing to expand, both format paths agree.
+    const char16_t* formats[] = {u"$hello(%s)", u"$nested and %s", u"100\\% of %s", u"a\\nb %s",
+                                 u"%s%%",       u"$percent %s",    u"\\$hello %s"};
+    for (const char16_t* f : formats) {
+        EXPECT_EQ(literals(f, u"plain"), format(f, u"plain")) << ruvo::toString(f);
+    }
+}
+
+TEST_F(CaptionTest, LabelsAndButtonCaptionsReachTheLiteralPath) {
+    Label label("name", nullptr);
+    label.SetLiteralText(u"$npc_chef");
+    EXPECT_EQ(std::u16string(label.GetText()), u"$npc_chef");
+    label.SetTextWithLiteralsF(u"$hello %s", u"a%sb");
+    EXPECT_EQ(std::u16string(label.GetText()), u"Hello a%sb");
+    Button button("button", nullptr);
+    button.GetCaptionRecord().SetLiteralText(u"$hello");
+    EXPECT_EQ(std::u16string(button.GetCaption()), u"$hello");
 }
 
 TEST_F(CaptionTest, LayoutTextsAreFormatsWithoutArguments) {

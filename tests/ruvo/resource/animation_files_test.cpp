@@ -584,15 +584,18 @@ TEST_F(SampleWalk, TheSampleChickenWalks) {
     EXPECT_EQ(chicken->currentAnimation, walk);
     ruvo::Matrix4f beakAtStart;
     chicken->getTag("beak")->getMatrix(beakAtStart);
-    // At rest the beak is where the model put it.
-    EXPECT_NEAR(beakAtStart.m[12], 11.625f, 1e-3f);
-    EXPECT_NEAR(beakAtStart.m[13], 25.125f, 1e-3f);
+    // At rest the beak is where the model put it: the hen stands on the ground plane (z up),
+    // facing -y.
+    EXPECT_NEAR(beakAtStart.m[12], 0.0f, 1e-3f);
+    EXPECT_NEAR(beakAtStart.m[13], -11.625f, 1e-3f);
+    EXPECT_NEAR(beakAtStart.m[14], 25.125f, 1e-3f);
     chicken->update(0.25); // the head has nodded forward and the body bobbed up
     ruvo::Matrix4f beak;
     chicken->getTag("beak")->getMatrix(beak);
-    EXPECT_LT(beak.m[13], 25.125f);
+    EXPECT_LT(beak.m[14], 25.125f);
+    // The legs swing about the hen's side axis, x.
     const ruvo::MOJoint& leg = chicken->getPoseSkeleton()->joints[2];
-    EXPECT_GT(std::fabs(leg.orientation.z), 0.1f);
+    EXPECT_GT(std::fabs(leg.orientation.x), 0.1f);
     chicken->update(1.0); // looping on
     EXPECT_EQ(chicken->playing, 1);
 }

@@ -321,9 +321,13 @@ TEST_F(ModelEmitters, TheFirstModeStopsAtTheIntervalsEndTheOtherOnlyAtTheEndFlag
     ptc::updateEmitter(id, 1500.0);
     looping->update();
     EXPECT_TRUE(looping->isRunning());
+    // Interrupted, it emits no more and ends once its last particles (300 ms) have died; the
+    // updates are bounded, so a kit that ignored the interrupt would fail here, not spin.
     ptc::setInterrupt(id, true);
-    while (ptc::updateEmitter(id, 100.0)) {
-    }
+    int updates = 0;
+    while (updates < 10 && ptc::updateEmitter(id, 100.0))
+        ++updates;
+    EXPECT_LE(updates, 3);
     ASSERT_TRUE(ptc::getEndFlag(id));
     looping->update();
     EXPECT_FALSE(looping->isRunning());

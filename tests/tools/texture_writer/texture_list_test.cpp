@@ -45,7 +45,8 @@ TEST(TextureList, ShapesAreDrawnInOrderAndClipped) {
 TEST(TextureList, SoftDiscFadesToItsRim) {
     std::vector<tools::ListedTexture> list;
     std::string error;
-    ASSERT_TRUE(tools::parseTextureList("texture s.png 21 21\nsoft 10 10 10 FFFFFF\n", list, error));
+    ASSERT_TRUE(
+        tools::parseTextureList("texture s.png 21 21\nsoft 10 10 10 FFFFFF\n", list, error));
     const auto& t = list[0];
     EXPECT_EQ(pixel(t, 10, 10), 0xFFFFFFFFu);
     const std::uint8_t mid = std::uint8_t(pixel(t, 15, 10));
@@ -73,6 +74,49 @@ TEST(TextureList, MalformedListsAreRefusedWithTheLine) {
     for (const char* text : cases) {
         std::vector<tools::ListedTexture> list;
         std::string error;
+        EXPECT_FALSE(tools::parseTextureList(text, list, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(TextureList, FamiliesAreFramedTilesShadedByName) {
+    std::vector<tools::ListedTexture> list;
+    std::string error;
+    ASSERT_TRUE(tools::parseTextureList("family store/icons 32 16 806040 cow sheep\n"
+                                        "family store/icons/set 8 8 80604080 cow\n"
+                                        "texture store/after.png 2 2\nfill 102030\n",
+                                        list, error))
+        << error;
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].path, "store/icons/cow.png");
+    EXPECT_EQ(list[1].path, "store/icons/sheep.png");
+    EXPECT_EQ(list[2].path, "store/icons/set/cow.png");
+    EXPECT_EQ(list[3].path, "store/after.png");
+    EXPECT_EQ(list[0].width, 32);
+    EXPECT_EQ(list[0].height, 16);
+    const std::uint32_t face = pixel(list[0], 16, 8);
+    const std::uint32_t rim = pixel(list[0], 0, 0);
+    EXPECT_EQ(face & 0xFF, 0xFFu);
+    EXPECT_NE(face, rim);
+    // The frame is the face at half strength, as thick as a sixteenth of the shorter side.
+    for (int shift : {8, 16, 24})
+        EXPECT_EQ((rim >> shift) & 0xFF, ((face >> shift) & 0xFF) / 2);
+    EXPECT_EQ(pixel(list[0], 1, 8), pixel(list[0], 16, 8)); // 1 pixel thick at 16
+    // Names shade the same colour differently, the same name alike; the alpha stays.
+    EXPECT_NE(pixel(list[1], 16, 8), face);
+    EXPECT_EQ(pixel(list[2], 4, 4) | 0xFF, face | 0xFF);
+    EXPECT_EQ(pixel(list[2], 4, 4) & 0xFF, 0x80u);
+
+    const char* bad[] = {
+        "family store/icons 32 32 806040\n",
+        "family store/icons 0 32 806040 a\n",
+        "family store/icons 32 32 80604 a\n",
+        "family ../icons 32 32 806040 a\n",
+        "family store/icons 32 32 806040 a/b\n",
+        "family store/icons 32 32 806040 ..\n",
+        "family store/icons 32 32 806040 a\nfill 000000\n",
+    };
+    for (const char* text : bad) {
         EXPECT_FALSE(tools::parseTextureList(text, list, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }

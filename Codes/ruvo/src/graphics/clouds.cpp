@@ -11,6 +11,7 @@
 #include "graphics/vertex_format.h"
 #include "resource/data.h"
 #include "resource/resource_manager.h"
+#include "resource/xml_document.h"
 #include "system/system.h"
 
 #include <tinyxml.h>
@@ -270,9 +271,9 @@ CloudShape Clouds::loadCloud(const std::string& path, float positionScale, float
 
 CloudShape Clouds::readCloud(ResourceData& resource, const std::string& path, float positionScale,
                              float sizeScale) {
-    const char* content = resource.data();
     TiXmlDocument document;
-    document.Parse(content ? content : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (!parseXmlDocument(document, resource.data(), path.c_str()))
+        return {};
     if (document.Error()) {
         Logger::getInstance().error("Clouds structure parsing error. %s:%i %s\n", path.c_str(),
                                     document.ErrorRow(), document.ErrorDesc());

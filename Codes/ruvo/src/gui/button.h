@@ -92,6 +92,8 @@ public:
     bool SetGlyphTexture(Texture* texture);
     // A part of texture, in texels; true when texture is not null.
     bool SetGlyphRegion(Texture* texture, const Rect& region);
+    // The part SetGlyphRegion chose; null while the whole glyph shows.
+    const Rect* GetGlyphRegion() const { return glyphRegionSet ? &glyphRegion : nullptr; }
 
 private:
     Rect glyphRegion;

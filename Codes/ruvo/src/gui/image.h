@@ -33,6 +33,8 @@ public:
     void UpdateUV();
 
     Texture* GetTexture() const { return texture; }
+    // The part SetImageRegion chose; null while the whole texture shows.
+    const Rect* GetImageRegion() const { return regionSet ? &region : nullptr; }
     const Vector2f* GetUV() const { return uv; }
 
     bool blend = true;

@@ -15,6 +15,7 @@
 #include "gui/panel.h"
 #include "gui/window.h"
 #include "resource/data.h"
+#include "resource/xml_document.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -244,7 +245,8 @@ Window* Scheme::readLayout(ResourceData& resource, MenuHandler* handler, ParentC
         return nullptr;
     }
     TiXmlDocument document;
-    document.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    if (!parseXmlDocument(document, text, resourceName))
+        return nullptr;
     if (document.Error()) {
         logger().error(texts.parsing, resourceName, document.ErrorRow(), document.ErrorDesc());
         return nullptr;

@@ -7,6 +7,7 @@
 #include "resource/locale_manager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ruvo::GUI {
 
@@ -54,20 +55,10 @@ void replaceFormatKeys(std::u16string& work) {
     }
 }
 
-} // namespace
-
-void Caption::SetText(const char16_t* source, std::int32_t count) {
-    if (!source) {
-        text.clear();
-        hasText = false;
-        return;
-    }
-    const std::size_t size = wcsLength(source);
-    const std::size_t n =
-        count < 1 ? size : std::min(size, static_cast<std::size_t>(count)); // never past the end
-    std::u16string work(source, n);
-
-    // Keys, searched again from the start after each replacement, so translations may use keys.
+// SetText's keys: searched again from the start after each replacement, so translations may
+// use keys; a text that leads back to itself stops after kMaxKeyReplacements (logged with
+// source, the text as given).
+void expandKeys(std::u16string& work, const std::u16string& source) {
     static const char16_t stops[] = u" \n\r\t!.,";
     int replacements = 0;
     std::size_t from = 0;
@@ -82,18 +73,107 @@ void Caption::SetText(const char16_t* source, std::int32_t count) {
         if (++replacements > kMaxKeyReplacements) {
             Logger::getInstance().warning("Caption::SetText() More than %d keys in '%s': the rest "
                                           "stay as written\n",
-                                          kMaxKeyReplacements,
-                                          toString(std::u16string(source, n)).c_str());
+                                          kMaxKeyReplacements, toString(source).c_str());
             break;
         }
         const std::size_t end = keyEnd(work, dollar, stops);
         work.replace(dollar, end - dollar, translation(work.substr(dollar + 1, end - dollar - 1)));
         from = 0;
     }
+}
+
+bool isOneOf(char16_t c, const char* set) {
+    return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr;
+}
+
+// Just past the printf directive starting at the "%" at start, read as vwstrprintf reads it:
+// flags, width, precision, length, then one conversion character.
+std::size_t directiveEnd(const std::u16string& format, std::size_t start) {
+    std::size_t i = start + 1;
+    while (i < format.size() && isOneOf(format[i], "-+ #0"))
+        ++i;
+    auto number = [&] {
+        if (i < format.size() && format[i] == u'*')
+            ++i;
+        else
+            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+                ++i;
+    };
+    number();
+    if (i < format.size() && format[i] == u'.') {
+        ++i;
+        number();
+    }
+    while (i < format.size() && isOneOf(format[i], "hlLzjtqI64"))
+        ++i;
+    return std::min(i + 1, format.size());
+}
+
+} // namespace
+
+void Caption::SetText(const char16_t* source, std::int32_t count) {
+    if (!source) {
+        text.clear();
+        hasText = false;
+        return;
+    }
+    const std::size_t size = wcsLength(source);
+    const std::size_t n =
+        count < 1 ? size : std::min(size, static_cast<std::size_t>(count)); // never past the end
+    std::u16string work(source, n);
+    expandKeys(work, std::u16string(source, n));
     replaceAll(work, u"\\n", u"\n");
     replaceAll(work, u"\\%", u"%%");
     text = std::move(work);
     hasText = true;
+}
+
+void Caption::SetLiteralText(const char16_t* value) {
+    text = value ? value : u"";
+    hasText = value != nullptr;
+}
+
+void Caption::SetTextWithLiteralsV(const char16_t* format, va_list args) {
+    std::u16string work;
+    if (!prepareFormat(format, work))
+        return;
+    // Each run of text between two directives is treated as SetTextV's result would be (keys,
+    // "\n", "\%"), then made a format again; the directives stay for the arguments.
+    std::u16string literal;
+    std::u16string out;
+    auto flush = [&] {
+        expandKeys(literal, literal);
+        replaceAll(literal, u"\\n", u"\n");
+        replaceAll(literal, u"\\%", u"%%");
+        replaceAll(literal, u"%", u"%%");
+        out += literal;
+        literal.clear();
+    };
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        if (work[i] != u'%') {
+            literal.push_back(work[i]);
+            continue;
+        }
+        if (i + 1 < work.size() && work[i + 1] == u'%') {
+            literal.push_back(u'%');
+            ++i;
+            continue;
+        }
+        flush();
+        const std::size_t end = directiveEnd(work, i);
+        out.append(work, i, end - i);
+        i = end - 1;
+    }
+    flush();
+    text = vwstrprintf(out.c_str(), args);
+    hasText = true;
+}
+
+void Caption::SetTextWithLiteralsF(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    SetTextWithLiteralsV(format, args);
+    va_end(args);
 }
 
 bool Caption::prepareFormat(const char16_t* format, std::u16string& work) {

@@ -9,6 +9,10 @@
 //   "%"; SetText stores "\%" as "%%".
 // - Texts from layouts go through SetTextFromLayout: a format without arguments, where "%%"
 //   prints "%" and every other directive is shown as written.
+// - A player's own text (a profile name) must show as typed: SetLiteralText stores a text as
+//   given, and SetTextWithLiteralsV fills a format's arguments in as given, after the format's
+//   own keys and escapes were handled. SetTextV instead looks keys up in its result, arguments
+//   included.
 // Draw always centres the text vertically in the rect; the vertical alignment is Layout's.
 // Draw and MeasureText lay the text out once and keep that layout until the text, the font's
 // glyphs or scale, the rect, the alignment, the character limit or the window size changes.
@@ -41,6 +45,13 @@ public:
     void SetTextF(const char16_t* format, ...);
     // As SetTextV with no arguments to fill in.
     void SetTextFromLayout(const char16_t* format);
+    // Stored as given: no key looked up, no "\n" or "\%" rewritten. Null clears the text.
+    void SetLiteralText(const char16_t* value);
+    // A format whose keys (also those its translations name) and escapes are handled before the
+    // arguments are filled in; what the arguments hold goes in as given. Null or empty: the
+    // empty text.
+    void SetTextWithLiteralsV(const char16_t* format, va_list args);
+    void SetTextWithLiteralsF(const char16_t* format, ...);
     // When the character limit is not 0: the text in rect, aligned, centred vertically.
     void Draw(Font& font, const Rect& rect);
     // The bounds of the text's cells as Draw lays them out in rect (the font's

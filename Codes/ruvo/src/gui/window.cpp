@@ -8,8 +8,10 @@ namespace ruvo::GUI {
 // ---- WindowContainer ------------------------------------------------------------------------
 
 Rect WindowContainer::GetAreaRect() {
-    if (window->IsLimited())
-        return window->GetAbsoluteRect();
+    return window->GetAreaRect();
+}
+
+Rect WindowContainer::parentArea() {
     return Container::GetAreaRect();
 }
 
@@ -209,6 +211,12 @@ void Window::SetParent(ParentControl* value) {
     container.SetParent(value);
     if (value)
         UpdateBounds();
+}
+
+Rect Window::GetAreaRect() {
+    if (limited)
+        return GetAbsoluteRect();
+    return container.parentArea();
 }
 
 void Window::UpdateBounds() {

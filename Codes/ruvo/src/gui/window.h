@@ -24,7 +24,7 @@ class WindowContainer : public Container {
 public:
     WindowContainer(Window* window, ParentControl* parent) : Container(parent), window(window) {}
 
-    // Limited: the window's own screen rect; otherwise the area of the window's parent.
+    // The window's GetAreaRect.
     Rect GetAreaRect() override;
     std::int32_t GetPositioning() override;
     // Axes from the window's view matrix: its first two columns and their cross product.
@@ -34,6 +34,8 @@ public:
     bool IsContainer() override { return true; }
 
     Window* GetWindow() const { return window; }
+    // The container's own rule: the parent's area, else the whole game window.
+    Rect parentArea();
 
 private:
     Window* window;
@@ -82,6 +84,10 @@ public:
     void SetState(std::int32_t value) override;
     void SetParent(ParentControl* value) override;
 
+    // The area the children's fractions refer to (its container part's): with "limited" the
+    // window's own screen rect, otherwise the area of the window's parent. Windows that lay
+    // their children out otherwise override it.
+    virtual Rect GetAreaRect();
     // Bounds = the own screen rect grown by every focusable, unattached child's.
     void UpdateBounds();
     void SetLimited(bool value) { limited = value; }

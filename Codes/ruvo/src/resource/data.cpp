@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "core/string_utils.h"
+#include "resource/xml_document.h"
 
 #include <tinyxml.h>
 #include <unzip.h>
@@ -438,8 +439,8 @@ char* ResourceData::inflateEntry() {
 bool ResourceData::parseDocument() {
     TiXmlBase::SetCondenseWhiteSpace(true);
     document = new TiXmlDocument();
-    const char* text = data();
-    document->Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (!parseXmlDocument(*document, data(), name))
+        return false;
     if (document->Error()) {
         Logger::getInstance().error("%s:%i %s\n", name ? name : "", document->ErrorRow(),
                                     document->ErrorDesc());

@@ -14,6 +14,7 @@
 #include "resource/content_loaders.h"
 #include "resource/data.h"
 #include "resource/resource_manager.h"
+#include "resource/xml_document.h"
 
 #include <tinyxml.h>
 
@@ -103,8 +104,8 @@ bool MOMaterial::LoadFromResource(ResourceData& resource, ContentManager* conten
     }
     TiXmlBase::SetCondenseWhiteSpace(true);
     TiXmlDocument document;
-    const char* text = resource.data();
-    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (!parseXmlDocument(document, resource.data(), resourceName))
+        return false;
     if (document.Error()) {
         logger().error("MOMaterial::LoadFromResource() Can't load material from file %s. XML "
                        "parsing error(%d): %s\n",

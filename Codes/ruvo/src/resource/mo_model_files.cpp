@@ -5,6 +5,7 @@
 #include "resource/data.h"
 #include "resource/mo_mesh.h"
 #include "resource/mo_reading.h"
+#include "resource/xml_document.h"
 
 #include <tinyxml.h>
 
@@ -455,8 +456,8 @@ bool MOModel::loadBIN(ResourceData& resource) {
 bool MOModel::loadXML(ResourceData& resource) {
     TiXmlBase::SetCondenseWhiteSpace(true);
     TiXmlDocument document;
-    const char* text = resource.data();
-    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (!parseXmlDocument(document, resource.data(), nameOf(resource)))
+        return false;
     TiXmlElement* root = document.RootElement();
     if (document.Error() || !root) {
         logger().error("Can't parse model xml data from file %s", nameOf(resource));

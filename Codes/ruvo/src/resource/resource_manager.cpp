@@ -618,6 +618,11 @@ void ContentManager::pushScope(const std::string& name) {
     scopes.push_back(name);
 }
 
+std::string ContentManager::getCurrentScope() {
+    ScopedLock guard(lock);
+    return scopes.empty() ? std::string() : scopes.back();
+}
+
 void ContentManager::popScope() {
     ScopedLock guard(lock);
     if (scopes.size() <= 1) {

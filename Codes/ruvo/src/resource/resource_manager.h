@@ -115,6 +115,8 @@ public:
 
     void pushScope(const std::string& name);
     void popScope();
+    // The name of the scope new content is registered under.
+    std::string getCurrentScope();
     // Deletes every skin, which no scope ever releases. For tests that make a new device for
     // each case: a skin kept from an earlier case would point at that case's freed atlases.
     void releaseSkins();

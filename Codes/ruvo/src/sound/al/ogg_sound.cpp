@@ -1,6 +1,7 @@
 // Streamed Ogg Vorbis music. A looping stream rewinds after its last (short) chunk, so even a
 // stream shorter than one chunk fills both buffers and wraps without a gap; a stream that is not
 // looping stops refilling once it has given its last chunk and waits, rewound, for the next play.
+// A read the decoder refuses stops the music for good, with one log line.
 #include "sound/al/ogg_sound.h"
 
 #include "core/logger.h"
@@ -39,6 +40,7 @@ OggSound::~OggSound() {
 void OggSound::loadOgg(const char* name) {
     if (!name)
         name = "";
+    fileName = name;
     std::string path = win::toNativePath(name);
     // A stream the decoder would divide by zero on, or never finish, is refused before it opens.
     std::string fault;
@@ -85,14 +87,30 @@ void OggSound::loadOgg(const char* name) {
 std::int32_t OggSound::decodeChunk() {
     std::int32_t filled = 0;
     int section = 0;
-    while (filled < kChunkSize) {
+    while (opened && filled < kChunkSize) {
         long got =
             ov_read(&stream, decodeArea.data() + filled, kChunkSize - filled, 0, 2, 1, &section);
-        if (got <= 0)
+        if (got < 0) {
+            stopForGood(got);
+            return 0;
+        }
+        if (got == 0)
             break;
         filled += static_cast<std::int32_t>(got);
     }
     return filled;
+}
+
+void OggSound::stopForGood(long error) {
+    Logger::getInstance().error(
+        "OggSound::decodeChunk() Decoding file '%s' failed (error %ld): the music stops\n",
+        fileName.c_str(), error);
+    // A source that never played keeps its queue through a stop: detaching the buffers
+    // empties it in every state.
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    ov_clear(&stream);
+    opened = false;
 }
 
 void OggSound::rewind() {
@@ -101,6 +119,8 @@ void OggSound::rewind() {
 
 bool OggSound::refill(ALuint buffer) {
     std::int32_t size = decodeChunk();
+    if (!opened)
+        return false;
     if (size == 0) {
         rewind();
         if (!loop) {
@@ -143,8 +163,8 @@ void OggSound::play() {
     ended = false;
     index = 0;
     bool first = refill(buffers[0]);
-    bool second = !ended && refill(buffers[1]);
-    if (first || second)
+    bool second = opened && !ended && refill(buffers[1]);
+    if (opened && (first || second))
         alSourcePlay(source);
 }
 

@@ -7,6 +7,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <string>
 #include <vector>
 
 namespace ruvo {
@@ -39,8 +40,12 @@ public:
 
 private:
     void loadOgg(const char* path);
-    // Decodes the next chunk into the decode area; returns its size (0 at the end).
+    // Decodes the next chunk into the decode area; returns its size (0 at the end, and when
+    // the decoder failed).
     std::int32_t decodeChunk();
+    // After a failed read the decoder's state is not safe to decode again (a refused codebook
+    // leaves later books empty): the music stops for good and the stream is closed.
+    void stopForGood(long error);
     // Decodes a chunk into buffer and queues it; false when the stream gave nothing to queue.
     bool refill(ALuint buffer);
     void rewind();
@@ -54,6 +59,8 @@ private:
     std::int32_t index = 0;
     std::vector<char> decodeArea;
     OggVorbis_File stream{};
+    std::string fileName;
+    // The stream is open and decodes; false for a file that did not open or failed to decode.
     bool opened = false;
     // The stream gave its last chunk and is rewound: what is still queued plays out, and
     // nothing is refilled until the next play.

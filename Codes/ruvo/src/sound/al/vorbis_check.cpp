@@ -22,6 +22,8 @@ constexpr std::size_t kMaxOpenStreams = 16;
 constexpr long kReadChunk = 65536;
 // A floor of type 1 has at most this many points (the decoder's own limit).
 constexpr long kMaxFloorPoints = 63;
+// The code space of a complete prefix code, in units of 2^-32 (codewords are at most 32 bits).
+constexpr std::uint64_t kFullCodeSpace = std::uint64_t(1) << 32;
 // The fault of a header that ends before a field it needs.
 constexpr const char* kCutShort = "set-up header cut short";
 
@@ -88,19 +90,33 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
     if (ilog(book.dimension) + ilog(book.entries) > 24)
         return fail(fault, "codebook too large");
     const long entries = book.entries;
-    switch (in.read(1)) {
+    // count codewords of the given length (1 to 32) take this share of the code space.
+    auto claim = [&book](long count, long length) {
+        book.used += count;
+        book.codeSpace =
+            std::min(kFullCodeSpace + 1, book.codeSpace + (std::uint64_t(count) << (32 - length)));
+    };
+    const long ordered = in.read(1);
+    book.ordered = ordered == 1;
+    switch (ordered) {
     case 0: {
         const long sparse = in.read(1);
+        book.sparse = sparse == 1;
+        book.lengthsBit = in.position();
         if (sparse < 0 || (entries * (sparse ? 1 : 5) + 7) >> 3 > in.bytesLeft())
             return fail(fault, kCutShort);
         for (long i = 0; i < entries; ++i) {
             const long used = sparse ? in.read(1) : 1;
-            if (used < 0 || (used && in.read(5) < 0))
+            const long length = used > 0 ? in.read(5) + 1 : 0;
+            if (used < 0 || (used && length < 1))
                 return fail(fault, kCutShort);
+            if (used)
+                claim(1, length);
         }
         break;
     }
     case 1: {
+        book.lengthsBit = in.position();
         long length = in.read(5) + 1;
         if (length == 0)
             return fail(fault, kCutShort);
@@ -111,6 +127,7 @@ bool readBook(Reader& in, VorbisSetup::Book& book, std::string& fault) {
             if (length > 32 || count > entries - i ||
                 (count > 0 && (count - 1) >> (length - 1) > 1))
                 return fail(fault, "codeword lengths out of range");
+            claim(count, length);
             i += count;
             ++length;
         }
@@ -254,12 +271,21 @@ bool isHeader(const ogg_packet& packet, int type) {
            std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
 }
 
-// The rule the decoder itself does not keep: every book it decodes vectors through has at
-// least one dimension.
+// The rules the decoder keeps only when it first decodes, and then too late: every book's code
+// is complete (a book without codewords, or with one codeword of one bit, is allowed as the
+// decoder allows it); and the rule it does not keep: every book it decodes vectors through has
+// at least one dimension.
 bool checkSetup(const ogg_packet& packet, std::string& fault) {
     VorbisSetup setup;
     if (!parseVorbisSetup(packet.packet, packet.bytes, setup, fault))
         return false;
+    for (const VorbisSetup::Book& book : setup.books) {
+        const bool single = book.used == 1 && book.codeSpace == kFullCodeSpace / 2;
+        if (book.used == 0 || single || book.codeSpace == kFullCodeSpace)
+            continue;
+        return fail(fault,
+                    book.codeSpace > kFullCodeSpace ? "codebook over-full" : "codebook under-full");
+    }
     for (long book : setup.floorBooks)
         if (setup.books[std::size_t(book)].dimension < 1)
             return fail(fault, "a floor decodes through a codebook of dimension 0");
@@ -336,8 +362,9 @@ bool checkVorbisStreams(const VorbisByteSource& source, std::string& fault) {
             if (found < 0)
                 continue; // bytes skipped while finding the next page
             const int serial = ogg_page_serialno(&page);
-            if (ogg_page_bos(&page)) {
-                reading.erase(serial);
+            // The decoder reads on through a page marked as a beginning while a stream's
+            // headers are incomplete, so the check does too.
+            if (ogg_page_bos(&page) && reading.find(serial) == reading.end()) {
                 if (reading.size() >= kMaxOpenStreams) {
                     ok = fail(fault, "too many streams begin at once");
                     break;

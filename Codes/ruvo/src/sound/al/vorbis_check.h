@@ -1,10 +1,13 @@
 // A check of an Ogg Vorbis file's set-up headers before libvorbis decodes it. libvorbis 1.3.7
 // accepts codebooks of dimension 0 and then divides by that dimension (residue type 0) or loops
 // for ever (residue types 1 and 2, floor type 0) when it decodes through such a book, which ends
-// or stalls the game from the sound thread. The check walks every logical stream of the file
-// (every link of a chained file) with libogg, parses each Vorbis set-up header as the decoder
-// does, and refuses a stream whose floors or residues decode vectors through a book of
-// dimension 0.
+// or stalls the game from the sound thread. It also reads codebooks whose codeword lengths do
+// not form a complete prefix code, and only its first decode refuses them: that decode empties
+// the book and every later one (their dimension becomes 0), so decoding again divides by zero.
+// The check walks every logical stream of the file (every link of a chained file) with libogg,
+// parses each Vorbis set-up header as the decoder does, and refuses a stream with a codebook
+// whose code is over-full or under-full, or whose floors or residues decode vectors through a
+// book of dimension 0.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +25,15 @@ struct VorbisSetup {
     struct Book {
         long dimension = 0;
         long entries = 0;
-        long lookup = 0;       // 0 none, 1 lattice, 2 listed values
+        long lookup = 0; // 0 none, 1 lattice, 2 listed values
+        bool ordered = false;
+        bool sparse = false; // unordered, with a used flag before each length
+        long used = 0;       // entries with a codeword
+        // The sum of 2^(32 - length) over the used entries, held at most at 2^32 + 1: exactly
+        // 2^32 for a complete prefix code.
+        std::uint64_t codeSpace = 0;
         long dimensionBit = 0; // where its 16-bit dimension stands
+        long lengthsBit = 0;   // where its codeword lengths start
         long lookupBit = 0;    // where its 4-bit lookup type stands
         long valuesBit = 0;    // where its lookup values start
         long valuesBits = 0;   // and how many bits they take

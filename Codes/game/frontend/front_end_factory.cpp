@@ -1,0 +1,56 @@
+// The game's front-end factory: the GUI manager and the planet. The menu screens and the dialog
+// come with their own layouts; until those are part of the store there is none of them.
+#include "frontend/front_end_factory.h"
+
+#include "core/device_manager.h"
+#include "frontend/main_menu.h"
+#include "frontend/main_menu_screen.h"
+#include "frontend/planet_menu_screen.h"
+#include "frontend/scene_planet.h"
+#include "gui/menu_manager.h"
+#include "ui/cutscene_menu.h"
+#include "ui/help_achieve.h"
+#include "ui/help_animals.h"
+#include "ui/options_menu.h"
+
+namespace grv {
+
+std::unique_ptr<ruvo::GUI::MenuManager> FrontEndFactory::makeMenuManager(std::int32_t width,
+                                                                         std::int32_t height) {
+    return std::make_unique<ruvo::GUI::MenuManager>(&ruvo::DeviceManager::getInstance(), width,
+                                                    height);
+}
+
+std::unique_ptr<IGameScene> FrontEndFactory::makePlanet(IMainMenu& owner) {
+    return std::make_unique<ScenePlanet>(&owner);
+}
+
+std::unique_ptr<MainMenuScreen> FrontEndFactory::makeMainMenu(IMainMenu&, ruvo::GUI::MenuManager&) {
+    return nullptr;
+}
+
+std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu&,
+                                                                  ruvo::GUI::MenuManager&) {
+    return nullptr;
+}
+
+std::unique_ptr<OptionsMenu> FrontEndFactory::makeOptions(IOptionsController&,
+                                                          ruvo::GUI::MenuManager&) {
+    return nullptr;
+}
+
+std::unique_ptr<HelpAchieve> FrontEndFactory::makeHelpAchieve(IHelpAchieveController&,
+                                                              ruvo::GUI::MenuManager&) {
+    return nullptr;
+}
+
+std::unique_ptr<HelpAnimals> FrontEndFactory::makeHelpAnimals(IHelpAnimalsController&,
+                                                              ruvo::GUI::MenuManager&) {
+    return nullptr;
+}
+
+std::unique_ptr<CutsceneMenu> FrontEndFactory::makeDialog() {
+    return nullptr;
+}
+
+} // namespace grv

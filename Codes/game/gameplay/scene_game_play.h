@@ -1,0 +1,513 @@
+// grv::SceneGamePlay: the farm level being played. One object is at once the 3-D scene of the
+// level, the profile's listener, the tutorial with its action locks, the holder of the level's
+// game triggers and the callback target of the in-game menu; a pointer to any of those parts
+// reaches the same level. The level owns every entity of its field, its in-game menu, its
+// achievement checker, its level script, the model instances of its location and its content
+// scope "SceneGamePlay", whose shared content outlives everything that uses it.
+//
+// The front end makes one level per level played, calls load, runs frame every application
+// frame with the input in between, and deletes it.
+//
+// Files, one concern each:
+//   scene_game_play.cpp           construction (the scripts' bare level too) and tear-down,
+//                                 the entity lists, focus, the camera lock and the small id
+//                                 mappings
+//   scene_game_play_field.cpp     putting buildings and items on the field, and the field's
+//                                 bounds, random points and creature list
+//   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
+//   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
+//                                 menu's callbacks (grv::IGameUICallback)
+//   scene_game_play_script.cpp    the level script and the script class's methods
+//   scene_game_play_bonuses.cpp   the combometer and the collection effects
+//   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
+//   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
+//                                 finished creatures and items, trees, the entities farther
+//                                 first, the vehicles, sky effects, particles, the HUD's matrices
+//   scene_game_play_spotlight.cpp the tutorial spotlight's step and its overlay
+//   scene_game_play_fireworks.cpp the end-of-level fireworks, streamers and the finale's fade
+#pragma once
+
+#include "core/matrix.h"
+#include "core/vector.h"
+#include "gameplay/game_handler.h"
+#include "gameplay/game_tutorial.h"
+#include "gameplay/game_ui_callback.h"
+#include "gameplay/scene_game.h"
+#include "gameplay/tutorial.h"
+#include "world/entity.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace ruvo {
+class MOMaterial;
+class MOTag;
+class Script;
+class Sound;
+class Stopwatch;
+class VertexBatch;
+} // namespace ruvo
+
+namespace Diluculum {
+class LuaValue;
+using LuaValueList = std::vector<LuaValue>;
+} // namespace Diluculum
+
+namespace grv {
+
+class Achieve;
+class Building;
+class Creature;
+class Entity;
+class GameMenu;
+class Item;
+
+class SceneGamePlay : public SceneGame,
+                      public IGameHandler,
+                      public GameTutorial,
+                      public ITutorial,
+                      public IGameUICallback {
+public:
+    static constexpr std::int32_t kTransportCount = 2; // the car, then the plane
+    static constexpr std::int32_t kTripAtHome = 3;
+    static constexpr float kStopwatchInterval = 1.0f / 30.0f;
+    // While the tutorial runs, the bottom of the field is kept this much higher.
+    static constexpr float kTutorialFieldLift = 350.0f;
+    // The water display may lag the water count by this much before the well counts as
+    // differing.
+    static constexpr float kWaterDisplayTolerance = 0.05f;
+
+    // The front end and the location shown (0 town, 1 grand farm, 2 player's farm, 3 village).
+    SceneGamePlay(ISceneMessage* sceneMessage, std::int32_t location);
+    // Everything that uses the level's shared content goes before its content scope is popped.
+    ~SceneGamePlay() override;
+
+    // --- grv::SceneGame ----------------------------------------------------------------
+    // The application lost the focus: unless the level is opening, pausing, paused or on its
+    // goals screen, it pauses.
+    void onDeactivate() override;
+    void onActivate() override;
+
+    // --- The field ---------------------------------------------------------------------
+    // Deletes every item, building, creature, owned entity and critter.
+    void clearEntities();
+    // The building learns the level and takes four pick ids (itself and its three boards).
+    Building& registerBuilding(std::unique_ptr<Building> building);
+    // Grass is not pickable and counts as a tuft; anything else takes the next pick id.
+    Item& addItemToField(std::unique_ptr<Item> item);
+    // The field rectangle narrowed by the margins: left and right by fieldMarginX cells, the
+    // top by fieldMarginTop cells; the bottom lifted while the tutorial runs. left is the
+    // smallest x, bottom the smallest y.
+    ruvo::Rect getFieldBounds();
+    // A point of the field bounds at height 0: x, then y.
+    ruvo::Vector3f getRandomFieldPoint();
+    // The creature pointers; the creatures stay the level's.
+    std::vector<Creature*> getCreatures() const;
+    // The creatures and the buildings, each by decreasing distance from the renderer's
+    // camera, the farthest first; equal distances keep their order. Nothing without a camera.
+    void sortForDrawing();
+
+    // --- Small operations --------------------------------------------------------------
+    // Unlocking is refused while the tutorial holds the camera (cameraLockState 2).
+    void setCameraLocked(bool locked);
+    bool canSpawnMoles() const;
+    // 3 for creatures (1 to 99), 1 for buildings (100 to 199), 2 for transports (200 to 299),
+    // 4 for items (300 to 517), 0 otherwise: the grv::EntityType codes.
+    static std::int32_t entityCategory(std::int32_t uid);
+    // The product uid a building of the kind makes (by the kind rounded down to five); 0 for
+    // none.
+    static std::int32_t buildingProduct(std::int32_t kind);
+    // A building's hover caption: its localised name and its level, "%s %d".
+    static std::u16string buildingCaption(const std::u16string& nameKey, std::int32_t level);
+    // The profile's displayed water level still lags its water count.
+    bool waterDisplayDiffers() const;
+
+    // --- grv::IGameHandler (the profile's listener) --------------------------------------
+    void onBasketChanged(std::int32_t transport, std::int32_t uid, std::int32_t count) override;
+    void onTransportDeparted(std::int32_t transport) override;
+    void onTransportReturned(std::int32_t transport) override;
+    void onTransportArrived(std::int32_t transport) override;
+    void onEntityUnlocked(std::int32_t uid) override;
+    void spawnEntity(std::int32_t uid) override;
+    void removeEntity(std::int32_t uid) override;
+    void onCountChanged(std::int32_t uid, std::int32_t count) override;
+    void onLevelResult(std::int32_t item) override;
+    void onAchievementEarned(std::int32_t index) override;
+    void onMoneyChanged(std::int32_t amount) override;
+    bool isActionAllowed(std::int32_t amount, std::int32_t actionKind,
+                         std::int32_t target) override;
+
+    // --- grv::ITutorial ----------------------------------------------------------------
+    void stepGame() override;
+    void showTutorialText(const std::string& textKey, bool freeze) override;
+    void showTutorialDialog(bool open) override;
+    bool takeTutorialNext() override;
+    bool takeSkipConfirmed() override;
+    void enableDialogInput(bool enabled) override;
+    void tutorialHook(std::int32_t value) override;
+    void showArrow(const std::string& name, const char* textKey, std::int32_t target,
+                   std::int32_t width, std::int32_t height, bool flag) override;
+    void hideArrow(const std::string& name) override;
+    bool isArrowShown(const std::string& name) override;
+    void hideAllArrows() override;
+    void fadeSpotlight() override;
+    void dropProductOfKind(std::int32_t kind) override;
+    void dropProductAndSendMole(std::int32_t kind, std::int32_t grade) override;
+    void showOwlPath() override;
+    void spawnFlyingTarget() override;
+    void spawnBear() override;
+    void setComboFrozen(bool frozen) override;
+    void setComboLimit(std::int32_t limit) override;
+    void setComboPoints(std::int32_t points) override;
+    void extendMedalTimes(std::int32_t ms) override;
+    void plantGrassAtRandom(std::int32_t count) override;
+    void collectItemsOfKind(std::int32_t kind) override;
+    void tutorialBuyAnimal(std::int32_t kind) override;
+    void buyBuildingByUid(std::int32_t uid) override;
+    void openShop(std::int32_t mode) override;
+    void closeSellShop() override;
+    void startProductionOfKind(std::int32_t uid) override;
+    void addToBasket(std::int32_t transport, std::int32_t uid, std::int32_t count) override;
+    void dispatchTransport(std::int32_t transport) override;
+    void hitRaisedMoles() override;
+    void beatRaisedMoles() override;
+    void clickFlyingTargets() override;
+    void cageAllBears() override;
+    void tutorialAddComboPoints(float points) override;
+    void upgradeBuildingByUid(std::int32_t uid) override;
+    void refreshProductionTimer(std::int32_t uid) override;
+    void selectShopItem(std::int32_t uid) override;
+    void showTutorialHint(const std::string& name, const std::string& textKey,
+                          std::int32_t iconUid) override;
+    void setTutorialHold(bool held) override;
+    void clearDialogPause() override;
+
+    // --- grv::IGameUICallback ------------------------------------------------------------
+    // A click (GUI event 1) fires (7, 0, the control's name), the pointer entering a control
+    // (event 3) fires (7, 1, the name); other events fire nothing.
+    void onControlEvent(ruvo::GUI::Control* control, std::int32_t type, std::int32_t x,
+                        std::int32_t y, std::int32_t extra) override;
+    bool isTutorialActive() override;
+    bool isActionLocked(std::int32_t index) override;
+    bool isActionAllowed(std::int32_t index) override;
+    // Fires the leaving event (11, 3, the elapsed level time), then writes GAME_STATUS_EXIT on
+    // top of the status stack as it is, with no rule and no clock.
+    void quitLevel() override;
+
+    // --- Entities (the level owns every one) ---------------------------------------------
+    std::vector<std::unique_ptr<Creature>> creatures; // animals and bears
+    std::vector<std::unique_ptr<Building>> buildings;
+    std::list<std::unique_ptr<Entity>> ownedEntities;
+    std::vector<std::unique_ptr<Item>> items;    // grass and products
+    std::list<std::unique_ptr<Entity>> critters; // moles and flying targets
+    // Grass tufts on the field. Wide enough for any number of plantings.
+    std::int32_t grassCount = 0;
+    std::int32_t creatureCounter = 0;
+    std::int32_t fieldMarginX = 2;   // cells off the left and the right
+    std::int32_t fieldMarginTop = 2; // cells off the top
+    std::int32_t fieldMarginThird = 2;
+    std::int32_t nextPickId = kPickFirstFree;
+
+    // --- Level parameters ----------------------------------------------------------------
+    std::int32_t levelIndex = 0;
+    // Named global events of the level script.
+    std::map<std::string, float> globalEvents;
+    std::unique_ptr<ruvo::Script> levelScript;
+    bool aiTickEnabled = true;
+    std::unique_ptr<GameMenu> gameMenu;
+    std::unique_ptr<Achieve> achieve;
+    // Achievements earned while the level ran; the results read it.
+    std::int32_t achievementsAwarded = 0;
+
+    // --- Combometer ----------------------------------------------------------------------
+    float comboValue = 0.0f;
+    float comboReward = 0.0f; // the last reward paid: 20, 50, 100 or 300
+    float comboShown = 0.0f;
+    float comboTime = 0.0f; // game-time milliseconds of the last rise
+    bool comboRewardFlag = false;
+    std::uint32_t comboLimit = 0; // 0: no limit
+
+    // --- Critter spawning ----------------------------------------------------------------
+    float moleChance = 0.3f;
+    std::array<std::int32_t, 3> molesLeft{}; // by mole kind
+    std::int32_t molesOnField = 0;
+    std::int32_t molesSpawned = 0;
+    bool molesEnabled = true;
+    std::uint32_t lastMoleTime = 0; // level-clock milliseconds
+    float bearChance = 0.1f;
+    std::uint32_t lastBearTime = 0; // level-clock milliseconds
+    bool bearsEnabled = true;
+    std::uint32_t lastTargetTime = 0; // level-clock milliseconds
+    std::int32_t bearsOnField = 0;
+    std::int32_t bearsTotal = 0;
+
+    // --- The location (owned instances, unless marked shared) ----------------------------
+    std::array<ruvo::MOModel*, 2> npcModels{}; // shared
+    std::array<std::vector<std::string>, 2> npcActions;
+    std::array<std::unique_ptr<ruvo::MOModel>, 2> npcClickEffects;
+    std::array<std::unique_ptr<ruvo::MOModel>, 2> animNpcModels;
+    std::array<std::unique_ptr<ruvo::MOModel>, 4> envTrees;
+    std::array<std::unique_ptr<ruvo::MOModel>, 4> planetTrees;
+    std::vector<ruvo::MOTag*> envTreeTags;            // of the location model
+    std::vector<ruvo::MOTag*> planetTreeTags;         // of the location model
+    std::array<ruvo::MOMaterial*, 3> treeMaterials{}; // summer, autumn, winter; shared
+    std::unique_ptr<ruvo::MOModel> vane;
+    // Shared models with running animations; null where the location has none.
+    std::array<ruvo::MOModel*, 2> clouds{};
+    ruvo::MOModel* godRays = nullptr;
+    ruvo::MOModel* leafFall = nullptr;
+    ruvo::MOModel* leafFallBack = nullptr;
+    ruvo::MOModel* rainbow = nullptr;
+    ruvo::MOModel* tornado = nullptr;
+    ruvo::MOModel* tornadoPath = nullptr;
+    ruvo::MOModel* blizzard = nullptr;
+    ruvo::MOModel* lampGlow = nullptr;
+    ruvo::MOModel* eagle = nullptr;
+    ruvo::MOModel* eaglePath = nullptr;
+    ruvo::MOModel* vulture = nullptr;
+    ruvo::MOModel* vulturePath = nullptr;
+    ruvo::MOModel* sand = nullptr;
+    std::array<ruvo::MOModel*, 3> bugs{};
+    ruvo::MOModel* bugsPath = nullptr;
+    std::array<ruvo::MOTag*, 3> bugTags{};
+    ruvo::MOModel* animGrass = nullptr;
+    std::unique_ptr<ruvo::MOModel> bird;
+
+    // --- The transports ------------------------------------------------------------------
+    std::unique_ptr<ruvo::MOModel> carModel;
+    std::unique_ptr<ruvo::MOModel> planeModel;
+    std::unique_ptr<ruvo::MOModel> transportCar; // the HUD strips
+    std::unique_ptr<ruvo::MOModel> transportPlane;
+    std::array<std::unique_ptr<ruvo::MOModel>, kTransportCount> transportStart;
+    std::array<std::unique_ptr<ruvo::MOModel>, kTransportCount> transportFinish;
+    std::array<std::unique_ptr<ruvo::MOModel>, kTransportCount> upgradeEffects;
+    std::array<bool, kTransportCount> upgradeEffectActive{};
+    // Shared textures: the ground trail, the column, two clouds and the selection ring.
+    ruvo::Texture* trailTexture = nullptr;
+    ruvo::Texture* columnTexture = nullptr;
+    std::array<ruvo::Texture*, 2> cloudTextures{};
+    ruvo::Texture* selectionTexture = nullptr;
+    // 0 leaving, 1 away, 2 returning, 3 at home.
+    std::array<std::int32_t, kTransportCount> tripState{kTripAtHome, kTripAtHome};
+
+    // --- Cursors and camera --------------------------------------------------------------
+    win::HCURSOR defaultCursor = nullptr;
+    win::HCURSOR hammerCursor1 = nullptr;
+    win::HCURSOR hammerCursor2 = nullptr;
+    // 0 free, 1 locked or unlocked by the level, 2 held by the tutorial.
+    std::int32_t cameraLockState = 0;
+    // On game time; the first paces the transport strips.
+    std::array<std::unique_ptr<ruvo::Stopwatch>, 3> stopwatches;
+
+    std::int32_t tutorialShopCounter = 0;
+
+    // --- The level script, the combometer and the collection effects ----------------------
+    // The scripts' form (SceneGamePlay.new; the arguments are ignored): a bare level with its
+    // bases and fields as they start, no HUD, achievement checker or stopwatches, no content
+    // scope of its own, a tutorial without owner, and not the profile's listener. It is never
+    // loaded, stepped or drawn, and deleting it touches nothing outside it.
+    explicit SceneGamePlay(const Diluculum::LuaValueList& arguments);
+    // Runs "store/scripts/levels/<name>.lua": the game's script globals and the text, then its
+    // "onInit"; then the goals and boards are refreshed and the HUD's combometer shown from the
+    // third level on. A missing file leaves the level without a script; a script error is
+    // logged and the level goes on. True in every case.
+    bool loadLevel(const char* name);
+    // The same for a script already made (the level takes it over; null for none).
+    bool runLevelScript(ruvo::Script* script);
+    // A rise of the combometer by points x the combo rate (doubled under collection effect
+    // 15), paying at most one tier; true when one of the four smaller tiers paid. Nothing on
+    // the first two levels.
+    bool addComboPoints(float points);
+    // The active collection effects, applied to the level in their fixed order.
+    void applyCollectionEffects();
+    // The profile's goals recomputed and the building boards laid out again.
+    void refreshLevelInformation();
+
+    // The script class's methods: the arguments after self in, the results out; the wrong
+    // count raises Diluculum::LuaError with the method's own text, a wrong type the kit's type
+    // mismatch, before anything changes.
+    int luaGetRandomPoint(lua_State* state); // pushes one Vector3f
+    Diluculum::LuaValueList luaGetPlayer(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddCreature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddTransport(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddBuilding(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddItem(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaAddDropTrigger(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSendGlobalEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaGetGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaDeleteGloabEvent(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetGoldTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetSilverTime(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetBearChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleChance(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountVeteran(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountMature(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaSetMoleCountBeginner(const Diluculum::LuaValueList& params);
+    Diluculum::LuaValueList luaIsCollectionEffectActive(const Diluculum::LuaValueList& params);
+
+    // Made by the script constructor.
+    bool scriptMade = false;
+
+    // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
+    // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
+    // "addCreature 4", "updateBuildingBoards", "addTimedDrop 60000 1 3").
+    void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
+    // The production boost of collection effect 5, 8 or 9 for one building.
+    void boostBuilding(Building& building, std::int32_t effect);
+    // A new creature of the kind joins the level as a bought animal does.
+    void addNewCreature(std::int32_t kind);
+    void updateBuildingBoards();
+    void addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count);
+    std::vector<std::string> standInCalls;
+
+    // --- World rendering (scene_game_play_render.cpp) ------------------------------------
+    static constexpr float kMaxSceneryStep = 0.05f; // seconds the scenery moves at most a frame
+    // The figures rest when their path host's animation passes this window, for 3 to 5 s.
+    static constexpr float kRestWindowStart = 12.8f;
+    static constexpr float kRestWindowEnd = 13.0f;
+    static constexpr float kJustRested = -1.0f;
+    // No figures walk at the places on these level indices.
+    static constexpr std::int32_t kNoFiguresFirst = 7;
+    static constexpr std::int32_t kNoFiguresLast = 11;
+    // The last of the levels, which ends with the fireworks' finale.
+    static constexpr std::int32_t kLastLevelIndex = 89;
+    static constexpr std::size_t kSceneryStopwatch = 1;
+
+    // drawLocation gates the location model and is every entity's refresh flag; groundPass
+    // gates the ground pass (decals, and the removal of what finished in the last step).
+    void renderWorld(bool drawLocation, bool groundPass) override;
+    // The draw order of creatures and buildings: a farther from the renderer's camera than b.
+    // False without a camera.
+    static bool isFartherFromCamera(const Entity& a, const Entity& b);
+    // The trees' and the grass's step clocks are the process's, shared by every level; tests
+    // start them afresh.
+    static void resetSceneryClocks();
+    static float getTreeClock();
+    static float getGrassClock();
+    // The figures' hover hints of the input handling; nothing until it is built.
+    void updateHoverHints();
+    // The vehicles' models for the profile's transport levels; a stand-in that only counts
+    // its calls until the level loading builds it.
+    void loadTransportModels();
+    std::int32_t transportModelLoads = 0;
+
+    // The leaf falls' countdowns to their next fall (seconds; leafFall, leafFallBack).
+    std::array<float, 2> leafCountdowns{};
+    // The figures' rest timers, car side and plane side (seconds): 0 walking, kJustRested just
+    // rested, above 0 resting.
+    std::array<float, kTransportCount> npcRestTimers{};
+    // The tags the vehicles stand at; null: the location model's "tag_car" and "tag_plane".
+    std::array<ruvo::MOTag*, kTransportCount> vehicleTags{};
+
+    // --- The tutorial spotlight (scene_game_play_spotlight.cpp) ---------------------------
+    // Radii, centres and the window are in pixels; times on application time (ms).
+    static constexpr float kSpotStartWidths = 5.0f; // the start radius, in window widths
+    static constexpr float kSpotAlpha = 0.5f;
+    static constexpr float kSpotPulse = 50.0f;
+    static constexpr std::int32_t kSpotFadeMs = 1000;
+    static constexpr std::uint32_t kSpotMoveMs = 1000;
+    // At (x, y) with radius, closing in over duration ms from five window widths.
+    void startSpotlight(float x, float y, float radius, std::int32_t duration);
+    // Fading out over 1000 ms.
+    void hideSpotlight();
+    // One step of the spotlight's states, at the end of the frame's update.
+    void stepSpotlight();
+
+    // 0 none, 1 start, 2 closing in, 3 moving, 4 and 5 pulsing, 6 to 8 fading out.
+    std::int32_t spotState = 0;
+    ruvo::Vector2f spotCentre;
+    ruvo::Vector2f spotTarget;
+    float spotRadius = 0.0f;
+    float spotStartRadius = 0.0f;
+    float spotTargetRadius = 0.0f;
+    std::int32_t spotDuration = 0; // ms
+    std::uint32_t spotStamp = 0;   // application time
+    float spotPhase = 0.0f;
+    float spotAlpha = 0.0f;
+    bool spotParked = false; // faded out by a pause, shown again when it ends
+
+    // --- End-of-level fireworks (scene_game_play_fireworks.cpp) ---------------------------
+    static constexpr std::size_t kSaluteSounds = 24;
+    static constexpr float kFadePerSecond = 15.0f;
+    static constexpr float kFadeDone = 210.0f;
+    static constexpr float kFadeBlack = 255.0f;
+
+    // A firework: its model and the variant bursting with it (either may be none when its
+    // file is missing), launched at a random point or from the bottom centre.
+    struct Firework {
+        std::unique_ptr<ruvo::MOModel> model;
+        std::unique_ptr<ruvo::MOModel> secondModel;
+        bool scattered = false;
+    };
+    // A paper streamer falling down the screen, turning by its motion (1 to 9).
+    struct Streamer {
+        ruvo::Texture* texture = nullptr; // shared
+        ruvo::Matrix4f matrix;            // orientation and position in pixels
+        float speed = 0.0f;               // pixels a second
+        float size = 0.0f;
+        std::int32_t motion = 1;
+    };
+
+    // One frame of fireworks over the results screen (the world pass calls it).
+    void updateFireworks();
+    // Appends a firework of "store/models/<name>" with "store/models/animation/<name>" and, when
+    // secondName is given, its variant; the firework clock starts again.
+    void loadFirework(const std::string& name, const char* secondName, bool scattered);
+    // Each loads its salvo only while no firework is loaded.
+    void spawnSmallSalvo();
+    void spawnLargeSalvo();
+    void spawnFinale();
+    void releaseFireworks();
+
+    std::vector<Firework> fireworks;
+    std::vector<Streamer> streamers;
+    // The salute of each of the first 24 firework places; made by the level's loading and
+    // owned by the sound manager. Empty without one.
+    std::vector<ruvo::Sound*> fireworkSounds;
+    float fireworkTime = 0.0f; // seconds since the salvo was loaded
+    float fadeAlpha = 0.0f;    // the finale's black, 0 to 255
+    std::unique_ptr<ruvo::VertexBatch> streamerBatch;
+
+private:
+    // The world pass's parts, in their order.
+    void drawClouds(float dt);
+    void drawLeafFalls(float dt);
+    void drawFigures(float dt);
+    void drawFigure(std::size_t side, float dt);
+    void drawLocationModel();
+    void drawBirdsOfPrey(float dt);
+    void drawGroundPass();
+    void removeFinishedCreatures();
+    void removeFinishedItems();
+    void drawTrees(float dt);
+    void drawInsects(float dt);
+    void drawGrass(float dt);
+    void drawVane(float dt);
+    void drawTutorialSquare();
+    void drawEntities(bool refresh);
+    void drawVehicles(float dt);
+    void drawVehicle(std::size_t side, ruvo::MOModel* vehicle, float dt);
+    void drawSkyEffects(float dt);
+    void handHudTransforms();
+    bool fireworksDue();
+    void drawSpotlight();
+    // The fireworks' parts.
+    void drawFinaleFade();
+    void stepStreamers(bool done);
+    void addStreamer();
+    void launchFireworks(bool done);
+    // The level's own model instances, before the content they were made from goes.
+    void deleteLocationInstances();
+};
+
+} // namespace grv

@@ -1,0 +1,73 @@
+// The farm level's field: putting buildings and items on it, and the field's bounds, random
+// points and creature list that the animals and the level script use.
+#include "gameplay/scene_game_play.h"
+
+#include "core/random.h"
+#include "core/variable.h"
+#include "world/building.h"
+#include "world/creature.h"
+#include "world/item.h"
+
+#include <algorithm>
+
+namespace grv {
+
+namespace {
+
+// A building takes ids for itself and its three boards.
+constexpr std::int32_t kBuildingPickIds = 4;
+
+} // namespace
+
+Building& SceneGamePlay::registerBuilding(std::unique_ptr<Building> building) {
+    Building& placed = *building;
+    placed.setScene(this);
+    placed.setPickable(true, nextPickId);
+    nextPickId += kBuildingPickIds;
+    buildings.push_back(std::move(building));
+    fire(TRIGGER_EVENT_COUNT, placed.uid, ruvo::Variable(std::int32_t(1)));
+    return placed;
+}
+
+Item& SceneGamePlay::addItemToField(std::unique_ptr<Item> item) {
+    Item& added = *item;
+    if (added.uid == kGrassUid) {
+        added.setPickable(false, 0);
+        ++grassCount;
+    } else {
+        added.setPickable(true, nextPickId++);
+    }
+    items.push_back(std::move(item));
+    fire(TRIGGER_EVENT_SPAWN, added.uid, ruvo::Variable(static_cast<std::int32_t>(items.size())));
+    return added;
+}
+
+ruvo::Rect SceneGamePlay::getFieldBounds() {
+    ruvo::Rect bounds;
+    bounds.left = fieldRect.left + float(fieldMarginX) * cellWidth;
+    bounds.right = fieldRect.right - float(fieldMarginX) * cellWidth;
+    bounds.bottom = fieldRect.bottom;
+    bounds.top = fieldRect.top - float(fieldMarginTop) * cellHeight;
+    if (isTutorialActive())
+        bounds.bottom += kTutorialFieldLift;
+    return bounds;
+}
+
+ruvo::Vector3f SceneGamePlay::getRandomFieldPoint() {
+    const ruvo::Rect bounds = getFieldBounds();
+    const float x =
+        randomFloat(std::max(bounds.left, bounds.right), std::min(bounds.left, bounds.right));
+    const float y =
+        randomFloat(std::max(bounds.bottom, bounds.top), std::min(bounds.bottom, bounds.top));
+    return {x, y, 0.0f};
+}
+
+std::vector<Creature*> SceneGamePlay::getCreatures() const {
+    std::vector<Creature*> out;
+    out.reserve(creatures.size());
+    for (const std::unique_ptr<Creature>& creature : creatures)
+        out.push_back(creature.get());
+    return out;
+}
+
+} // namespace grv

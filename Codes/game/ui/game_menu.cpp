@@ -1,0 +1,333 @@
+// The in-game menu stand-in: its log, and the effects the level relies on.
+#include "ui/game_menu.h"
+
+#include "core/string_utils.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/game_status.h"
+#include "ui/cutscene_menu.h"
+
+#include <cstdio>
+
+namespace grv {
+
+GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
+    : controller(controller_), gameUI(gameUI_),
+      dialog(std::make_unique<CutsceneMenu>(controller_)) {}
+
+GameMenu::~GameMenu() = default;
+
+void GameMenu::load() {
+    record("load");
+    dialog->load();
+}
+
+void GameMenu::render() {
+    if (!isDialogActive())
+        return;
+    dialog->render();
+    dialogActive = dialog->isWindowShown();
+}
+
+// --- The HUD ------------------------------------------------------------------------------
+
+void GameMenu::showHud(bool show) {
+    record("showHud", show);
+}
+
+void GameMenu::resetHud() {
+    record("resetHud");
+}
+
+void GameMenu::setTransportIcons(std::int32_t location) {
+    record("setTransportIcons", location);
+}
+
+void GameMenu::setTransportPath(std::int32_t state) {
+    record("setTransportPath", state);
+}
+
+void GameMenu::setMoneyOffset(float x) {
+    record("setMoneyOffset", x);
+}
+
+void GameMenu::setCombometerValue(std::int32_t percent) {
+    record("setCombometerValue", percent);
+}
+
+void GameMenu::showCombometer(bool show) {
+    record("showCombometer", show);
+}
+
+void GameMenu::updateBuyButtons() {
+    record("updateBuyButtons");
+}
+
+void GameMenu::setHudTransform1(const ruvo::Matrix4f& world) {
+    record("setHudTransform1", world);
+}
+
+void GameMenu::setHudTransform2(const ruvo::Matrix4f& view) {
+    record("setHudTransform2", view);
+}
+
+void GameMenu::setHudTransform3(const ruvo::Matrix4f& projection) {
+    record("setHudTransform3", projection);
+}
+
+ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, float y, float z,
+                                                 std::int32_t type) {
+    record("addProgressBar", name, x, y, z, type);
+    return nullptr;
+}
+
+ruvo::GUI::Window* GameMenu::addBoard(std::int32_t index, std::int32_t kind, float x, float y,
+                                      float z, std::int32_t type, std::int32_t price, bool fixed) {
+    record("addBoard", index, kind, x, y, z, type, price, fixed);
+    return nullptr;
+}
+
+void GameMenu::clearBoards() {
+    record("clearBoards");
+}
+
+void GameMenu::updateBoards(float zoom) {
+    record("updateBoards", zoom);
+}
+
+void GameMenu::hideDelayedHint() {
+    record("hideDelayedHint");
+}
+
+void GameMenu::refreshShop(std::int32_t uid) {
+    record("refreshShop", uid);
+}
+
+void GameMenu::toggleCheatPanel() {
+    record("toggleCheatPanel");
+}
+
+// --- Dialogs ------------------------------------------------------------------------------
+
+void GameMenu::showResults(bool show) {
+    record("showResults", show);
+}
+
+void GameMenu::showPause(bool show) {
+    record("showPause", show);
+}
+
+void GameMenu::showOptions(bool show) {
+    record("showOptions", show);
+}
+
+void GameMenu::showShop(std::int32_t mode) {
+    record("showShop", mode);
+    shopMode = mode;
+}
+
+void GameMenu::showGoals(std::int32_t mode) {
+    record("showGoals", mode);
+    if (mode == goalsMode)
+        return;
+    goalsMode = mode;
+    if (mode == 1)
+        controller->setStatus(GAME_STATUS_GOALS_SCREEN);
+    else if (mode == 2)
+        controller->setStatus(GAME_STATUS_GOALS_PAUSE);
+}
+
+void GameMenu::showHelp(bool show) {
+    record("showHelp", show);
+    if (!show)
+        controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::showHelpAnimals(bool show) {
+    record("showHelpAnimals", show);
+    if (!show)
+        controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::showHelpAchieve(bool show) {
+    record("showHelpAchieve", show);
+    if (!show)
+        controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::showExitConfirmation(bool show) {
+    record("showExitConfirmation", show);
+}
+
+void GameMenu::showGoalsExitConfirmation(bool show) {
+    record("showGoalsExitConfirmation", show);
+    goalsMode = 0;
+}
+
+void GameMenu::showRestartConfirmation(bool show) {
+    record("showRestartConfirmation", show);
+}
+
+void GameMenu::showTutorialRestartConfirmation(bool show) {
+    record("showTutorialRestartConfirmation", show);
+}
+
+void GameMenu::showAchievementsResult() {
+    record("showAchievementsResult");
+}
+
+void GameMenu::addResultCollectionItem(std::int32_t item) {
+    record("addResultCollectionItem", item);
+}
+
+void GameMenu::addAchievementResult(std::int32_t index) {
+    record("addAchievementResult", index);
+}
+
+void GameMenu::showCollectionsSlots(bool open, bool apply) {
+    record("showCollectionsSlots", open, apply);
+    collectionsShown = open;
+    if (!open && apply)
+        controller->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
+}
+
+void GameMenu::updateCollectionsScreen() {
+    record("updateCollectionsScreen");
+    if (!collectionsShown)
+        showCollectionsSlots(false, true);
+}
+
+// --- The tutorial dialog ------------------------------------------------------------------
+
+void GameMenu::showTutorialText(const std::string& textKey, bool withNext) {
+    record("showTutorialText", textKey, withNext);
+    dialog->showHelperText(ruvo::toWString(textKey), withNext);
+    controller->setStatus(withNext ? GAME_STATUS_TUTORIAL_DIALOG
+                                   : GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
+}
+
+void GameMenu::showTutorialDialog(bool show) {
+    record("showTutorialDialog", show);
+    const GameStatus status = controller->getStatus();
+    if (show) {
+        dialogActive = true;
+        if (status != GAME_STATUS_TUTORIAL_DIALOG && status != GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ)
+            savedStatus = status;
+    } else {
+        if (savedStatus != GAME_STATUS_NONE && status != GAME_STATUS_RESTART)
+            controller->setStatus(savedStatus);
+        else
+            savedStatus = GAME_STATUS_NONE;
+        if (dialog->isConfirmationShown()) {
+            dialogActive = false;
+            dialog->showSkipConfirmation(false);
+        }
+    }
+    dialog->showDialog(show);
+}
+
+bool GameMenu::isDialogActive() const {
+    const GameStatus status = controller->getStatus();
+    return dialogActive &&
+           (status == GAME_STATUS_TUTORIAL_DIALOG || status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
+}
+
+bool GameMenu::takeTutorialNext() {
+    record("takeTutorialNext");
+    return dialog->takeNextPressed();
+}
+
+bool GameMenu::takeSkipConfirmed() {
+    record("takeSkipConfirmed");
+    return dialog->takeSkipConfirmed();
+}
+
+// --- Input --------------------------------------------------------------------------------
+
+// The tutorial dialog's statuses give the pointer to the dialog: all of it while the world
+// waits for it, first otherwise.
+template <class Call> bool GameMenu::routePointer(Call toDialog) {
+    const GameStatus status = controller->getStatus();
+    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
+        toDialog();
+        return true;
+    }
+    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && toDialog())
+        return true;
+    return pointerOverHud;
+}
+
+bool GameMenu::onPointerMove(std::int32_t x, std::int32_t y) {
+    record("onPointerMove", x, y);
+    return routePointer([&] { return dialog->onPointerMove(x, y); });
+}
+
+bool GameMenu::onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) {
+    record("onPointerDown", x, y, button);
+    return routePointer([&] { return dialog->onPointerDown(x, y, button); });
+}
+
+bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) {
+    record("onPointerUp", x, y, button);
+    return routePointer([&] { return dialog->onPointerUp(x, y, button); });
+}
+
+void GameMenu::onResize(std::int32_t width, std::int32_t height) {
+    record("onResize", width, height);
+}
+
+// --- The log ------------------------------------------------------------------------------
+
+std::vector<std::string> GameMenu::takeCalls() {
+    std::vector<std::string> lines;
+    lines.swap(calls);
+    return lines;
+}
+
+int GameMenu::countCalls(const std::string& name) const {
+    const std::string prefix = name + "(";
+    int count = 0;
+    for (const std::string& line : calls)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            ++count;
+    return count;
+}
+
+void GameMenu::keep(std::string line) {
+    if (calls.size() >= kLogLimit)
+        calls.erase(calls.begin(), calls.begin() + std::ptrdiff_t(kLogLimit / 2));
+    calls.push_back(std::move(line));
+}
+
+std::string GameMenu::argumentText(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::string GameMenu::argumentText(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string GameMenu::argumentText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+std::string GameMenu::argumentText(const char* value) {
+    return value ? value : "null";
+}
+
+std::string GameMenu::argumentText(const std::string& value) {
+    return value;
+}
+
+std::string GameMenu::argumentText(const ruvo::Matrix4f& value) {
+    std::string text = "[";
+    for (int i = 0; i < 16; ++i) {
+        if (i)
+            text += ' ';
+        text += argumentText(value.m[i]);
+    }
+    return text + "]";
+}
+
+} // namespace grv

@@ -1,0 +1,193 @@
+// grv::GameMenu: the in-game HUD and dialogs of a farm level, as a recording stand-in until the
+// HUD itself is built. Every operation the level calls writes one line to the menu's log, the
+// operation's name and its arguments as "showGoals(1)" or "showTutorialText($tut_1, true)";
+// the few operations whose effects the level relies on have them: the goals popup sets the
+// goals statuses, the help screens' closing returns to the pause, the tutorial text sets the
+// dialog status, the tutorial dialog remembers and restores the status, the shop remembers its
+// mode, the collection choice applies once it has closed. No HUD control is made: the
+// operations that hand back a board or a progress bar give none.
+//
+// The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
+// the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
+// dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
+// and takeSkipConfirmed.
+//
+// Tests read the log (getCalls, takeCalls, countCalls), click the dialog's buttons, and work
+// the switches a player would on the HUD: closing the collection choice
+// (closeCollectionsChoice) and the pointer over the HUD (pointerOverHud, which the pointer
+// operations answer when the dialog does not take the event).
+//
+// Adding an operation: declare it below with the HUD's own name and arguments, and in
+// game_menu.cpp give it a body that starts with record("name", arguments...) and then does
+// the effect the level needs, if any, through controller.
+#pragma once
+
+#include "core/matrix.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ruvo::GUI {
+class ProgressBar;
+class Window;
+} // namespace ruvo::GUI
+
+namespace grv {
+
+class CutsceneMenu;
+class GameController;
+class IGameUICallback;
+
+class GameMenu {
+public:
+    // The log keeps at most this many lines; past it the older half is dropped (a level that
+    // runs for hours calls the HUD every frame).
+    static constexpr std::size_t kLogLimit = 100000;
+
+    // Both are the level, kept and not owned: the game-status stack the menu reads and sets,
+    // and the callback it reports its controls' events to.
+    GameMenu(GameController* controller, IGameUICallback* gameUI);
+    GameMenu(const GameMenu&) = delete;
+    GameMenu& operator=(const GameMenu&) = delete;
+    virtual ~GameMenu();
+
+    // Loads the HUD's layouts and the dialog's.
+    void load();
+    // The frame: the tutorial dialog while it is active (not logged: every frame).
+    void render();
+
+    // --- The HUD -------------------------------------------------------------------------
+    void showHud(bool show);
+    // Notifications, boards and goal state cleared and the popups hidden (a restart).
+    void resetHud();
+    // Icon set 0 to 3 of the transport indicator.
+    void setTransportIcons(std::int32_t location);
+    // -2 hides the transport path, 1 fades it in, -1 fades it out.
+    void setTransportPath(std::int32_t state);
+    // The coin and money display's left edge, as a fraction of 1280.
+    void setMoneyOffset(float x);
+    void setCombometerValue(std::int32_t percent);
+    void showCombometer(bool show);
+    void updateBuyButtons();
+    // The world, view and projection matrices the HUD places its 3-D-anchored controls with.
+    void setHudTransform1(const ruvo::Matrix4f& world);
+    void setHudTransform2(const ruvo::Matrix4f& view);
+    void setHudTransform3(const ruvo::Matrix4f& projection);
+    // A progress bar ("well", "storage" or "progress", style 4 to 6) at a world point; none
+    // from the stand-in.
+    ruvo::GUI::ProgressBar* addProgressBar(const char* name, float x, float y, float z,
+                                           std::int32_t type);
+    // A price board of a building slot or transport (type 0 to 3); none from the stand-in.
+    ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
+                                std::int32_t type, std::int32_t price, bool fixed);
+    void clearBoards();
+    // The boards follow the camera zoom (0 to 1).
+    void updateBoards(float zoom);
+    void hideDelayedHint();
+    // Forwarded to the shop, which refreshes its lists around the uid.
+    void refreshShop(std::int32_t uid);
+    void toggleCheatPanel();
+
+    // --- Dialogs -------------------------------------------------------------------------
+    void showResults(bool show);
+    void showPause(bool show);
+    void showOptions(bool show);
+    // 0 closes, 1 sell, 2 buy, 3 storage; the mode is remembered (getShopMode).
+    void showShop(std::int32_t mode);
+    // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN,
+    // 2 (during play) GAME_STATUS_GOALS_PAUSE, 0 hides the popup.
+    void showGoals(std::int32_t mode);
+    // Closing any of the three help screens sets GAME_STATUS_PAUSE.
+    void showHelp(bool show);
+    void showHelpAnimals(bool show);
+    void showHelpAchieve(bool show);
+    void showExitConfirmation(bool show);
+    // Also forgets the goals popup's mode, so the popup shows again after the question.
+    void showGoalsExitConfirmation(bool show);
+    void showRestartConfirmation(bool show);
+    void showTutorialRestartConfirmation(bool show);
+    void showAchievementsResult();
+    // Collection item 1 to 85 won at the level's end.
+    void addResultCollectionItem(std::int32_t item);
+    void addAchievementResult(std::int32_t index);
+    // Opens or closes the collection-slot choice; closing with apply sets
+    // GAME_STATUS_COLLECTIONS_SCREEN_APPLY.
+    void showCollectionsSlots(bool open, bool apply);
+    // Once the choice is no longer shown: showCollectionsSlots(false, true).
+    void updateCollectionsScreen();
+
+    // --- The tutorial dialog -------------------------------------------------------------
+    // The dialog's helper text; withNext: GAME_STATUS_TUTORIAL_DIALOG (the world waits for the
+    // next button), else GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ.
+    void showTutorialText(const std::string& textKey, bool withNext);
+    // Opening remembers the status unless it is a tutorial-dialog status; closing puts the
+    // remembered status back, unless the level is restarting (then it is forgotten), and
+    // takes a skip question down. Then the dialog opens or closes.
+    void showTutorialDialog(bool show);
+    // The dialog is in use and the status is a tutorial-dialog status.
+    bool isDialogActive() const;
+    // True once after the next button was pressed, clearing it.
+    bool takeTutorialNext();
+    // True once after skipping the tutorial was confirmed, clearing it.
+    bool takeSkipConfirmed();
+
+    // --- Input ---------------------------------------------------------------------------
+    // True when the HUD took the event. In GAME_STATUS_TUTORIAL_DIALOG the dialog takes every
+    // event; in GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ it is asked first.
+    bool onPointerMove(std::int32_t x, std::int32_t y);
+    bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button);
+    bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button);
+    void onResize(std::int32_t width, std::int32_t height);
+
+    // --- State the level reads -----------------------------------------------------------
+    std::int32_t getShopMode() const { return shopMode; }
+    std::int32_t getGoalsMode() const { return goalsMode; }
+    bool isCollectionsShown() const { return collectionsShown; }
+
+    // --- The log and the switches a test works -------------------------------------------
+    const std::vector<std::string>& getCalls() const { return calls; }
+    // The lines so far, and forgets them.
+    std::vector<std::string> takeCalls();
+    // The logged calls of one operation.
+    int countCalls(const std::string& name) const;
+    void closeCollectionsChoice() { collectionsShown = false; }
+    // What every pointer operation answers.
+    bool pointerOverHud = false;
+
+    CutsceneMenu& getDialog() { return *dialog; }
+
+    GameController* controller; // not owned
+    IGameUICallback* gameUI;    // not owned
+
+private:
+    static std::string argumentText(std::int32_t value);
+    static std::string argumentText(bool value);
+    static std::string argumentText(float value);
+    static std::string argumentText(const char* value);
+    static std::string argumentText(const std::string& value);
+    static std::string argumentText(const ruvo::Matrix4f& value);
+
+    template <class... Args> void record(const char* name, const Args&... args) {
+        std::string line = name;
+        line += '(';
+        [[maybe_unused]] const char* separator = "";
+        ((line += separator, line += argumentText(args), separator = ", "), ...);
+        line += ')';
+        keep(std::move(line));
+    }
+    void keep(std::string line);
+    template <class Call> bool routePointer(Call toDialog);
+
+    std::vector<std::string> calls;
+    std::int32_t goalsMode = 0;
+    std::int32_t shopMode = 0;
+    // The status the tutorial dialog gives back when it closes.
+    std::int32_t savedStatus = 7;
+    bool dialogActive = false;
+    bool collectionsShown = false;
+    std::unique_ptr<CutsceneMenu> dialog;
+};
+
+} // namespace grv

@@ -1,0 +1,147 @@
+// grv::Building: one building on a numbered building slot of a farm level: the well, the
+// storage, one of fifteen workshops, or an empty slot where that kind can be bought. It is
+// dressed for a kind and level by setup (model, "process" animation, name key, working sound,
+// the storage's box places), re-dressed when it is bought or upgraded, queues the assets of a
+// level ahead of need, and gives the level its pick sphere and its ground decals.
+//
+// Production itself (inputs, outputs, times, boosts, the well's pump and refill, the storage's
+// fill display, the buy and upgrade effects) is not run yet: its parameters stay cleared, the
+// time reductions change nothing and update draws the model.
+//
+// A model prototype is shared by every building showing that kind and level, so a re-dressing
+// releases the old level's prototype from the content manager only when no other building
+// still shows it. Main thread only.
+#pragma once
+
+#include "world/building_kinds.h"
+#include "world/entity.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ruvo {
+class MOModel;
+class Texture;
+namespace GUI {
+class ProgressBar;
+} // namespace GUI
+} // namespace ruvo
+
+namespace grv {
+
+class SceneGamePlay;
+
+// An input on its way from the storage into a building.
+struct InputFlight {
+    float t = 0.0f;
+    float startX = 0.0f, startY = 0.0f, startZ = 0.0f;
+    float endX = 0.0f, endY = 0.0f, endZ = 0.0f;
+    std::int32_t itemUid = 0;
+    std::unique_ptr<ruvo::MOModel> model;
+};
+
+class Building : public Entity {
+public:
+    static constexpr std::int32_t kItemUidCount = 518;
+    static constexpr float kStepInterval = 0.03333f;
+    static constexpr float kStorageScaleAtLevel3 = 0.85f;
+    static constexpr float kAuraMargin = 10.0f;
+    static constexpr float kShadowFactor = 1.5f;
+    static constexpr float kTimeDivisor = 1.5f;
+    static constexpr float kFirstPoseStep = 0.0001f;
+
+    // What a dressing may touch outside the building. The level loading builds every kind of
+    // every slot once only to fill the content caches: that form leaves the profile alone.
+    enum class Use { Play, CacheFill };
+
+    // The script's form: type 1, an empty name key, no model, never dressed.
+    Building();
+    // A building of uid at level on slot, dressed (an empty slot is always at level 1).
+    Building(std::int32_t uid, std::int32_t level, std::int32_t slot, Use use = Use::Play);
+    ~Building() override;
+
+    // Dresses the building for a kind and level; an upgrade with the upgrade effect at hand is
+    // deferred (swapPending) until the effect has played far enough.
+    void setup(std::int32_t uid, std::int32_t level);
+    // Queues the model and animation (and the textures named for them) of a kind and level,
+    // then the two board layouts, for the content manager's preload thread.
+    static void preloadLevelAssets(std::int32_t uid, std::int32_t level);
+
+    // The model's rotation block from a quaternion, scaled by 2 / |q|^2 (none for a zero q).
+    void setRotation(float x, float y, float z, float w);
+    void setScene(SceneGamePlay* value) { scene = value; }
+    void setProgressBar(ruvo::GUI::ProgressBar* bar) { progressBar = bar; }
+
+    void update(bool refreshHud) override;
+    bool isPlaceholder() const override { return emptySlot != 0; }
+    // Only with a model that has a mesh.
+    void setPickable(bool value, std::int32_t id) override;
+    void drawPickShape() override;
+    void collectPickShapes(std::vector<PickShape>& shapes) override;
+
+    // The level's draw pass, before update, while the world is not frozen: the model's
+    // animation moves on by the frame time (twice that while fast).
+    void advanceAnimation();
+    // The level's ground pass: the shadow, and the progress ring while producing.
+    void drawGround();
+
+    // The production-time reductions; they change nothing until production runs.
+    void applyCraftBoost() {}
+    void applyFoodBoost() {}
+    void applyTimeBonus() {}
+
+    std::u16string nameKey;
+    std::uint8_t fast = 0;
+    std::uint8_t level = 1;
+    std::uint8_t slot = 0;
+    std::int32_t uid = 0;
+    std::uint8_t emptySlot = 0;
+    std::uint8_t placed = 0;
+    std::uint8_t showGround = 0;
+    std::uint8_t animated = 0;
+    std::uint8_t craftBoost = 0;
+    std::uint8_t foodBoost = 0;
+    std::uint8_t timeBonus = 0;
+    SceneGamePlay* scene = nullptr; // not owned, not used yet
+    std::uint8_t producing = 0;
+    std::uint32_t productionTime = 0;  // ms
+    std::uint32_t productionStart = 0; // game time, ms
+    std::int32_t input1 = 0;
+    std::int32_t input2 = 0;
+    std::int32_t output = 0;
+    std::array<std::int32_t, kItemUidCount> outputPerCycle{};
+    std::array<std::int32_t, kItemUidCount> inputPerCycle{};
+    std::int32_t cycleUnits = 0;
+    std::int32_t cost = 0;
+    ruvo::Texture* shadowTexture = nullptr;
+    ruvo::Texture* auraTexture = nullptr;
+    float auraSize = 0.0f;
+    ruvo::GUI::ProgressBar* progressBar = nullptr; // not owned
+    std::uint8_t pendingDrops = 0;
+    std::int32_t dropUid = 0;
+    std::uint32_t lastDropTime = 0;
+    std::unique_ptr<ruvo::MOModel> boxModel;
+    std::unique_ptr<ruvo::MOModel> storageTagModel;
+    std::unique_ptr<ruvo::MOModel> buyEffect;
+    std::unique_ptr<ruvo::MOModel> upgradeEffect;
+    std::uint8_t swapPending = 0;
+    std::uint8_t pendingLevel = 0;
+    std::int32_t pendingUid = 0;
+    std::int32_t waterProduced = 0;
+    std::uint8_t pumpOn = 0;
+    std::uint32_t lastPumpTime = 0;
+    std::vector<InputFlight> flights;
+
+private:
+    // The new model of a kind at a level in place of the old one; the old level's prototype
+    // is released when releasable and no other building shows it.
+    void replaceModel(const BuildingKind& kind, ruvo::MOModel* releasable);
+    void restartProcess();
+
+    Use use = Use::Play;
+};
+
+} // namespace grv

@@ -1,0 +1,37 @@
+// Fuzz target of level scripts: the bytes as "store/scripts/levels/<name>.lua" run by a farm
+// level as its loading runs it (the game's script globals, the text, "onInit", the goals and
+// boards), then the collection effects and a few combometer rises on what the script set up,
+// and the level's tear-down. The script's state is fenced in (script_fence.h); the instruction
+// budget is small, since every call of a level method may build an entity.
+#include "fuzz_support.h"
+#include "gameplay/scene_game_play.h"
+#include "profile/profile_manager.h"
+#include "script/script.h"
+#include "script_fence.h"
+
+namespace {
+
+constexpr int kMaxInstructions = 50000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::quietEngine();
+    grv::ProfileManager& profile = grv::ProfileManager::getInstance();
+    profile.resetLevelState();
+    ruvo::Script* script =
+        scriptfence::fencedScript(data, size, "store/scripts/levels/fuzz.lua", kMaxInstructions);
+    if (!script)
+        return 0;
+    {
+        grv::SceneGamePlay level(nullptr, 1);
+        level.levelIndex = 2;
+        level.runLevelScript(script);
+        level.applyCollectionEffects();
+        for (float points : {10.0f, 95.0f, 1e30f})
+            level.addComboPoints(points);
+    }
+    if (profile.getListener())
+        std::abort(); // the level let go of the profile
+    return 0;
+}
