@@ -204,6 +204,20 @@ Hint* UINotifications::makeHintAtArrow(Window& window, Image& arrow, const char1
     return hint;
 }
 
+std::unique_ptr<NotifyControl> UINotifications::worldArrow(Window& window, float x, float y,
+                                                           float z, const char* name) {
+    // 100 units to the side of the point, pointing at it.
+    const ruvo::Vector3f at{x > 0.0f ? x - 100.0f : x + 100.0f, y, z};
+    Image* arrow = makeProjectedArrow(window, at);
+    if (x <= 0.0f)
+        setUvMode(*arrow, 2);
+    auto notification = std::make_unique<NotifyControl>(NOTIFY_WORLD_ARROW, name ? name : "");
+    notification->setArrow(arrow);
+    notification->setParent(&window);
+    notification->setPosition(at);
+    return notification;
+}
+
 void UINotifications::bringToFront(NotifyControl& notification) {
     if (notification.getArrow())
         notification.getArrow()->BringToFront();
@@ -294,15 +308,7 @@ NotifyControl* UINotifications::arrowInWorld(float x, float y, float z, std::int
     Window* parent = windowOf(NOTIFY_WINDOW_HUD);
     if (!parent)
         return nullptr;
-    const ruvo::Vector3f at{x > 0.0f ? x - 100.0f : x + 100.0f, y, z};
-    Image* arrow = makeProjectedArrow(*parent, at);
-    if (x <= 0.0f)
-        setUvMode(*arrow, 2);
-    auto notification = std::make_unique<NotifyControl>(NOTIFY_WORLD_ARROW, name ? name : "");
-    notification->setArrow(arrow);
-    notification->setParent(parent);
-    notification->setPosition(at);
-    return append(std::move(notification));
+    return append(worldArrow(*parent, x, y, z, name));
 }
 
 NotifyControl* UINotifications::arrowAtPoint(const std::string& name, const char16_t* text, float x,
@@ -450,20 +456,13 @@ NotifyControl* UINotifications::arrowWithHintInWorld(float x, float y, float z,
     Window* parent = windowOf(NOTIFY_WINDOW_HUD);
     if (!parent)
         return nullptr;
-    const ruvo::Vector3f at{x > 0.0f ? x - 100.0f : x + 100.0f, y, z};
-    Image* arrow = makeProjectedArrow(*parent, at);
-    if (x <= 0.0f)
-        setUvMode(*arrow, 2);
+    std::unique_ptr<NotifyControl> notification = worldArrow(*parent, x, y, z, nullptr);
     Hint* hint = makeHint(*parent, HINT_TUTORIAL, text);
     hint->set_positioning(ruvo::GUI::POSITIONING_PROJECTED);
-    hint->set_left(at.x + 80.0f + 330.0f);
+    hint->set_left(notification->getPosition().x + 80.0f + 330.0f);
     hint->set_top(y);
     hint->SetZ(z);
-    auto notification = std::make_unique<NotifyControl>(NOTIFY_WORLD_ARROW, "");
-    notification->setArrow(arrow);
     notification->setHint(hint);
-    notification->setParent(parent);
-    notification->setPosition(at);
     return append(std::move(notification));
 }
 

@@ -282,6 +282,9 @@ private:
     // An arrow at a world point, placed by projection.
     static ruvo::GUI::Image* makeProjectedArrow(ruvo::GUI::Window& window,
                                                 const ruvo::Vector3f& at);
+    // A kind-1 arrow beside a world point, in the window.
+    static std::unique_ptr<NotifyControl> worldArrow(ruvo::GUI::Window& window, float x, float y,
+                                                     float z, const char* name);
     // A framed text (layout 12, pixels) shown at the arrow's top-left corner.
     static Hint* makeHintAtArrow(ruvo::GUI::Window& window, ruvo::GUI::Image& arrow,
                                  const char16_t* text);
