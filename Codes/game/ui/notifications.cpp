@@ -218,9 +218,25 @@ std::unique_ptr<NotifyControl> UINotifications::worldArrow(Window& window, float
     return notification;
 }
 
-void UINotifications::bringToFront(NotifyControl& notification) {
-    if (notification.getArrow())
-        notification.getArrow()->BringToFront();
+std::unique_ptr<NotifyControl>
+UINotifications::anchoredArrow(std::int32_t kind, const std::string& name, const char16_t* text,
+                               Window& window, const ruvo::Vector3f& at, std::int32_t anchorSide) {
+    Image* arrow = makeProjectedArrow(window, at);
+    auto notification = std::make_unique<NotifyControl>(kind, name);
+    notification->setArrow(arrow);
+    notification->setParent(&window);
+    notification->setAnchorSide(anchorSide);
+    notification->setLifetime(0);
+    if (text)
+        notification->setHint(makeHintAtArrow(window, *arrow, text));
+    return notification;
+}
+
+NotifyControl* UINotifications::appendInFront(std::unique_ptr<NotifyControl> notification) {
+    NotifyControl* made = append(std::move(notification));
+    if (made->getArrow())
+        made->getArrow()->BringToFront();
+    return made;
 }
 
 NotifyControl* UINotifications::queueHint(const std::string& name, Hint* hint, Window& parent,
@@ -316,18 +332,10 @@ NotifyControl* UINotifications::arrowAtPoint(const std::string& name, const char
     Window* parent = windowOf(NOTIFY_WINDOW_HUD);
     if (!parent)
         return nullptr;
-    Image* arrow = makeProjectedArrow(*parent, {x, y, z});
-    auto notification = std::make_unique<NotifyControl>(NOTIFY_POINT_ARROW, name);
-    notification->setArrow(arrow);
-    notification->setParent(parent);
+    std::unique_ptr<NotifyControl> notification =
+        anchoredArrow(NOTIFY_POINT_ARROW, name, text, *parent, {x, y, z}, anchorSide);
     notification->setPosition({x, y, z});
-    notification->setAnchorSide(anchorSide);
-    notification->setLifetime(0);
-    if (text)
-        notification->setHint(makeHintAtArrow(*parent, *arrow, text));
-    NotifyControl* made = append(std::move(notification));
-    bringToFront(*made);
-    return made;
+    return appendInFront(std::move(notification));
 }
 
 NotifyControl* UINotifications::arrowAtEntity(const std::string& name, const char16_t* text,
@@ -340,21 +348,13 @@ NotifyControl* UINotifications::arrowAtEntity(const std::string& name, const cha
     if (!parent)
         return nullptr;
     const ruvo::Vector3f p = entity->getPosition();
-    Image* arrow = makeProjectedArrow(*parent, {p.x, p.y, p.z + 200.0f});
-    setUvMode(*arrow, 1);
-    auto notification = std::make_unique<NotifyControl>(NOTIFY_ENTITY_ARROW, name);
-    notification->setArrow(arrow);
-    notification->setParent(parent);
+    std::unique_ptr<NotifyControl> notification = anchoredArrow(
+        NOTIFY_ENTITY_ARROW, name, text, *parent, {p.x, p.y, p.z + 200.0f}, anchorSide);
+    setUvMode(*notification->getArrow(), 1);
     notification->setEntity(entity);
-    notification->setAnchorSide(anchorSide);
     notification->setHintSize(hintWidth, hintHeight);
     notification->setLowered(lowered);
-    notification->setLifetime(0);
-    if (text)
-        notification->setHint(makeHintAtArrow(*parent, *arrow, text));
-    NotifyControl* made = append(std::move(notification));
-    bringToFront(*made);
-    return made;
+    return appendInFront(std::move(notification));
 }
 
 NotifyControl* UINotifications::arrowOnWindow(std::int32_t windowType, const std::string& name,
@@ -384,9 +384,7 @@ NotifyControl* UINotifications::arrowOnWindow(std::int32_t windowType, const std
     }
     // At its place at once, before the first frame draws it.
     notification->update(false);
-    NotifyControl* made = append(std::move(notification));
-    bringToFront(*made);
-    return made;
+    return appendInFront(std::move(notification));
 }
 
 NotifyControl* UINotifications::arrowWithHintOnWindow(std::int32_t windowType,
@@ -420,9 +418,7 @@ NotifyControl* UINotifications::arrowWithHintOnWindow(std::int32_t windowType,
         hint->set_positioning(ruvo::GUI::POSITIONING_ABSOLUTE);
         notification->setHint(hint);
     }
-    NotifyControl* made = append(std::move(notification));
-    bringToFront(*made);
-    return made;
+    return appendInFront(std::move(notification));
 }
 
 NotifyControl* UINotifications::arrowWithHintOnScreen(float x, float y, const char16_t* text) {

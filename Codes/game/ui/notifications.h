@@ -293,7 +293,12 @@ private:
     // The queue builders' common steps.
     NotifyControl* queueHint(const std::string& name, Hint* hint, ruvo::GUI::Window& parent,
                              NotifyControl* linked, std::uint32_t lifetime);
-    static void bringToFront(NotifyControl& notification);
+    // A kind 3 or 4 arrow projected from at, with a framed text when text is given.
+    static std::unique_ptr<NotifyControl>
+    anchoredArrow(std::int32_t kind, const std::string& name, const char16_t* text,
+                  ruvo::GUI::Window& window, const ruvo::Vector3f& at, std::int32_t anchorSide);
+    // Appended to the shown list with its arrow brought to the front.
+    NotifyControl* appendInFront(std::unique_ptr<NotifyControl> notification);
 
     ruvo::GUI::MenuManager* menuManager = nullptr; // not owned
     std::string flyTemplate = kFlyMessageTemplate;
