@@ -29,6 +29,7 @@
 #pragma once
 
 #include "core/matrix.h"
+#include "core/vector.h"
 #include "ui/notifications.h"
 
 #include <cstdint>
@@ -98,6 +99,10 @@ public:
     // The boards follow the camera zoom (0 to 1).
     void updateBoards(float zoom);
     void hideDelayedHint();
+    // A flying message (the notifications' "+20" and the like) starting at a world point,
+    // logged; the notifications' own form below.
+    void flyMessage(const ruvo::Vector3f& position, const std::string& text);
+    using UINotifications::flyMessage;
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
     void toggleCheatPanel();
@@ -165,6 +170,14 @@ public:
     // The logged calls of one operation.
     int countCalls(const std::string& name) const;
     void closeCollectionsChoice() { collectionsShown = false; }
+    // A click on a popup button, by the control's name, with the button's effect:
+    // "goals-button-ok" (showGoals(0), GAME_STATUS_COLLECTIONS_SCREEN_OPEN),
+    // "goals-button-continue" (showGoals(0), GAME_STATUS_TO_PLAY), "popup-goals-close"
+    // (GAME_STATUS_CONFIRM_GOALS_EXIT), "results-button-ok" (showResults(false),
+    // GAME_STATUS_ACHIEVES_SCREEN), "results-button-restart" (GAME_STATUS_RESTART written on
+    // top as it is), "achievements-popup-close" (the level's quitLevel) and "button-pause"
+    // (GAME_STATUS_TO_PAUSE). Logged as "click(name)"; any other name does nothing more.
+    void clickButton(const std::string& name);
     // What every pointer operation answers.
     bool pointerOverHud = false;
 
@@ -181,6 +194,7 @@ private:
     static std::string argumentText(const char* value);
     static std::string argumentText(const std::string& value);
     static std::string argumentText(const ruvo::Matrix4f& value);
+    static std::string argumentText(const ruvo::Vector3f& value);
 
     template <class... Args> void record(const char* name, const Args&... args) {
         std::string line = name;
