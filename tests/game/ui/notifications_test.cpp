@@ -739,4 +739,15 @@ TEST_F(Notifications, TheFreezingTutorialDialogStillsTheHudsNotifications) {
                     coin()->GetAbsoluteRect().right + NotifyControl::swingAt(n->getPhase()));
 }
 
+TEST_F(Notifications, TheHudLayoutLoadsWithoutAComplaint) {
+    testsupport::LogCapture log;
+    grv::GameMenu another(level, level);
+    another.load();
+    EXPECT_EQ(log.text(), "");
+    ASSERT_NE(another.windowOf(grv::NOTIFY_WINDOW_HUD), nullptr);
+    // A window type nobody has: logged, and nothing made.
+    EXPECT_EQ(another.arrowOnWindow(7, "x", nullptr, coin(), 2), nullptr);
+    EXPECT_TRUE(log.contains("UINotifications: no window of type 7"));
+}
+
 } // namespace
