@@ -130,8 +130,10 @@ public:
     // drawn, the heart effects and the emitters. Nothing at all on the goals screen, and
     // nothing without a level.
     void update(bool refreshHud) override;
-    // The bear box's clicks and the script's "click" plug in here; nothing yet.
-    void onClick() override {}
+    // A bear's click builds its box (or, on a finished box, captures it); a click the box
+    // refuses (a finished box and no room in the storage) ends there. The script's "click"
+    // plugs in after it.
+    void onClick() override;
     // Die.
     void markRemoved() override { Die(); }
 
@@ -203,6 +205,7 @@ public:
     float walkClock = 0.0f; // seconds
     float heading = 0.0f;   // radians, 0 to 2 pi
     float flightProgress = 0.0f;
+    ruvo::Vector3f flightStart; // where the flight into the storage began
     ruvo::Vector3f target;
     Entity* targetEntity = nullptr; // not owned; see setTargetEntity
     SceneGamePlay* scene = nullptr; // not owned
@@ -254,9 +257,17 @@ private:
     // The AI bridge's "process" and "tick" calls and the bear box plug in here.
     void aiProcess() {}
     void aiTick(std::int32_t /*stepCode*/) {}
-    void boxStep(float /*step*/) {}
-    void drawBox(float /*step*/) {}
-    void flyToStorage() {}
+    // The bear box (creature_box.cpp): false when the click ends at once.
+    bool boxClick();
+    // The box's stage animation "stage_<n>", once, from its first frame or backwards from
+    // its last.
+    void playBoxStage(std::int32_t n, bool backwards);
+    // Unwinding, the events for the script, and the shakes of a finished box, by the step.
+    void boxStep(float step);
+    // The bear's fear and the box in its transform, advanced by the step.
+    void drawBox(float step);
+    // Action 12: into the storage, or gone when it has no room.
+    void flyToStorage();
 };
 
 } // namespace grv
