@@ -16,7 +16,9 @@
 // Construction, destruction, the interfaces and the benchmark are in user_menu_manager.cpp; the
 // per-frame step with its requests and states in user_menu_manager_process.cpp; the input, the
 // resize and the activity notices in user_menu_manager_input.cpp; the splash in
-// user_menu_manager_splash.cpp; the loading window in user_menu_manager_loading.cpp.
+// user_menu_manager_splash.cpp; the loading window in user_menu_manager_loading.cpp; opening,
+// replacing and ending the game scenes in user_menu_manager_scenes.cpp; the cloud transition
+// to and from the world map in user_menu_manager_clouds.cpp.
 #pragma once
 
 #include "core/device_manager.h"
@@ -134,6 +136,8 @@ public:
     bool isReturnToOptions() const { return returnToOptions; }
     bool isPlanetDrag() const { return planetDrag; }
     std::uint64_t getLoadingFadeStart() const { return loadingFadeStart; }
+    std::int32_t getCutSceneId() const { return cutSceneId; }
+    std::int32_t getFollowUpId() const { return followUpId; }
 
 protected:
     // One logo of the splash at an opacity of 0 to 255.
@@ -141,7 +145,8 @@ protected:
 
     // The per-frame steps.
     void carryOutRequest(std::int32_t request);
-    void stepState();
+    // False when the frame ends before the dialog step (a scene was handed over).
+    bool stepState();
     void updateSplash();
     // The loading window after the splash: the game skin, the layout and request 18.
     void showLoadingWindow();
@@ -156,6 +161,42 @@ protected:
     void destroyGameScene();
     // Switches the GUI to a window at its next render.
     void switchMenu(const char* window);
+
+    // Scene ids 0 to 3 are the farm levels.
+    static bool isLevel(const SceneGame* scene);
+
+    // The scene hand-over. Every step that makes a scene queues the loading request first and
+    // destroys the old scene before the new one is made.
+    // Requests 5 to 13, 19, 21 and 24 to 42; false for any other request.
+    bool carryOutSceneRequest(std::int32_t request);
+    // Requests 5, 6, 7 and 21 (hub ids 4, 5, 6, 6); request 8 sets its ids after the load.
+    void openHub(std::int32_t request, std::int32_t hubId);
+    // The level at location 0 to 3; unless forced, the story that comes before it first.
+    void startGamePlay(std::int32_t location, bool forced);
+    // The story scene that comes before the current level, when there is one and the level is
+    // open; false, changing nothing, otherwise.
+    bool playCutSceneBeforeLevel(std::int32_t location);
+    // The game scene made and loaded: a story scene by id, the world map, a level.
+    void makeStoryScene(std::int32_t id);
+    void makeWorldMap();
+    void makeLevel(std::int32_t location);
+    // Request 19: the first level made current, its command queued and carried out at once.
+    void startFirstLevel();
+    // States 3, 4 and 6: the scene held paused behind the loading window, then the GUI.
+    void stepStoryScene();
+    // State 13; false when the scene was handed over and the frame ends.
+    bool stepGameScene();
+
+    // The clouds: requests 4 (towardsPlanet) and 13 start them, states 14 and 15 step them.
+    void startClouds(bool towardsPlanet);
+    void stepCloudsClosing();
+    void stepCloudsOpening();
+    // The clouds' transform, scale, time and material for the window's size.
+    void placeClouds();
+    void drawClouds();
+    // Plays an animation of the clouds once; one they lack counts as ended at once.
+    void playClouds(const char* animation);
+    bool cloudsEnded() const;
 
     std::unique_ptr<FrontEndFactory> factory;
     std::unique_ptr<ruvo::GUI::MenuManager> gui;
@@ -188,6 +229,7 @@ protected:
     bool lastFullscreen = false;
     std::unique_ptr<LoadingScreen> loadingScreen;
     std::uint8_t loadingProgress = 0;
+    bool cloudsLackAnimation = false; // the one last played is not the clouds'
 
 private:
     // The windows of the GUI manager stop naming handler as theirs.
