@@ -27,10 +27,10 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(reachMainMenu());
         ruvo::SoundBank& bank = front->getSounds();
-        ASSERT_TRUE(bank.LoadSound("store/music/music_planet", "menu_theme1"));
         ASSERT_TRUE(bank.LoadSound("store/sounds/sfx_buy", "clouds up"));
         ASSERT_TRUE(bank.LoadSound("store/sounds/sfx_cash", "clouds down"));
         theme = bank.getSound("menu_theme1");
+        ASSERT_NE(theme, nullptr);
         clouds.reset(ruvo::ContentManager::getInstance().CreateModel("store/models/box_item.mob"));
         ASSERT_NE(clouds, nullptr);
         ASSERT_NE(clouds->getWrappedMeshByIndex(0), nullptr);

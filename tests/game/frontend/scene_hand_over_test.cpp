@@ -27,8 +27,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-        ASSERT_TRUE(front->getSounds().LoadSound("store/music/music_planet", "menu_theme1"));
         theme = front->getSounds().getSound("menu_theme1");
+        ASSERT_NE(theme, nullptr);
         profile().setHintsOff(true);
         toPlanetMenu();
     }
@@ -142,9 +142,8 @@ TEST_F(SceneHandOver, EachSceneRequestAsItIsCarriedOut) {
         {24, {"scene deleted", "brief 8 made", "brief 8 load 8 29"}, {9, 1, 3}, 8, 29},
         {42, {"scene deleted", "brief 30 made", "brief 30 load 12 30"}, {9, 1, 4}, 12, 30},
         // The clouds: the map made behind them at once, or the old scene kept until they open.
-        // (Without clouds here they end at once; the clouds have tests of their own.)
-        {13, {"scene deleted", "map made", "map load 12 3", "planet reset"}, {9, 15}, 12, 3},
-        {4, {"planet reset"}, {9, 15}, 12, 3},
+        {13, {"scene deleted", "map made", "map load 12 3"}, {9, 14}, 12, 3},
+        {4, {}, {9, 14}, 12, 3},
     };
     playLevel(1, true);
     for (const Case& c : cases) {
