@@ -524,8 +524,7 @@ TEST_F(SceneHandOver, TheRealLevelStartsAfterItsStoryAndIsLeftForTheMenu) {
     ASSERT_GE(runUntil([this] { return log.has("level 1 made"); }, 5), 0);
     EXPECT_EQ(sceneLines(),
               (std::vector<std::string>{"brief 8 deleted", "level 1 made", "level 1 load 8 1"}));
-    EXPECT_EQ(stateChanges().front(), grv::FRONTEND_STATE_GAME_SCENE);
-    EXPECT_EQ(stateChanges().back(), grv::FRONTEND_STATE_GAME_SCENE);
+    EXPECT_EQ(stateChanges(), (std::vector<std::int32_t>{13, 1, 13}));
     auto* level = dynamic_cast<grv::SceneGamePlay*>(front->getGameScene());
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->location, 1);
