@@ -151,6 +151,10 @@ public:
     // The loading pictures' folder, and the time a fade of the loading window takes.
     static constexpr const char* kLoadingPictures = "store/textures/ui/loadings/";
     static constexpr float kLoadingFadeMs = 1100.0f;
+    // Follow-up ids that are no level or hub: a story replayed from the story menu, and the
+    // credits (also the credits' scene id).
+    static constexpr std::int32_t kFollowUpReplay = 29;
+    static constexpr std::int32_t kFollowUpCredits = 30;
 
 protected:
     // One logo of the splash at an opacity of 0 to 255.

@@ -17,9 +17,6 @@ namespace {
 
 constexpr const char* kFirstLevel = "1_warm_welcome";
 constexpr std::int32_t kNoCutScene = -1;
-// Follow-up ids that are no level: a story replayed from the menu, and the credits.
-constexpr std::int32_t kReplayedStory = 29;
-constexpr std::int32_t kCredits = 30;
 // The last level, won, is followed by two closing stories.
 constexpr std::int32_t kLastLevelIndex = 89;
 constexpr std::int32_t kClosingStory = 27;
@@ -83,8 +80,8 @@ bool UserMenuManager::carryOutSceneRequest(std::int32_t request) {
     case FRONTEND_REQUEST_CREDITS:
         setRequest(FRONTEND_REQUEST_LOADING);
         destroyGameScene();
-        followUpId = kCredits;
-        makeStoryScene(kCredits);
+        followUpId = kFollowUpCredits;
+        makeStoryScene(kFollowUpCredits);
         state = FRONTEND_STATE_SCENE_LOADED;
         stopMenuTheme();
         return true;
@@ -151,7 +148,7 @@ bool UserMenuManager::playCutSceneBeforeLevel(std::int32_t location) {
 void UserMenuManager::openBrief(std::int32_t story) {
     if (story >= 1 && story <= std::int32_t(std::size(kStories))) {
         cutSceneId = kStories[story - 1];
-        followUpId = kReplayedStory;
+        followUpId = kFollowUpReplay;
     }
     setRequest(FRONTEND_REQUEST_LOADING);
     destroyGameScene();
@@ -225,8 +222,8 @@ bool UserMenuManager::stepGameScene() {
     switch (gameScene->getStatus()) {
     case GAME_STATUS_START_GAME_AFTER_CUT_SCENE:
         // A story scene has ended: what follows it.
-        if (gameScene->location == kEpilogue || followUpId == kReplayedStory ||
-            followUpId == kCredits) {
+        if (gameScene->location == kEpilogue || followUpId == kFollowUpReplay ||
+            followUpId == kFollowUpCredits) {
             destroyGameScene();
             setRequest(FRONTEND_REQUEST_PLANET_MENU);
             if (planet)
