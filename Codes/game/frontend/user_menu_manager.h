@@ -195,7 +195,7 @@ protected:
 
     // The scene hand-over. Every step that makes a scene queues the loading request first and
     // destroys the old scene before the new one is made.
-    // Requests 5 to 13, 19, 21 and 24 to 42; false for any other request.
+    // Requests 4 to 13, 19, 21 and 24 to 42; false for any other request.
     bool carryOutSceneRequest(std::int32_t request);
     // Requests 5, 6, 7 and 21 (hub ids 4, 5, 6, 6); request 8 sets its ids after the load.
     void openHub(std::int32_t request, std::int32_t hubId);
@@ -257,7 +257,7 @@ protected:
     bool lastFullscreen = false;
     std::unique_ptr<LoadingScreen> loadingScreen;
     std::uint8_t loadingProgress = 0;
-    bool cloudsLackAnimation = false; // the one last played is not the clouds'
+    bool cloudsLackAnimation = false; // the clouds lack the animation last asked for
 
 private:
     // The windows of the GUI manager stop naming handler as theirs.

@@ -98,7 +98,8 @@ void UserMenuManager::carryOutRequest(std::int32_t request) {
         break;
     }
     default:
-        // 14 is none; 1 and codes outside the table do nothing.
+        // The requests that open or replace a game scene; 14 is none, and 1 and codes outside
+        // the table do nothing.
         carryOutSceneRequest(request);
         break;
     }
