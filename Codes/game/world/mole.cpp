@@ -58,29 +58,27 @@ std::unique_ptr<ruvo::MOModel> ownModel(const std::string& path, bool* loaded = 
     return std::unique_ptr<ruvo::MOModel>(made ? made : new ruvo::MOModel());
 }
 
-// Played once: made current, not looping, playing. A model that lacks it is left finished.
+// A model without the animation is left finished (and without a current one).
+bool stoppedWithout(ruvo::MOModel& model, const std::string& name) {
+    if (model.hasAnimation(name))
+        return false;
+    model.currentAnimation = nullptr;
+    model.playing = 0;
+    return true;
+}
+
+// Played once: made current, not looping, playing.
 void playOnce(ruvo::MOModel* model, const std::string& name) {
-    if (!model)
+    if (!model || stoppedWithout(*model, name))
         return;
-    if (!model->hasAnimation(name)) {
-        model->currentAnimation = nullptr;
-        model->playing = 0;
-        return;
-    }
     model->SetAnimation(name);
     model->looping = 0;
     model->playing = 1;
 }
 
 void play(ruvo::MOModel* model, const std::string& name) {
-    if (!model)
-        return;
-    if (!model->hasAnimation(name)) {
-        model->currentAnimation = nullptr;
-        model->playing = 0;
-        return;
-    }
-    model->playAnimation(name);
+    if (model && !stoppedWithout(*model, name))
+        model->playAnimation(name);
 }
 
 bool finished(const ruvo::MOModel* model) {
