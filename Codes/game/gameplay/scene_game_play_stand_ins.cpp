@@ -1,6 +1,7 @@
 // Stand-ins for level services that the level script and the collection effects call before
 // those services are built: buying a building, a building's production boost, a new animal on
-// the field, the price boards and the timed animal drops. Each writes one line to the level's
+// the field, the price boards, the timed animal drops, the special products' effects and the
+// notices of the field's clicks. Each writes one line to the level's
 // standInCalls, in the order called, and otherwise does only what is noted.
 #include "gameplay/scene_game_play.h"
 
@@ -34,6 +35,20 @@ void SceneGamePlay::updateBuildingBoards() {
 
 void SceneGamePlay::addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count) {
     standInCalls.push_back(ruvo::strprintf("addTimedDrop %d %d %d", delay, kind, count));
+}
+
+void SceneGamePlay::updateBonusEffects(std::int32_t kind) {
+    standInCalls.push_back(ruvo::strprintf("updateBonusEffects %d", kind));
+}
+
+void SceneGamePlay::showNotice(std::int32_t kind) {
+    standInCalls.push_back(ruvo::strprintf("showNotice %d", kind));
+}
+
+void SceneGamePlay::showMissingInputNotice(Building& building, std::int32_t first,
+                                           std::int32_t second) {
+    standInCalls.push_back(
+        ruvo::strprintf("showMissingInputNotice %d %d %d", building.uid, first, second));
 }
 
 } // namespace grv

@@ -1,23 +1,52 @@
-// The in-game menu stand-in: its log, and the effects the level relies on.
+// The in-game menu stand-in: its log, the effects the level relies on, and the hover hint.
 #include "ui/game_menu.h"
 
 #include "core/string_utils.h"
+#include "core/timer.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
+#include "gui/font.h"
+#include "gui/skin.h"
+#include "gui/window.h"
 #include "ui/cutscene_menu.h"
+#include "ui/hint.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace grv {
 
+namespace {
+
+std::uint32_t applicationMs() {
+    return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
+}
+
+} // namespace
+
+void Collections::showSlots(bool open) {
+    menu.record("collections.showSlots", open);
+    menu.collectionsShown = open;
+}
+
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
-    : controller(controller_), gameUI(gameUI_),
+    : controller(controller_), gameUI(gameUI_), collections(*this),
       dialog(std::make_unique<CutsceneMenu>(controller_)) {}
 
 GameMenu::~GameMenu() = default;
 
 void GameMenu::load() {
     record("load");
+    // The game's GUI manager has registered the skin and font loaders long before; a level
+    // made without one (the tests) needs them for the bubble's skin.
+    ruvo::GUI::registerSkinContent();
+    ruvo::GUI::registerFontContent();
+    hudWindow = std::make_unique<ruvo::GUI::Window>("gameplay", nullptr);
+    hudWindow->SetVisible(true);
+    ruvo::GUI::Container* container = hudWindow->GetContainer();
+    hoverHint = new Hint(container);
+    container->AddChild(hoverHint);
     dialog->load();
 }
 
@@ -273,6 +302,84 @@ bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) 
 
 void GameMenu::onResize(std::int32_t width, std::int32_t height) {
     record("onResize", width, height);
+}
+
+// --- The hover hint -----------------------------------------------------------------------
+
+void GameMenu::setPointerPosition(float x, float y) {
+    record("setPointerPosition", x, y);
+    pointer = {x, y};
+    const std::uint32_t now = applicationMs();
+    if (hoverCounting && !hoverShown && !hoverSuppressed)
+        hoverRest += ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].delta;
+    constexpr float kSame = std::numeric_limits<float>::epsilon();
+    if (std::fabs(pointer.x - lastPointer.x) > kSame ||
+        std::fabs(pointer.y - lastPointer.y) > kSame) {
+        lastPointer = pointer;
+        hoverRest = 0;
+        hoverStamp = now;
+        hoverSuppressed = false;
+    }
+    if (hoverResume) {
+        if (now - hoverStamp > kHoverResumeMs) {
+            showHoverHint(true);
+            hoverResume = false;
+            hoverSuppressed = false;
+        }
+    } else if (hoverShown && now - hoverStamp > kHoverShownMs) {
+        hoverRest = 0;
+        hoverShown = false;
+        hoverResume = false;
+        showHoverHint(false);
+        hoverSuppressed = true;
+    }
+}
+
+void GameMenu::enableHoverHint() {
+    record("enableHoverHint");
+    if (hoverCounting)
+        return;
+    hoverRest = 0;
+    hoverCounting = true;
+}
+
+bool GameMenu::isHoverHintDue() {
+    record("isHoverHintDue");
+    return !hoverSuppressed && hoverRest >= kHoverRestMs && !hoverShown;
+}
+
+void GameMenu::scheduleHoverHint(float x, float y) {
+    record("scheduleHoverHint", x, y);
+    hoverSuppressed = false;
+    hoverShown = true;
+    hoverStamp = applicationMs();
+    lastPointer = {x, y};
+}
+
+void GameMenu::suspendHoverHint() {
+    record("suspendHoverHint");
+    if (hoverHint && hoverHint->IsVisible()) {
+        hoverResume = true;
+        hoverStamp = applicationMs();
+        showHoverHint(false);
+        return;
+    }
+    hoverRest = 0;
+}
+
+void GameMenu::resetHoverHint() {
+    record("resetHoverHint");
+    hoverRest = 0;
+    hoverShown = false;
+    hoverSuppressed = false;
+    showHoverHint(false);
+    hoverResume = false;
+    hoverCounting = false;
+}
+
+void GameMenu::showHoverHint(bool show) {
+    if (hoverHint)
+        hoverHint->SetVisible(show);
 }
 
 // --- The log ------------------------------------------------------------------------------
