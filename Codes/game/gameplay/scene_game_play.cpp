@@ -73,13 +73,17 @@ SceneGamePlay::SceneGamePlay(ISceneMessage* sceneMessage_, std::int32_t location
     clearEntities();
     ruvo::ContentManager::getInstance().pushScope(kContentScope);
     location = location_;
+    makeOwnParts();
+    ProfileManager::getInstance().setListener(this);
+}
+
+void SceneGamePlay::makeOwnParts() {
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
         stopwatch = std::make_unique<ruvo::Stopwatch>(kStopwatchInterval);
     gameMenu = std::make_unique<GameMenu>(this, this);
     gameMenu->load();
     achieve = std::make_unique<Achieve>(static_cast<GameTriggers&>(*this));
     driftEnabled = true;
-    ProfileManager::getInstance().setListener(this);
     lastBearTime = ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME].time;
 }
 

@@ -12,13 +12,17 @@
 //   scene_game_play.cpp           construction (the scripts' bare level too) and tear-down,
 //                                 the entity lists, focus, the camera lock and the small id
 //                                 mappings
-//   scene_game_play_field.cpp     putting buildings and items on the field, and the field's
-//                                 bounds, random points and creature list
+//   scene_game_play_field.cpp     putting buildings, creatures and items on the field, and
+//                                 the field's bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
 //   scene_game_play_script.cpp    the level script and the script class's methods
 //   scene_game_play_bonuses.cpp   the combometer and the collection effects
+//   scene_game_play_step.cpp      the frame's update, the game step and its status machine,
+//                                 opening and finishing the level, the special products'
+//                                 effects, timed drops, the rescue and the hammer cursor
+//   scene_game_play_restart.cpp   the restart in place
 //   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
 //                                 finished creatures and items, trees, the entities farther
@@ -107,6 +111,11 @@ public:
     Building& registerBuilding(std::unique_ptr<Building> building);
     // Grass is not pickable and counts as a tuft; anything else takes the next pick id.
     Item& addItemToField(std::unique_ptr<Item> item);
+    // A creature comes onto the field: it joins the level (init), stands at a random field
+    // point; a bear takes a pick id and is counted on the field, any other kind in the
+    // profile; COUNT (kind; the profile's count). Still to come with the creature services:
+    // the free-place tries and the fall.
+    Creature& addCreature(std::unique_ptr<Creature> creature);
     // The field rectangle narrowed by the margins: left and right by fieldMarginX cells, the
     // top by fieldMarginTop cells; the bottom lifted while the tutorial runs. left is the
     // smallest x, bottom the smallest y.
@@ -365,19 +374,15 @@ public:
 
     // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
     // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
-    // "addCreature 4", "updateBuildingBoards", "addTimedDrop 60000 1 3"); the tutorial
-    // dialog's closing and the arrows' hiding record there too, from the tutorial actions
-    // ("showTutorialDialog 0", "hideAllArrows").
+    // "addCreature 4", "updateBuildingBoards"); the tutorial dialog's closing and the
+    // arrows' hiding record there too, from the tutorial actions ("showTutorialDialog 0",
+    // "hideAllArrows").
     void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
     // The production boost of collection effect 5, 8 or 9 for one building.
     void boostBuilding(Building& building, std::int32_t effect);
     // A new creature of the kind joins the level as a bought animal does.
     void addNewCreature(std::int32_t kind);
     void updateBuildingBoards();
-    void addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count);
-    // The special products' effects; 326 to 328 also start that product's ("updateBonusEffects
-    // 327").
-    void updateBonusEffects(std::int32_t kind);
     std::vector<std::string> standInCalls;
 
     // --- World rendering (scene_game_play_render.cpp) ------------------------------------
@@ -431,6 +436,66 @@ public:
     // One step of the spotlight's states, at the end of the frame's update.
     void stepSpotlight();
 
+    // --- The game step (scene_game_play_step.cpp) -----------------------------------------
+    // A field added to the level must get its constructed value back in resetToConstructed
+    // (scene_game_play_restart.cpp), or a restarted level starts with what the last one left.
+    static constexpr std::uint32_t kHammerStrikeMs = 100;
+    static constexpr std::uint32_t kRescueDelayMs = 7000;
+    static constexpr float kBoostSeconds = 30.0f;
+
+    // A drop of animals after a delay of level time; kept for the level's life once done.
+    struct TimedDrop {
+        std::uint32_t delay = 0; // ms of level clock from dropClockStart
+        std::int32_t kind = 0;
+        std::uint32_t count = 0;
+        bool done = false;
+    };
+
+    // One frame before anything is drawn: the tutorial's step machine or the game step by
+    // status, then the spotlight.
+    void update() override;
+    // Status 1: the ambient loops (when the sound manager runs and "trees" is not playing yet),
+    // then the goals screen, and the drop clock starts.
+    void openLevel();
+    // Only in GAME_STATUS_PLAY: the medal by the elapsed level time, the profile's result, the
+    // level's end events; the combo stream stops.
+    void finishLevel();
+    // Statuses 6 and 31: the level starts afresh in the same object, back to its constructed
+    // state with its content scope and HUD made anew, then loaded again from status 1.
+    void restartInPlace();
+    // The special products' effects; kind 326, 327 or 328 also starts that product's effect.
+    void updateBonusEffects(std::int32_t kind);
+    // A count below 0 is taken as 0, with a warning. The kind's assets are loaded at once.
+    void addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count);
+    void updateRescue();
+    // 0 the level's cursor, 1 and 3 the raised hammer, 2 the striking one; a hammer shows only
+    // while hitting moles is allowed (lock 11).
+    void setHammerCursor(std::int32_t state);
+    // Where bear i (1 to count - 1) of a drop stands beside the first, which stands at first:
+    // turned from the direction towards the field origin by i x pi / (count + 2), at 1.5 x the
+    // bear's extent x the level number's factor (1 up to 25, 2, 3, 4 up to 90, else 0).
+    static ruvo::Vector3f besideFirstBear(const ruvo::Vector3f& first, std::int32_t i,
+                                          std::int32_t count, float extent,
+                                          std::int32_t levelNumber);
+
+    std::vector<TimedDrop> timedDrops;
+    std::uint32_t dropClockStart = 0; // level clock when the level opened
+    std::int32_t hammerState = 0;
+    std::uint32_t hammerStamp = 0; // game time
+    bool moleUnderPointer = false;
+    // The pick id under the pointer in the last drawn frame; -1 for nothing.
+    std::int32_t hoveredId = kPickNothing;
+    // The special products: 326 asks the animals for a drop, 327 streams combo points until
+    // the next reward, 328 boosts production for 30 s.
+    bool dropRequest = false;
+    bool comboStream = false;
+    float boostTime = 0.0f; // seconds
+    bool rescueArmed = false;
+    std::uint32_t rescueStamp = 0; // level clock
+    // While set (by the tutorial) the combometer does not decay.
+    bool comboDecayHold = false;
+    // A transport left while a shop was open.
+    bool dealDone = false;
     // 0 none, 1 start, 2 closing in, 3 moving, 4 and 5 pulsing, 6 to 8 fading out.
     std::int32_t spotState = 0;
     ruvo::Vector2f spotCentre;
@@ -569,8 +634,8 @@ public:
     void showNotice(std::int32_t kind);
     void showMissingInputNotice(Building& building, std::int32_t first, std::int32_t second);
 
-    // The pick id under the pointer in the last drawn frame; -1 for nothing.
-    std::int32_t hoveredId = kPickNothing;
+    // hoveredId (with the game step's fields) is the pick id under the pointer in the last
+    // drawn frame.
     std::int32_t lastHoveredId = kPickNothing; // seen by the last hover update
     // The pointer the field admitted last; -1 while the HUD holds it.
     std::int32_t fieldPointerX = 0;
@@ -627,8 +692,36 @@ private:
     void stepStreamers(bool done);
     void addStreamer();
     void launchFireworks(bool done);
+    // The game step's parts, in their order.
+    void runStatusAction(GameStatus status);
+    void stepCritters();
+    void stepHammer();
+    void stepTimedDrops();
+    void dropCreatures(const TimedDrop& drop);
+    void stepComboDecay();
+    void applyStorageBonus();
+    // A shop closed: its transport event, back to play, and the deal's event when a transport
+    // left meanwhile.
+    void closeShop(std::int32_t closed, std::int32_t dealt);
+    // cameraLocked, with cameraLockState 1: the camera neither zooms nor drifts behind a popup.
+    void lockCameraForPopup();
+    // The cursor the level found at load.
+    void setDefaultCursor();
+    // Every field back to its constructed value, the content scope, HUD and checker anew.
+    void resetToConstructed();
+    // Stand-ins for the steps other parts of the level own: the tutorial's step machine (which
+    // ends with the game step) and its help texts, the bear check and the timed flying targets
+    // of the critter spawning.
+    void stepTutorialMachine();
+    void stepTutorialText();
+    void stepBearSpawning();
+    void stepTimedTargets();
+
     // The level's own model instances, before the content they were made from goes.
     void deleteLocationInstances();
+    // What construction and a restart make: the stopwatches, the HUD (loaded), the
+    // achievement checker, the drift switch and the bear clock.
+    void makeOwnParts();
 };
 
 } // namespace grv

@@ -48,7 +48,6 @@ void SceneGamePlay::quitLevel() {
 
 // --- grv::ITutorial -----------------------------------------------------------------------
 
-void SceneGamePlay::stepGame() {}
 void SceneGamePlay::showTutorialText(const std::string&, bool) {}
 void SceneGamePlay::showTutorialDialog(bool open) {
     standInCalls.push_back(open ? "showTutorialDialog 1" : "showTutorialDialog 0");

@@ -1,9 +1,10 @@
-// The farm level's field: putting buildings and items on it, and the field's bounds, random
-// points and creature list that the animals and the level script use.
+// The farm level's field: putting buildings, creatures and items on it, and the field's
+// bounds, random points and creature list that the animals and the level script use.
 #include "gameplay/scene_game_play.h"
 
 #include "core/random.h"
 #include "core/variable.h"
+#include "profile/profile_manager.h"
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
@@ -27,6 +28,24 @@ Building& SceneGamePlay::registerBuilding(std::unique_ptr<Building> building) {
     buildings.push_back(std::move(building));
     fire(TRIGGER_EVENT_COUNT, placed.uid, ruvo::Variable(std::int32_t(1)));
     return placed;
+}
+
+Creature& SceneGamePlay::addCreature(std::unique_ptr<Creature> creature) {
+    Creature& added = *creature;
+    added.init(this);
+    const ruvo::Vector3f point = getRandomFieldPoint();
+    added.setPosition(point.x, point.y, point.z);
+    ProfileManager& profile = ProfileManager::getInstance();
+    if (added.kind == CREATURE_BEAR) {
+        added.setPickable(true, nextPickId++);
+        ++bearsOnField;
+        ++bearsTotal;
+    } else {
+        profile.addItem(added.kind);
+    }
+    creatures.push_back(std::move(creature));
+    fire(TRIGGER_EVENT_COUNT, added.kind, ruvo::Variable(profile.getItemCount(added.kind)));
+    return added;
 }
 
 Item& SceneGamePlay::addItemToField(std::unique_ptr<Item> item) {

@@ -1,8 +1,7 @@
 // Stand-ins for level services that the level script and the collection effects call before
 // those services are built: buying a building, a building's production boost, a new animal on
-// the field, the price boards, the timed animal drops, the special products' effects and the
-// notices of the field's clicks. Each writes one line to the level's
-// standInCalls, in the order called, and otherwise does only what is noted.
+// the field, the price boards and the notices of the field's clicks. Each writes one line to
+// the level's standInCalls, in the order called, and otherwise does only what is noted.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -31,14 +30,6 @@ void SceneGamePlay::addNewCreature(std::int32_t kind) {
 
 void SceneGamePlay::updateBuildingBoards() {
     standInCalls.push_back("updateBuildingBoards");
-}
-
-void SceneGamePlay::addTimedDrop(std::int32_t delay, std::int32_t kind, std::int32_t count) {
-    standInCalls.push_back(ruvo::strprintf("addTimedDrop %d %d %d", delay, kind, count));
-}
-
-void SceneGamePlay::updateBonusEffects(std::int32_t kind) {
-    standInCalls.push_back(ruvo::strprintf("updateBonusEffects %d", kind));
 }
 
 void SceneGamePlay::showNotice(std::int32_t kind) {

@@ -5,6 +5,7 @@
 #include "core/timer.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
+#include "gameplay/game_ui_callback.h"
 #include "gui/font.h"
 #include "gui/skin.h"
 #include "gui/window.h"
@@ -120,11 +121,15 @@ void GameMenu::clearBoards() {
 }
 
 void GameMenu::updateBoards(float zoom) {
-    record("updateBoards", zoom);
+    boardsZoom = zoom;
 }
 
 void GameMenu::hideDelayedHint() {
     record("hideDelayedHint");
+}
+
+void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& text) {
+    record("flyMessage", position, text);
 }
 
 void GameMenu::refreshShop(std::int32_t uid) {
@@ -270,6 +275,30 @@ bool GameMenu::takeSkipConfirmed() {
     return dialog->takeSkipConfirmed();
 }
 
+// --- The popups' buttons -----------------------------------------------------------------
+
+void GameMenu::clickButton(const std::string& name) {
+    record("click", name);
+    if (name == "goals-button-ok") {
+        showGoals(0);
+        controller->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_OPEN);
+    } else if (name == "goals-button-continue") {
+        showGoals(0);
+        controller->setStatus(GAME_STATUS_TO_PLAY);
+    } else if (name == "popup-goals-close") {
+        controller->setStatus(GAME_STATUS_CONFIRM_GOALS_EXIT);
+    } else if (name == "results-button-ok") {
+        showResults(false);
+        controller->setStatus(GAME_STATUS_ACHIEVES_SCREEN);
+    } else if (name == "results-button-restart") {
+        controller->overwriteStatus(GAME_STATUS_RESTART);
+    } else if (name == "achievements-popup-close") {
+        gameUI->quitLevel();
+    } else if (name == "button-pause") {
+        controller->setStatus(GAME_STATUS_TO_PAUSE);
+    }
+}
+
 // --- Input --------------------------------------------------------------------------------
 
 // The tutorial dialog's statuses give the pointer to the dialog: all of it while the world
@@ -307,7 +336,6 @@ void GameMenu::onResize(std::int32_t width, std::int32_t height) {
 // --- The hover hint -----------------------------------------------------------------------
 
 void GameMenu::setPointerPosition(float x, float y) {
-    record("setPointerPosition", x, y);
     pointer = {x, y};
     const std::uint32_t now = applicationMs();
     if (hoverCounting && !hoverShown && !hoverSuppressed)
@@ -425,6 +453,10 @@ std::string GameMenu::argumentText(const char* value) {
 
 std::string GameMenu::argumentText(const std::string& value) {
     return value;
+}
+
+std::string GameMenu::argumentText(const ruvo::Vector3f& value) {
+    return argumentText(value.x) + " " + argumentText(value.y) + " " + argumentText(value.z);
 }
 
 std::string GameMenu::argumentText(const ruvo::Matrix4f& value) {

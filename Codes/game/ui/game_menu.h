@@ -103,9 +103,11 @@ public:
     ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
                                 std::int32_t type, std::int32_t price, bool fixed);
     void clearBoards();
-    // The boards follow the camera zoom (0 to 1).
+    // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
     void updateBoards(float zoom);
     void hideDelayedHint();
+    // A flying message (the notifications' "+20" and the like) starting at a world point.
+    void flyMessage(const ruvo::Vector3f& position, const std::string& text);
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
     void toggleCheatPanel();
@@ -170,7 +172,7 @@ public:
     // The pointer the hint follows; then the HUD's frame step of the clock: a pointer that
     // moved restarts the rest and lifts the suppression; a bubble hidden by a click comes
     // back after 3000 ms; a bubble shown for 5000 ms hides and stays away until the pointer
-    // moves.
+    // moves. Every frame, so not logged (getHoverPointer).
     void setPointerPosition(float x, float y);
     // Unless counting: the rest starts from 0 and counting begins.
     void enableHoverHint();
@@ -194,6 +196,7 @@ public:
     bool isHoverCounting() const { return hoverCounting; }
     std::int32_t getHoverRest() const { return hoverRest; }
     ruvo::Vector2f getHoverPointer() const { return pointer; }
+    float getBoardsZoom() const { return boardsZoom; }
 
     // --- The log and the switches a test works -------------------------------------------
     const std::vector<std::string>& getCalls() const { return calls; }
@@ -202,6 +205,14 @@ public:
     // The logged calls of one operation.
     int countCalls(const std::string& name) const;
     void closeCollectionsChoice() { collectionsShown = false; }
+    // A click on a popup button, by the control's name, with the button's effect:
+    // "goals-button-ok" (showGoals(0), GAME_STATUS_COLLECTIONS_SCREEN_OPEN),
+    // "goals-button-continue" (showGoals(0), GAME_STATUS_TO_PLAY), "popup-goals-close"
+    // (GAME_STATUS_CONFIRM_GOALS_EXIT), "results-button-ok" (showResults(false),
+    // GAME_STATUS_ACHIEVES_SCREEN), "results-button-restart" (GAME_STATUS_RESTART written on
+    // top as it is), "achievements-popup-close" (the level's quitLevel) and "button-pause"
+    // (GAME_STATUS_TO_PAUSE). Logged as "click(name)"; any other name does nothing more.
+    void clickButton(const std::string& name);
     // What every pointer operation answers.
     bool pointerOverHud = false;
 
@@ -222,6 +233,7 @@ private:
     static std::string argumentText(const char* value);
     static std::string argumentText(const std::string& value);
     static std::string argumentText(const ruvo::Matrix4f& value);
+    static std::string argumentText(const ruvo::Vector3f& value);
     // The bubble's visibility, when there is one.
     void showHoverHint(bool show);
 
@@ -254,6 +266,7 @@ private:
     std::uint32_t hoverStamp = 0; // application time
     ruvo::Vector2f lastPointer;
     ruvo::Vector2f pointer;
+    float boardsZoom = 0.0f;
 };
 
 } // namespace grv

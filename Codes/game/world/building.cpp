@@ -218,4 +218,18 @@ void Building::setRotation(float x, float y, float z, float w) {
         rotationFromQuaternion(model->transform, ruvo::Quaternionf{x, y, z, w});
 }
 
+void Building::speedUp() {
+    if (fast)
+        return;
+    productionTime /= 2;
+    fast = 1;
+}
+
+void Building::slowDown() {
+    if (!fast)
+        return;
+    productionTime *= 2;
+    fast = 0;
+}
+
 } // namespace grv

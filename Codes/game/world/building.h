@@ -102,6 +102,10 @@ public:
     void applyCraftBoost() {}
     void applyFoodBoost() {}
     void applyTimeBonus() {}
+    // The level's timed production boost: speedUp halves productionTime (truncated) and sets
+    // fast, unless fast is set already; slowDown doubles it back and clears fast, when set.
+    void speedUp();
+    void slowDown();
 
     std::u16string nameKey;
     std::uint8_t fast = 0;

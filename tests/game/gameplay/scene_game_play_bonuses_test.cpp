@@ -124,6 +124,7 @@ TEST_F(ComboTest, TheSoundIsNotStartedAgainWhileItPlays) {
     rise(20.0f); // pays, while the sound still plays
     EXPECT_EQ(sound().take(), (std::vector<std::string>{"play sfx_combometer_up"}));
     frames(60);
+    sound().take(); // what the level's opening did meanwhile
     rise(20.0f);
     EXPECT_EQ(sound().take(), (std::vector<std::string>{"play sfx_combometer_up"}));
     rise(1.0f); // pays nothing, plays nothing

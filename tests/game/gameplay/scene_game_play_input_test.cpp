@@ -86,12 +86,12 @@ protected:
         return shapes.empty() ? made.getPosition()
                               : ruvo::Vector3f{shapes[0].x, shapes[0].y, shapes[0].z};
     }
-    // The events since the last take, without the combometer's and the spawns' (asserted
-    // apart).
+    // The events since the last take, without the timer's, the combometer's and the spawns'
+    // (asserted apart).
     std::vector<std::string> fieldEvents() {
         std::vector<std::string> out;
         for (const std::string& line : events.take())
-            if (line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0)
+            if (line.rfind("0 ", 0) != 0 && line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0)
                 out.push_back(line);
         return out;
     }
@@ -177,7 +177,8 @@ TEST_F(InputTest, SweepCollectsProductsButNotSpecialOnesAndPlantsNoGrassAfter) {
     EXPECT_EQ(profile().getItemCount(301), 1);
     EXPECT_TRUE(level.dragCollected);
     EXPECT_EQ(level.collectedCount, 1);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"3 0 f:2", "18 0 i:0", "1 301 i:1"}));
+    EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"18 0 i:0", "1 301 i:1"}));
+    EXPECT_GT(level.comboValue, 0.0f);
     EXPECT_EQ(sound().take(), (std::vector<std::string>{"play store/sounds/sfx_click.wav"}));
 
     // Over the special product the sweep passes it by.
@@ -196,14 +197,13 @@ TEST_F(InputTest, SweepCollectsProductsButNotSpecialOnesAndPlantsNoGrassAfter) {
     EXPECT_EQ(level.collectedCount, 0);
 
     // A click takes it where it lies and starts its effect.
-    level.standInCalls.clear();
     events.take();
     clickWorld(special.getPosition());
     EXPECT_EQ(special.getState(), grv::ITEM_TAKEN);
     EXPECT_TRUE(samePoint(special.target, special.getPosition()));
     EXPECT_EQ(profile().getItemCount(327), 1);
-    EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"updateBonusEffects 327"}));
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"1 327 i:1"}));
+    EXPECT_TRUE(level.comboStream) << "the sweater's effect started";
+    EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"1 327 i:1"}));
 }
 
 TEST_F(InputTest, FullStorageShowsItsNoticeAndCountsTheUnchangedCount) {
@@ -221,7 +221,7 @@ TEST_F(InputTest, FullStorageShowsItsNoticeAndCountsTheUnchangedCount) {
 
     clickWorld(milk.getPosition());
     EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"showNotice 2"}));
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"1 302 i:" + std::to_string(stored)}));
+    EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"1 302 i:" + std::to_string(stored)}));
     EXPECT_EQ(milk.getState(), grv::ITEM_LYING);
     EXPECT_TRUE(sound().take().empty());
     EXPECT_EQ(level.comboValue, combo);
@@ -308,7 +308,7 @@ TEST_F(InputTest, StorageOpensTheSellShopOnlyWithTheCarAtHome) {
         clickWorld(at);
         EXPECT_EQ(level.getStatus(),
                   car ? grv::GAME_STATUS_SHOP_SELL : grv::GAME_STATUS_SHOP_STORAGE);
-        EXPECT_EQ(events.take(), (std::vector<std::string>{"8 0 i:0"}));
+        EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"8 0 i:0"}));
         EXPECT_EQ(sound().take(),
                   (std::vector<std::string>{"play store/sounds/sfx_menu_click.wav"}));
     }
@@ -317,7 +317,7 @@ TEST_F(InputTest, StorageOpensTheSellShopOnlyWithTheCarAtHome) {
     level.setActionLock(SceneGamePlay::LOCK_STORAGE, 1);
     clickWorld(at);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(fieldEvents().empty());
     EXPECT_EQ(level.grassCount, 0);
 }
 
@@ -424,6 +424,8 @@ TEST_F(InputTest, WorkshopStartAnswers) {
 TEST_F(InputTest, EscapeByStatus) {
     SceneGamePlay& level = makePlayLevel();
     using S = grv::GameStatus;
+    // after: the status once the extra update has stepped the one Escape set (a pause asked
+    // for, 8, is a pause, 9; 3 goes into play, 7).
     const struct {
         S status;
         bool tutorial;
@@ -431,28 +433,26 @@ TEST_F(InputTest, EscapeByStatus) {
         const char* menuCall; // null: none of note
         const char* standIn;
     } rows[] = {
-        {grv::GAME_STATUS_TO_BEGIN, false, grv::GAME_STATUS_TO_BEGIN, nullptr, nullptr},
+        {grv::GAME_STATUS_TO_BEGIN, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
         {grv::GAME_STATUS_RESULTS_SCREEN, false, grv::GAME_STATUS_RESULTS_SCREEN, nullptr, nullptr},
-        {grv::GAME_STATUS_RESTART, false, grv::GAME_STATUS_RESTART, nullptr, nullptr},
         {grv::GAME_STATUS_PAUSE, false, grv::GAME_STATUS_UNPAUSE, nullptr, nullptr},
         {grv::GAME_STATUS_ACHIEVES_SCREEN, false, grv::GAME_STATUS_EXIT, nullptr, nullptr},
-        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_BEGIN,
+        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_PLAY,
          "collections.showSlots(false)", nullptr},
         {grv::GAME_STATUS_GOALS_SCREEN, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT, nullptr,
          nullptr},
-        {grv::GAME_STATUS_GOALS_PAUSE, false, grv::GAME_STATUS_TO_PLAY, "showGoals(0)", nullptr},
-        {grv::GAME_STATUS_SHOP_SELL, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_SELL, true, grv::GAME_STATUS_TO_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_BUY, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
+        {grv::GAME_STATUS_GOALS_PAUSE, false, grv::GAME_STATUS_PLAY, "showGoals(0)", nullptr},
+        {grv::GAME_STATUS_SHOP_SELL, false, grv::GAME_STATUS_PLAY, nullptr, nullptr},
+        {grv::GAME_STATUS_SHOP_SELL, true, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
+        {grv::GAME_STATUS_SHOP_BUY, false, grv::GAME_STATUS_PLAY, nullptr, nullptr},
         {grv::GAME_STATUS_CONFIRM_GOALS_EXIT, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT,
          "showGoalsExitConfirmation(false)", nullptr},
         {grv::GAME_STATUS_TUTORIAL_DIALOG, false, grv::GAME_STATUS_TUTORIAL_DIALOG, nullptr,
          "showTutorialDialog 0"},
-        {grv::GAME_STATUS_TUTORIAL_DIALOG, true, grv::GAME_STATUS_TO_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_PLAY, false, grv::GAME_STATUS_TO_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_STORAGE, false, grv::GAME_STATUS_TO_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ, false, grv::GAME_STATUS_TO_PAUSE, nullptr,
-         nullptr},
+        {grv::GAME_STATUS_TUTORIAL_DIALOG, true, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
+        {grv::GAME_STATUS_PLAY, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
+        {grv::GAME_STATUS_SHOP_STORAGE, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
+        {grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.status) + (row.tutorial ? " tutorial" : ""));
@@ -464,8 +464,9 @@ TEST_F(InputTest, EscapeByStatus) {
         key(kEscape);
         EXPECT_EQ(level.getStatus(), row.after);
         const std::vector<std::string> menu = level.gameMenu->takeCalls();
-        if (row.menuCall)
+        if (row.menuCall) {
             EXPECT_NE(std::find(menu.begin(), menu.end(), row.menuCall), menu.end());
+        }
         if (row.standIn)
             EXPECT_EQ(level.standInCalls, (std::vector<std::string>{row.standIn, "hideAllArrows"}));
         else
@@ -509,7 +510,7 @@ TEST_F(InputTest, ClickInTheNonFreezingDialogActsAsInPlayAndInTheDialogOnlyZooms
     events.take();
     clickWorld(at);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_TUTORIAL_DIALOG);
-    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(fieldEvents().empty());
     level.zoomDirection = 1;
     wheel(ruvo::BUTTON_WHEEL_FORWARD);
     EXPECT_EQ(level.zoomDirection, 0);
@@ -527,7 +528,7 @@ TEST_F(InputTest, FigureClickRestsItAndPlaysItsEffectInEveryAdmittedStatus) {
     addTag(*level.animNpcModels[1], "tag_npc_2", -200.0f, -100.0f, 0.0f);
     level.npcModels[1] = sharedModel("store/models/item_cow.mob", {{"walk", 2}});
     level.npcClickEffects[1] = model("store/models/item_sheep.mob", {{"process", 2}});
-    for (grv::GameStatus status : {grv::GAME_STATUS_PLAY, grv::GAME_STATUS_TO_PAUSE}) {
+    for (grv::GameStatus status : {grv::GAME_STATUS_PLAY, grv::GAME_STATUS_CONFIRM_EXIT}) {
         SCOPED_TRACE(status);
         level.resetStatus();
         level.overwriteStatus(status);
@@ -606,8 +607,9 @@ TEST_F(HoverHintTest, CarPlaceSpecialProductWellsAndWorkshopHints) {
         EXPECT_EQ(hint.getLayout(), wellLevel == 4 ? grv::HINT_WELL_TOP : grv::HINT_WELL);
         EXPECT_EQ(text(hint.getCaption()),
                   ruvo::toString(SceneGamePlay::buildingCaption(well.nameKey, wellLevel)));
-        if (wellLevel == 4)
+        if (wellLevel == 4) {
             EXPECT_EQ(text(hint.getLabel2()), localised("well_4_description"));
+        }
     }
 
     level.clearEntities();
@@ -656,7 +658,7 @@ TEST_F(HoverHintTest, NoHintOrGlowWhileTheTutorialRunsOrALockRefuses) {
     level.gameMenu->takeCalls();
     frames(60);
     EXPECT_FALSE(level.gameMenu->hoverHint->IsVisible());
-    EXPECT_EQ(level.gameMenu->countCalls("setPointerPosition"), 0);
+    EXPECT_EQ(level.gameMenu->countCalls("enableHoverHint"), 0);
     level.active = false;
     frame();
     EXPECT_TRUE(well.hovered);

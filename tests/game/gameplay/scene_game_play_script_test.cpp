@@ -135,9 +135,15 @@ TEST_F(LevelScriptMethodsTest, NumbersAreTruncatedByTheKitsRule) {
     EXPECT_EQ(level->moleChance, static_cast<float>(1.0 / 3.0));
     run("Scene:addCreature(2.9) Scene:addDropTrigger(60000, 1, 3) "
         "Scene:addDropTrigger(1e12, 0/0, -1.5)");
-    EXPECT_EQ(level->standInCalls,
-              (std::vector<std::string>{"addCreature 2", "addTimedDrop 60000 1 3",
-                                        "addTimedDrop -2147483648 -2147483648 -1"}));
+    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"addCreature 2"}));
+    // The drops as the game step keeps them; a count below 0 is none.
+    ASSERT_EQ(level->timedDrops.size(), 2u);
+    EXPECT_EQ(level->timedDrops[0].delay, 60000u);
+    EXPECT_EQ(level->timedDrops[0].kind, 1);
+    EXPECT_EQ(level->timedDrops[0].count, 3u);
+    EXPECT_EQ(level->timedDrops[1].delay, 2147483648u);
+    EXPECT_EQ(level->timedDrops[1].kind, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(level->timedDrops[1].count, 0u);
 }
 
 TEST_F(LevelScriptMethodsTest, GlobalEventsAreStoredPairByPairAsFloats) {
@@ -363,7 +369,13 @@ TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
         level->gameMenu->takeCalls();
         testsupport::LogCapture log;
         EXPECT_TRUE(level->loadLevel(profile().getCurrentLevelName()));
-        EXPECT_EQ(log.text(), "");
+        // A timed drop makes and deletes a creature of its kind to load its assets, and a
+        // creature's deletion is logged; nothing else may be.
+        std::string text = log.text();
+        const std::string farewell = "\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n";
+        for (std::size_t at; (at = text.find(farewell)) != std::string::npos;)
+            text.erase(at, farewell.size());
+        EXPECT_EQ(text, "");
         ASSERT_NE(level->levelScript, nullptr);
         EXPECT_FALSE(level->buildings.empty());
         EXPECT_FALSE(profile().getGoals().empty());

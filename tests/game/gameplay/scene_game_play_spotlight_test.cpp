@@ -15,20 +15,11 @@ using grv::SceneGamePlay;
 
 class SpotlightTest : public worldpass::WorldPassFixture {
 protected:
-    // One frame with the spotlight's step at its end, as the level's update runs it.
-    void spotFrame(SceneGamePlay& level) {
-        frame();
-        level.stepSpotlight();
-    }
-    // Steps (each at the time of a frame, then the frame) until the state is reached: how many
-    // frames that took, -1 with a failure after most.
+    // One frame: the level's update ends with the spotlight's step.
+    void spotFrame(SceneGamePlay&) { frame(); }
+    // Frames until the state is reached: how many that took, -1 with a failure after most.
     int stepsUntil(SceneGamePlay& level, std::int32_t state, int most) {
-        return runUntil(
-            [&] {
-                level.stepSpotlight();
-                return level.spotState == state;
-            },
-            most);
+        return runUntil([&] { return level.spotState == state; }, most);
     }
     static std::uint32_t applicationMs() {
         return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;

@@ -3,6 +3,7 @@
 // buildings and items with their pick ids and events, the field bounds and random points, the
 // draw order, focus, the camera lock, the id mappings, the menu's callbacks (control events,
 // action locks, leaving) and the profile's listener.
+#include "game/support/entity_farewell.h"
 #include "game/support/scene_harness.h"
 
 #include "core/random.h"
@@ -39,16 +40,7 @@ ruvo::TimerChannel& levelClock() {
     return ruvo::Timer::getInstance().channels[ruvo::Timer::LEVEL_TIME];
 }
 
-// Writes down the entity it watches when that entity is deleted.
-class Farewell : public grv::IEntityRelatedObjects {
-public:
-    Farewell(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
-    void onEntityRemoved() override { log.push_back(name); }
-
-private:
-    std::vector<std::string>& log;
-    std::string name;
-};
+using scenetest::Farewell;
 
 // The status a trigger's handler sees when its event arrives.
 class StatusWitness : public grv::ITriggerHandler {
