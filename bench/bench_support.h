@@ -27,7 +27,9 @@ struct Ratio {
     std::string denominator;
 };
 
-// The console report, then one line per ratio with the medians' and the minima's quotient.
+// The console report, then one line per ratio with the medians' and the minima's quotient, and
+// one per benchmark that measures a ratio itself (counters named "ratio" and "cpu_ratio": pairs
+// timed in turns) with that counter's median and minimum.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<Ratio> ratios)
@@ -35,9 +37,16 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate)
-                times[run.run_name.str()][run.aggregate_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate)
+                continue;
+            times[run.run_name.str()][run.aggregate_name] = run.GetAdjustedRealTime();
+            if (auto counter = run.counters.find("ratio"); counter != run.counters.end())
+                measured[run.run_name.str()][run.aggregate_name] = counter->second.value;
+            if (auto counter = run.counters.find("cpu_ratio"); counter != run.counters.end())
+                measured[run.run_name.str() + " processor"][run.aggregate_name] =
+                    counter->second.value;
+        }
     }
 
     void Finalize() override {
@@ -57,12 +66,21 @@ public:
             std::printf("ratio %-44s median %.2fx  min %.2fx\n", r.label.c_str(),
                         quotient("median"), quotient("min"));
         }
+        for (const auto& [name, values] : measured) {
+            auto value = [&](const char* which) {
+                auto found = values.find(which);
+                return found == values.end() ? 0.0 : found->second;
+            };
+            std::printf("paired %-43s median %.2fx  min %.2fx\n", name.c_str(), value("median"),
+                        value("min"));
+        }
         std::fflush(stdout);
     }
 
 private:
     std::vector<Ratio> ratios;
     std::map<std::string, std::map<std::string, double>> times;
+    std::map<std::string, std::map<std::string, double>> measured;
 };
 
 // Runs the registered benchmarks with 10 interleaved repetitions unless the command line says

@@ -20,6 +20,7 @@
 #include "window/window.h"
 
 #include "bench_support.h"
+#include "gl_bench_support.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -122,19 +123,6 @@ std::vector<std::uint8_t> texelsOf(int t) {
     return texels;
 }
 
-// The offscreen window the GL device draws in; the device manager owns it from the first use.
-win::HWND benchWindow() {
-    static win::HWND window = [] {
-        win::WNDCLASSEXA windowClass;
-        windowClass.lpfnWndProc = win::DefWindowProcA;
-        windowClass.lpszClassName = "pool bench";
-        win::RegisterClassExA(&windowClass);
-        return win::CreateWindowExA(0, "pool bench", "pool bench", win::WS_OVERLAPPED, 0, 0, kWidth,
-                                    kHeight, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
-
 // 50 columns of 10 x 10 pixel quads in clip space, textured whole; each quad is a grid of
 // side x side vertices (2 for a plain quad).
 std::vector<Vertex> chunkVertices(int side = 2) {
@@ -152,26 +140,9 @@ std::vector<Vertex> chunkVertices(int side = 2) {
     return vertices;
 }
 
-// The renderer on the GL device, multisampled (4 samples) or not.
-struct GlRenderer {
-    explicit GlRenderer(bool multisample) {
-        win::setProcessorCount(multisample ? 4 : 1);
-        owner.setWidth(kWidth);
-        owner.setHeight(kHeight);
-        owner.setWindow(benchWindow());
-        renderer = new ruvo::DirectX9SceneManager(&owner);
-        owner.setRenderer(renderer);
-        renderer->createDirect3D();
-        gl = renderer->onApplicationInit() ? d3d9::glDevice(renderer->getDevice()) : nullptr;
-    }
-    ~GlRenderer() {
-        owner.setRenderer(nullptr);
-        win::setProcessorCount({});
-    }
-
-    ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
-    ruvo::DirectX9SceneManager* renderer = nullptr;
-    d3d9::GlDevice* gl = nullptr;
+struct GlRenderer : benchsupport::GlRenderer {
+    explicit GlRenderer(bool multisample)
+        : benchsupport::GlRenderer(kWidth, kHeight, multisample) {}
 };
 
 struct PoolTextures {
@@ -221,9 +192,7 @@ std::vector<std::uint16_t> gridIndices(int side) {
     return indices;
 }
 
-void reportPerFrame(benchmark::State& state, const char* name, std::uint64_t total) {
-    state.counters[name] = benchmark::Counter(double(total) / double(state.iterations()));
-}
+using benchsupport::reportPerFrame;
 
 void PoolFrameGl(benchmark::State& state) {
     const bool multisample = state.range(0) != 0;
@@ -288,51 +257,12 @@ void PoolFrameGlAfterAHeavyFrame(benchmark::State& state) {
 void ReplayFrameGl(benchmark::State& state) {
     const bool multisample = state.range(0) != 0;
     GlRenderer device(multisample);
-    if (!device.gl) {
-        state.SkipWithError("no GL device");
-        return;
-    }
-    const GLsizei samples = multisample ? 4 : 0;
     d3d9::gl::Api gl;
-    std::string missing;
-    if (!gl.load(missing) || !gl.pDrawElementsBaseVertex ||
-        (samples && !gl.pRenderbufferStorageMultisample)) {
-        state.SkipWithError("GL lacks what the replay needs");
+    if (!benchsupport::replayApi(state, device, gl))
         return;
-    }
-    SDL_Window* window = win::getSDLWindow(benchWindow());
-
-    GLuint framebuffers[2] = {}, renderbuffers[2] = {}, resolved = 0;
-    gl.GenFramebuffers(2, framebuffers);
-    gl.GenRenderbuffers(2, renderbuffers);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    if (samples)
-        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, kWidth, kHeight);
-    else
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                               renderbuffers[0]);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    if (samples)
-        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, kWidth,
-                                          kHeight);
-    else
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                               renderbuffers[1]);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                               renderbuffers[1]);
-    if (samples) {
-        gl.GenTextures(1, &resolved);
-        gl.BindTexture(GL_TEXTURE_2D, resolved);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                      nullptr);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved, 0);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
-    }
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    SDL_Window* window = win::getSDLWindow(benchsupport::benchWindow(kWidth, kHeight));
+    benchsupport::ReplayTarget target(gl, kWidth, kHeight, multisample);
+    if (!target.ok) {
         state.SkipWithError("incomplete framebuffer");
         return;
     }
@@ -352,7 +282,6 @@ void ReplayFrameGl(benchmark::State& state) {
     gl.GenBuffers(2, buffers);
     gl.BindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.Viewport(0, 0, kWidth, kHeight);
     gl.Disable(GL_LIGHTING);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_BLEND);
@@ -377,9 +306,7 @@ void ReplayFrameGl(benchmark::State& state) {
     std::vector<Vertex> frameVertices(vertices.size());
     std::vector<std::uint16_t> frameIndices(std::size_t(kChunks) * 6);
     for (auto _ : state) {
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        target.begin(0.0f, 0.0f, 0.0f);
         // Gathered as the pool gathers its chunks, then one upload each.
         for (int i = 0; i < kChunks; ++i) {
             std::memcpy(&frameVertices[std::size_t(i) * 4], &vertices[std::size_t(i) * 4],
@@ -399,19 +326,7 @@ void ReplayFrameGl(benchmark::State& state) {
             gl.DrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
                                       reinterpret_cast<const void*>(std::uintptr_t(i) * 12), i * 4);
         }
-        GLuint source = framebuffers[0];
-        if (samples) {
-            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
-            gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
-            gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
-            source = framebuffers[1];
-        }
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, kHeight, kWidth, 0, GL_COLOR_BUFFER_BIT,
-                           GL_NEAREST);
-        SDL_GL_SwapWindow(window);
+        target.present(window);
     }
     reportPerFrame(state, "gl_calls", gl.calls);
     gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -420,11 +335,6 @@ void ReplayFrameGl(benchmark::State& state) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     gl.DeleteBuffers(2, buffers);
     gl.DeleteTextures(kTextures, textures);
-    if (resolved)
-        gl.DeleteTextures(1, &resolved);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.DeleteFramebuffers(2, framebuffers);
-    gl.DeleteRenderbuffers(2, renderbuffers);
 }
 
 BENCHMARK(PoolFrame1500TexturedQuads)

@@ -1,5 +1,4 @@
-// The game's front-end factory: the GUI manager and the planet. The menu screens and the dialog
-// come with their own layouts; until those are part of the store there is none of them.
+// The game's front-end factory: the GUI manager, the planet, the menu screens and the dialog.
 #include "frontend/front_end_factory.h"
 
 #include "core/device_manager.h"
@@ -25,32 +24,34 @@ std::unique_ptr<IGameScene> FrontEndFactory::makePlanet(IMainMenu& owner) {
     return std::make_unique<ScenePlanet>(&owner);
 }
 
-std::unique_ptr<MainMenuScreen> FrontEndFactory::makeMainMenu(IMainMenu&, ruvo::GUI::MenuManager&) {
-    return nullptr;
+std::unique_ptr<MainMenuScreen> FrontEndFactory::makeMainMenu(IMainMenu& owner,
+                                                              ruvo::GUI::MenuManager&) {
+    return std::make_unique<MainMenuScreen>(&owner);
 }
 
-std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu&,
+std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu& owner,
                                                                   ruvo::GUI::MenuManager&) {
-    return nullptr;
+    return std::make_unique<PlanetMenuScreen>(&owner);
 }
 
-std::unique_ptr<OptionsMenu> FrontEndFactory::makeOptions(IOptionsController&,
+std::unique_ptr<OptionsMenu> FrontEndFactory::makeOptions(IOptionsController& owner,
                                                           ruvo::GUI::MenuManager&) {
-    return nullptr;
+    // The front end's options have no game behind them.
+    return std::make_unique<OptionsMenu>(&owner, nullptr);
 }
 
-std::unique_ptr<HelpAchieve> FrontEndFactory::makeHelpAchieve(IHelpAchieveController&,
-                                                              ruvo::GUI::MenuManager&) {
-    return nullptr;
+std::unique_ptr<HelpAchieve> FrontEndFactory::makeHelpAchieve(IHelpAchieveController& owner,
+                                                              ruvo::GUI::MenuManager& gui) {
+    return std::make_unique<HelpAchieve>(&owner, &gui);
 }
 
-std::unique_ptr<HelpAnimals> FrontEndFactory::makeHelpAnimals(IHelpAnimalsController&,
-                                                              ruvo::GUI::MenuManager&) {
-    return nullptr;
+std::unique_ptr<HelpAnimals> FrontEndFactory::makeHelpAnimals(IHelpAnimalsController& owner,
+                                                              ruvo::GUI::MenuManager& gui) {
+    return std::make_unique<HelpAnimals>(&owner, &gui);
 }
 
 std::unique_ptr<CutsceneMenu> FrontEndFactory::makeDialog() {
-    return nullptr;
+    return std::make_unique<CutsceneMenu>();
 }
 
 } // namespace grv

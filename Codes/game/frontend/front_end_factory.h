@@ -1,7 +1,7 @@
 // grv::FrontEndFactory: where the front end gets its GUI manager, its planet and its screens.
-// The front end owns what it is given; a screen's maker may give nothing, and the front end then
-// goes on without that screen. Tests give the front end a factory of their own that records what
-// the front end does with each piece.
+// The front end owns what it is given and loads the screens' layouts itself; a screen's maker
+// may give nothing, and the front end then goes on without that screen. Tests give the front end
+// a factory of their own that records what the front end does with each piece.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ public:
 
     // The planet behind the menus (not yet loaded).
     virtual std::unique_ptr<IGameScene> makePlanet(IMainMenu& owner);
-    // The screens, owned by the front end and handling the windows of its GUI manager gui.
+    // The screens (not yet loaded), owned by the front end and handling the windows of its GUI
+    // manager gui.
     virtual std::unique_ptr<MainMenuScreen> makeMainMenu(IMainMenu& owner,
                                                          ruvo::GUI::MenuManager& gui);
     virtual std::unique_ptr<PlanetMenuScreen> makePlanetMenu(IMainMenu& owner,
@@ -46,7 +47,7 @@ public:
                                                          ruvo::GUI::MenuManager& gui);
     virtual std::unique_ptr<HelpAnimals> makeHelpAnimals(IHelpAnimalsController& owner,
                                                          ruvo::GUI::MenuManager& gui);
-    // The front end's own dialog (first-time hints), with its own GUI manager.
+    // The front end's own dialog (first-time hints), with its own GUI manager; no owner.
     virtual std::unique_ptr<CutsceneMenu> makeDialog();
 };
 

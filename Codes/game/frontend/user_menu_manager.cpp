@@ -1,44 +1,25 @@
-// The front end: construction and destruction, the interfaces its menus and scenes reach it
-// through, and the hardware benchmark.
+// The front end: construction and destruction, and the interfaces its menus and scenes reach it
+// through.
 #include "frontend/user_menu_manager.h"
 
-#include "core/feature_table.h"
 #include "core/timer.h"
 #include "frontend/game_scene.h"
 #include "frontend/loading_screen.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/planet_menu_screen.h"
 #include "gameplay/scene_game.h"
-#include "graphics/renderer.h"
 #include "gui/container.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
-#include "system/system.h"
 #include "ui/cutscene_menu.h"
 #include "ui/help_achieve.h"
 #include "ui/help_animals.h"
 #include "ui/options_menu.h"
 
-#include <cstring>
-
 namespace grv {
 
 namespace {
-
-// The front end whose benchmark is running: the GPU test's per-frame function reports to it.
-UserMenuManager* g_benchmarking = nullptr;
-
-// Once per GPU-test frame: the progress stays where the RAM test left it.
-void onBenchmarkProgress() {
-    if (g_benchmarking)
-        g_benchmarking->setLoadingProgress(7);
-}
-
-// The profile keeps the quality codes as its benchmark values.
-using StoredCodes = std::int32_t[ProfileManager::kBenchmarkCount];
-static_assert(sizeof(StoredCodes) == ruvo::FeatureTable::kCodeCount,
-              "the quality codes fill the profile's benchmark values");
 
 // Menu commands and the requests they queue; commands 31 to 48 are the stories (request =
 // command - 7).
@@ -172,44 +153,6 @@ void UserMenuManager::destroyGameScene() {
 
 void UserMenuManager::restartGameTime() {
     ruvo::Timer::getInstance().start(ruvo::Timer::GAME_TIME);
-}
-
-void UserMenuManager::runBenchmark() {
-    ProfileManager& profile = ProfileManager::getInstance();
-    ruvo::FeatureTable& table = ruvo::FeatureTable::getInstance();
-    std::int8_t codes[ruvo::FeatureTable::kCodeCount];
-    const std::int32_t launches = profile.getLaunchCount();
-    if (launches > 0) {
-        StoredCodes stored;
-        profile.getDeviceBenchmark(stored);
-        std::memcpy(codes, stored, sizeof codes);
-        table.ApplyQuality(codes);
-    }
-    if (launches % 5 != 0)
-        return;
-    ruvo::Renderer* renderer = ruvo::DeviceManager::getInstance().getRenderer();
-    if (!renderer)
-        return;
-
-    win::HANDLE thread = win::GetCurrentThread();
-    win::SetThreadPriority(thread, win::THREAD_PRIORITY_TIME_CRITICAL);
-    const win::DWORD_PTR savedMask = win::SetThreadAffinityMask(thread, 1);
-    setLoadingProgress(0);
-    const float cpu = renderer->cpuTest();
-    setLoadingProgress(5);
-    const float ram = renderer->ramTest();
-    setLoadingProgress(7);
-    g_benchmarking = this;
-    const float gpu = renderer->gpuTest(&onBenchmarkProgress);
-    g_benchmarking = nullptr;
-    win::SetThreadAffinityMask(thread, savedMask);
-    win::SetThreadPriority(thread, win::THREAD_PRIORITY_NORMAL);
-
-    table.AutoSelectQuality(cpu, ram, gpu);
-    table.getQualityFlags(codes);
-    StoredCodes chosen;
-    std::memcpy(chosen, codes, sizeof chosen);
-    profile.setDeviceBenchmark(chosen);
 }
 
 } // namespace grv

@@ -13,10 +13,12 @@
 // Building a scene re-enters the frame: setLoadingProgress renders whole frames, whose draw
 // callback runs updateLoadingWindow and process again.
 //
-// Construction, destruction, the interfaces and the benchmark are in user_menu_manager.cpp; the
-// per-frame step with its requests and states in user_menu_manager_process.cpp; the input, the
-// resize and the activity notices in user_menu_manager_input.cpp; the splash in
-// user_menu_manager_splash.cpp; the loading window in user_menu_manager_loading.cpp.
+// Construction, destruction and the interfaces are in user_menu_manager.cpp; the per-frame step
+// with its requests and states in user_menu_manager_process.cpp; the input, the resize and the
+// activity notices in user_menu_manager_input.cpp; the splash in user_menu_manager_splash.cpp;
+// the loading window with its fades and pictures in user_menu_manager_loading.cpp; the building
+// of the front end and the benchmark in user_menu_manager_create.cpp; its preload lists in
+// user_menu_manager_preload.cpp.
 #pragma once
 
 #include "core/device_manager.h"
@@ -113,11 +115,13 @@ public:
     // scene.
     void onDeviceMessage(std::int32_t code) override;
 
-    // The hardware benchmark: from the second launch on, the profile's cached choice is applied
-    // to the feature table; on every fifth launch (the first included) the renderer's three
-    // tests run with this thread pinned to the first processor at time-critical priority, and
-    // their choice is applied and cached in the profile.
-    void runBenchmark();
+    // The hardware benchmark, a step of createFrontEnd: from the second launch on, the
+    // profile's cached choice is applied to the feature table; on every fifth launch (the first
+    // included) the renderer's three tests run with this thread pinned to the first processor
+    // at time-critical priority, and their choice is applied and cached in the profile. Then a
+    // graphics quality of 30 or less raises the profile's weak-device notice, and the progress
+    // reads 10.
+    void runDeviceBenchmark();
     // The last percent given to setLoadingProgress.
     std::uint8_t getLoadingProgress() const { return loadingProgress; }
 
@@ -134,6 +138,17 @@ public:
     bool isReturnToOptions() const { return returnToOptions; }
     bool isPlanetDrag() const { return planetDrag; }
     std::uint64_t getLoadingFadeStart() const { return loadingFadeStart; }
+    // The clouds of the map transition with their "start" and "finish", and its two sounds
+    // (shared content; null until the front end is built, or when they could not be loaded).
+    ruvo::MOModel* getClouds() const { return clouds; }
+    ruvo::Sound* getCloudsUpSound() const { return cloudsUpSound; }
+    ruvo::Sound* getCloudsDownSound() const { return cloudsDownSound; }
+    std::int32_t getCutSceneId() const { return cutSceneId; }
+    std::int32_t getFollowUpId() const { return followUpId; }
+
+    // The loading pictures' folder, and the time a fade of the loading window takes.
+    static constexpr const char* kLoadingPictures = "store/textures/ui/loadings/";
+    static constexpr float kLoadingFadeMs = 1100.0f;
 
 protected:
     // One logo of the splash at an opacity of 0 to 255.
@@ -145,8 +160,19 @@ protected:
     void updateSplash();
     // The loading window after the splash: the game skin, the layout and request 18.
     void showLoadingWindow();
-    // The planet, the screens and the dialog, behind the loading window.
+    // Everything the menus need, behind the loading window: the sounds, the benchmark, the
+    // preloads, the clouds, the planet, the screens and the dialog; then request 16.
     void createFrontEnd();
+    // Shared models, animations and textures that later scenes find cached, with the progress
+    // between their groups.
+    void preloadModels();
+    void preloadEffectModels();
+    // Requests 16, 17, 18 and 20: the loading window, faded in (18) or at full opacity.
+    void showLoadingWindowFor(std::int32_t request);
+    // Request 0: the loading window at full opacity with the picture of what comes next.
+    void showLevelPicture();
+    // The fade's time, 0 at the loading fade start and 1 a fade later.
+    float loadingFadeTime() const;
     void playMenuTheme();
     void stopMenuTheme();
     // Unless hints are off or the help's hint was seen: the dialog shows the text, locked, and

@@ -40,12 +40,11 @@ void UserMenuManager::process() {
 }
 
 void UserMenuManager::carryOutRequest(std::int32_t request) {
-    ruvo::Timer& timer = ruvo::Timer::getInstance();
     switch (request) {
     case FRONTEND_REQUEST_LOADING:
         playMenuTheme();
         state = FRONTEND_STATE_LOADING;
-        switchMenu("loading_window");
+        showLevelPicture();
         break;
     case FRONTEND_REQUEST_MAIN_MENU:
         state = FRONTEND_STATE_MAIN_MENU;
@@ -75,16 +74,12 @@ void UserMenuManager::carryOutRequest(std::int32_t request) {
     case FRONTEND_REQUEST_LOADING_TO_MENU:
     case FRONTEND_REQUEST_LOADING_WAIT_KEY:
     case FRONTEND_REQUEST_LOADING_DONE:
+    case FRONTEND_REQUEST_LOADING_FIRST:
         state = request == FRONTEND_REQUEST_LOADING_TO_MENU    ? FRONTEND_STATE_LOADING_TO_MENU
                 : request == FRONTEND_REQUEST_LOADING_WAIT_KEY ? FRONTEND_STATE_SCENE_LOADED_WAIT
-                                                               : FRONTEND_STATE_SCENE_LOADED;
-        switchMenu("loading_window");
-        loadingFadeStart = timer.now();
-        break;
-    case FRONTEND_REQUEST_LOADING_FIRST:
-        state = FRONTEND_STATE_LOADING_FADE_IN;
-        switchMenu("loading_window");
-        loadingFadeStart = timer.now();
+                : request == FRONTEND_REQUEST_LOADING_DONE     ? FRONTEND_STATE_SCENE_LOADED
+                                                               : FRONTEND_STATE_LOADING_FADE_IN;
+        showLoadingWindowFor(request);
         break;
     case FRONTEND_REQUEST_HELP_ANIMALS:
     case FRONTEND_REQUEST_HELP_ACHIEVE: {

@@ -135,6 +135,8 @@ public:
     // Null without a current level.
     const char* getCurrentLevelName();
     std::int32_t getCurrentLevelIndex() const { return currentLevel; }
+    // Any index, unchecked: one the list lacks has no record (getCurrentLevel gives null).
+    void setCurrentLevelIndex(std::int32_t index) { currentLevel = index; }
     std::int32_t getCurrentLevelNumber() const { return currentLevel + 1; }
 
     // Clears the state of the level being played; the farm level calls it while it loads.

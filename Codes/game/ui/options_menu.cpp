@@ -11,4 +11,6 @@ void OptionsMenu::onUpdate(ruvo::GUI::Container*) {}
 void OptionsMenu::onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
                           std::int32_t) {}
 
+void OptionsMenu::hideGameOptions() {}
+
 } // namespace grv

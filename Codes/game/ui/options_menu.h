@@ -21,6 +21,8 @@ public:
     void onUpdate(ruvo::GUI::Container* window) override;
     void onEvent(ruvo::GUI::Control* sender, std::int32_t type, std::int32_t a, std::int32_t b,
                  std::int32_t c) override;
+    // Hides what only a level offers (the front end's options have no game behind them).
+    virtual void hideGameOptions();
 
 protected:
     IOptionsController* owner;

@@ -187,6 +187,7 @@ void GlDevice::setInitialState() {
 
     gl.GenFramebuffers(1, &drawFramebuffer);
     gl.GenFramebuffers(1, &readFramebuffer);
+    gl.GenFramebuffers(1, &resolveFramebuffer);
     // What a stage reads from a texture that is not set.
     const std::uint8_t black[4] = {0, 0, 0, 0xFF};
     gl.GenTextures(1, &blackTexture);
@@ -229,6 +230,7 @@ GlDevice::~GlDevice() {
                     gl.DeleteProgram(program.name);
             gl.DeleteFramebuffers(1, &drawFramebuffer);
             gl.DeleteFramebuffers(1, &readFramebuffer);
+            gl.DeleteFramebuffers(1, &resolveFramebuffer);
             gl.DeleteTextures(1, &blackTexture);
         }
         if (sharedContext)
@@ -420,20 +422,19 @@ bool GlDevice::attachResolved(Surface& surface) {
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(desc.Width), GLsizei(desc.Height), 0,
                       GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     }
-    // Resolve through the draw framebuffer, then read from the resolved copy.
-    if (differs(shadow.drawFramebuffer, drawFramebuffer))
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    drawAttachment[0] = drawAttachment[1] = ~0ull;
-    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                            storage.resolveTexture, 0);
-    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    // Resolve into the copy on the resolve framebuffer, then read from there.
+    if (differs(shadow.drawFramebuffer, resolveFramebuffer))
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    if (resolveAttachment != surface.serial()) {
+        resolveAttachment = surface.serial();
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                storage.resolveTexture, 0);
+    }
     enable(gl::kScissorTest, false);
     const GLint w = GLint(desc.Width), h = GLint(desc.Height);
     gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    readAttachment = ~0ull;
-    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                            storage.resolveTexture, 0);
+    if (differs(shadow.readFramebuffer, resolveFramebuffer))
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer);
     return true;
 }
 
@@ -458,7 +459,9 @@ void GlDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
             gl.DepthMask(GL_TRUE);
         if (differs(shadow.clearDepth, z))
             gl.ClearDepth(z);
-        mask |= GL_DEPTH_BUFFER_BIT;
+        // Nothing here reads the stencil (there is no stencil test), so a depth clear takes it
+        // along: Mesa then clears the packed buffer whole instead of keeping every stencil byte.
+        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_STENCIL) && state().depthStencil) {
         if (differs(shadow.clearStencil, GLint(stencil & 0xFF)))
@@ -467,10 +470,19 @@ void GlDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
     }
     if (mask == 0)
         return;
-    enable(gl::kScissorTest, true);
+    // A rect over the whole target (and depth surface) is cleared without the scissor test:
+    // Mesa clears a whole buffer at once, a scissored part pixel by pixel.
+    const D3DSURFACE_DESC& target = state().renderTarget->desc();
+    const Surface* depth = state().depthStencil;
+    const bool depthFits =
+        !(mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) || !depth ||
+        (depth->desc().Width == target.Width && depth->desc().Height == target.Height);
     for (const RECT& r : rects) {
+        const bool whole = depthFits && r.left <= 0 && r.top <= 0 &&
+                           r.right >= LONG(target.Width) && r.bottom >= LONG(target.Height);
+        enable(gl::kScissorTest, !whole);
         std::array<GLint, 4> box{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        if (differs(shadow.scissor, box))
+        if (!whole && differs(shadow.scissor, box))
             gl.Scissor(box[0], box[1], box[2], box[3]);
         gl.Clear(mask);
     }

@@ -25,6 +25,9 @@
 // - Render-target textures draw into their GL texture directly, so they are sampled upright;
 //   a multisampled surface is a multisampled renderbuffer, resolved by StretchRect (and by
 //   Present for a multisampled back buffer) with a framebuffer blit.
+// - A texture made with D3DUSAGE_AUTOGENMIPMAP gets its levels on the processor, as Mesa's
+//   glGenerateMipmap makes them (a box filter, a linear resample at odd sizes), sent level by
+//   level (a compressed one from glGenerateMipmap).
 // - DXT1/3/5 levels go to GL compressed; cube faces in Direct3D's order are GL's faces in
 //   GL's order (both take a face's top row as row 0). Volume textures are not drawn.
 //
@@ -68,17 +71,22 @@ namespace d3d9 {
 // writes them to the standard error.
 void setLogHook(std::function<void(const char* line)> hook);
 
+// The GLSL the device compiles for a shader's code block (a vertex shader gets the clip-space
+// correction after its main); for tools that replay a frame in plain GL.
+std::string glslShaderSource(const std::string& code, bool vertex);
+
 namespace gl {
 // Writes a line through the log hook.
 void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace gl
 
 struct GlStatistics {
-    std::uint64_t glCalls = 0;        // every GL call the device made
-    std::uint64_t bufferUploads = 0;  // vertex and index buffer contents sent to GL
-    std::uint64_t bufferBytes = 0;    // the bytes of those uploads
-    std::uint64_t textureUploads = 0; // texture levels sent to GL
-    std::uint64_t draws = 0;          // draw calls sent to GL
+    std::uint64_t glCalls = 0;           // every GL call the device made
+    std::uint64_t bufferUploads = 0;     // vertex and index buffer contents sent to GL
+    std::uint64_t bufferBytes = 0;       // the bytes of those uploads
+    std::uint64_t textureUploads = 0;    // texture levels sent to GL
+    std::uint64_t draws = 0;             // draw calls sent to GL
+    std::uint64_t constantRegisters = 0; // shader constant registers sent to GL
 };
 
 class GlDevice final : public DeviceCore {
@@ -155,6 +163,8 @@ private:
     gl::TextureStorage* prepareTexture(BaseTexture& texture, UINT unit);
     gl::TextureStorage* textureStorage(BaseTexture& texture);
     void uploadTexture(BaseTexture& texture, gl::TextureStorage& storage);
+    // The levels below the top of an automatically mipmapped texture, made on the processor.
+    void uploadMipChain(BaseTexture& texture, gl::TextureStorage& storage, bool allocate);
     void allocateRenderTexture(BaseTexture& texture, gl::TextureStorage& storage);
     void applySampler(UINT unit, gl::TextureStorage& storage, const DWORD* sampler);
 
@@ -177,9 +187,13 @@ private:
     std::shared_ptr<gl::Graveyard> graveyard;
     gl::Shadow shadow;
     GLuint drawFramebuffer = 0, readFramebuffer = 0;
+    // Multisampled surfaces resolve into their copies here, so the draw framebuffer keeps its
+    // attachments from frame to frame (changing them costs Mesa a validation each frame).
+    GLuint resolveFramebuffer = 0;
     std::uint64_t drawAttachment[2] = {~0ull, ~0ull}; // render target and depth surface serials
     bool drawComplete = false;
     std::uint64_t readAttachment = ~0ull;
+    std::uint64_t resolveAttachment = ~0ull; // serial of the surface whose copy is attached there
     GLuint blackTexture = 0;
     UINT textureUnits = 1;
     bool bgraColors = false;
@@ -194,6 +208,7 @@ private:
     // glTouched, and the next draw applies every group.
     bool glTouched = true;
     std::uint32_t lastDrawKind = ~0u;
+    std::array<GLfloat, 4> plainColor{1, 1, 1, 1}; // of a vertex without a colour
     std::uint32_t lastLayout = 0;
     std::array<std::pair<BaseTexture*, std::uint64_t>, kMaxTextureStages> stageTextures{};
     std::set<std::string> noted;

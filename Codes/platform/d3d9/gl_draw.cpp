@@ -349,12 +349,12 @@ bool GlDevice::applyVertexInput(const DrawCall& draw, const VertexLayout& layout
                 gl.TexCoordPointer(part.size, GL_FLOAT, stride, at(offset + part.offset));
         }
     }
-    // A vertex without a colour is white; GL's current colour is undefined after a colour array.
+    // A vertex without a colour is white, or the lit colour (see applyLighting); GL's current
+    // colour is undefined after a colour array.
     if (layout.color.size > 0) {
-        shadow.currentColorWhite = false;
-    } else if (!shadow.currentColorWhite) {
-        gl.Color4f(1, 1, 1, 1);
-        shadow.currentColorWhite = true;
+        shadow.currentColor = {-1, -1, -1, -1};
+    } else if (differs(shadow.currentColor, plainColor)) {
+        gl.Color4f(plainColor[0], plainColor[1], plainColor[2], plainColor[3]);
     }
     return true;
 }

@@ -289,13 +289,26 @@ void GlDevice::applyTransforms() {
 }
 
 // With no device lights the lit colour is emissive + global ambient x ambient material, with
-// the diffuse alpha. GL follows one colour material source at a time; where two come from the
-// vertex colour, light 0 (ambient only) adds the ambient material once more in place of the
+// the diffuse alpha: for vertices without a colour that is one colour, sent as GL's current
+// colour. Otherwise GL lights: it follows one colour material source at a time; where two come from
+// the vertex colour, light 0 (ambient only) adds the ambient material once more in place of the
 // emissive one.
 void GlDevice::applyLighting(bool vertexColors) {
     const DeviceState& s = state();
     const DWORD* rs = s.renderStates;
     bool lit = rs[D3DRS_LIGHTING] != 0;
+    plainColor = {1, 1, 1, 1};
+    if (lit && !vertexColors) {
+        // Vertices without a colour all take the one lit colour: drawn in that colour with GL's
+        // lighting off, which saves Mesa the material's constants and the per-vertex lighting.
+        const std::array<GLfloat, 4> ambient = colorOf(rs[D3DRS_AMBIENT]);
+        const D3DMATERIAL9& m = s.material;
+        auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+        plainColor = {unit(m.Emissive.r + ambient[0] * m.Ambient.r),
+                      unit(m.Emissive.g + ambient[1] * m.Ambient.g),
+                      unit(m.Emissive.b + ambient[2] * m.Ambient.b), unit(m.Diffuse.a)};
+        lit = false;
+    }
     enable(gl::kLighting, lit);
     if (!lit)
         return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace d3d9 {
 
@@ -71,19 +72,55 @@ ShaderStorage* storageOf(const std::unique_ptr<BackendData>& backend) {
     return static_cast<ShaderStorage*>(backend.get());
 }
 
-// Sends a register array when it differs from what the program holds.
+// Sends the registers of an array that differ from what the program holds: the whole array
+// the first time, then the run from the first changed register to the last, from the location
+// of that first element.
 template <class T, std::size_t N, class Send>
-void sendRegisters(GLint location, const T (&registers)[N][4], std::vector<T>& sent, Send send) {
+void sendRegisters(gl::Api& gl, GLuint program, const char* array, GLint location,
+                   const T (&registers)[N][4], std::vector<T>& sent, std::vector<GLint>& elements,
+                   std::uint64_t& count, Send send) {
     if (location < 0)
         return;
     const T* data = &registers[0][0];
-    if (sent.size() == N * 4 && std::memcmp(sent.data(), data, sizeof(T) * N * 4) == 0)
+    if (sent.size() != N * 4) {
+        sent.assign(data, data + N * 4);
+        send(location, GLsizei(N), data);
+        count += N;
         return;
-    sent.assign(data, data + N * 4);
-    send(location, GLsizei(N), data);
+    }
+    auto same = [&](std::size_t r) {
+        return std::memcmp(&sent[r * 4], registers[r], sizeof(T) * 4) == 0;
+    };
+    std::size_t first = 0;
+    while (first < N && same(first))
+        ++first;
+    if (first == N)
+        return;
+    std::size_t last = N - 1;
+    while (last > first && same(last))
+        --last;
+    std::copy(data + first * 4, data + (last + 1) * 4, sent.begin() + std::ptrdiff_t(first * 4));
+    GLint at = location;
+    if (first > 0) {
+        if (elements.size() != N)
+            elements.assign(N, -2);
+        if (elements[first] == -2) {
+            const std::string element = std::string(array) + "[" + std::to_string(first) + "]";
+            elements[first] = gl.GetUniformLocation(program, element.c_str());
+        }
+        at = elements[first];
+        if (at < 0)
+            return; // past the last element the program uses
+    }
+    send(at, GLsizei(last - first + 1), data + first * 4);
+    count += last - first + 1;
 }
 
 } // namespace
+
+std::string glslShaderSource(const std::string& code, bool vertex) {
+    return vertex ? vertexSource(glslText(code)) : glslText(code);
+}
 
 bool GlDevice::startSharedContext() {
     // Sharing the main window's surface fails on EGL: the context gets a hidden window.
@@ -98,7 +135,7 @@ bool GlDevice::startSharedContext() {
 bool GlDevice::compileShader(std::unique_ptr<BackendData>& backend, std::uint32_t serial,
                              GLenum type, const std::string& code) {
     const bool vertex = type == GL_VERTEX_SHADER;
-    const std::string text = vertex ? vertexSource(glslText(code)) : glslText(code);
+    const std::string text = glslShaderSource(code, vertex);
     const bool renderThreadCall = std::this_thread::get_id() == renderThread;
     if (renderThreadCall ? !begin()
                          : !sharedContext || SDL_GL_MakeCurrent(sharedWindow, sharedContext) != 0) {
@@ -220,10 +257,15 @@ bool GlDevice::applyProgram() {
     const DeviceState& s = state();
     auto floats = [&](GLint at, GLsizei n, const float* v) { gl.Uniform4fv(at, n, v); };
     auto ints = [&](GLint at, GLsizei n, const int* v) { gl.Uniform4iv(at, n, v); };
-    sendRegisters(program->vertexConstants, s.vertexConstantsF, program->vertexSent, floats);
-    sendRegisters(program->pixelConstants, s.pixelConstantsF, program->pixelSent, floats);
-    sendRegisters(program->vertexIntegers, s.vertexConstantsI, program->vertexIntSent, ints);
-    sendRegisters(program->pixelIntegers, s.pixelConstantsI, program->pixelIntSent, ints);
+    sendRegisters(gl, program->name, "vc", program->vertexConstants, s.vertexConstantsF,
+                  program->vertexSent, program->vertexElements, counts.constantRegisters, floats);
+    sendRegisters(gl, program->name, "pc", program->pixelConstants, s.pixelConstantsF,
+                  program->pixelSent, program->pixelElements, counts.constantRegisters, floats);
+    sendRegisters(gl, program->name, "vi", program->vertexIntegers, s.vertexConstantsI,
+                  program->vertexIntSent, program->vertexIntElements, counts.constantRegisters,
+                  ints);
+    sendRegisters(gl, program->name, "pi", program->pixelIntegers, s.pixelConstantsI,
+                  program->pixelIntSent, program->pixelIntElements, counts.constantRegisters, ints);
     std::array<GLfloat, 2> fix{1.0f / GLfloat(std::max<DWORD>(s.viewport.Width, 1)),
                                1.0f / GLfloat(std::max<DWORD>(s.viewport.Height, 1))};
     if (program->correction >= 0 && differs(program->correctionSent, fix))

@@ -117,6 +117,9 @@ struct Program {
     GLint correction = -1;
     std::vector<float> vertexSent, pixelSent; // what the arrays hold, to send only changes
     std::vector<int> vertexIntSent, pixelIntSent;
+    // The locations of the arrays' elements, found when a change first starts there (-1 for
+    // an element the program does not use, -2 not yet asked).
+    std::vector<GLint> vertexElements, pixelElements, vertexIntElements, pixelIntElements;
     std::array<GLfloat, 2> correctionSent{-1, -1};
 };
 
@@ -187,7 +190,7 @@ struct Shadow {
     D3DVIEWPORT9 viewportGiven{};
     bool transformsKnown = false;
     GLenum matrixMode = kUnknown;
-    bool currentColorWhite = false;
+    std::array<GLfloat, 4> currentColor{-1, -1, -1, -1}; // unknown after a colour array
 
     GLuint drawFramebuffer = kUnknownName, readFramebuffer = kUnknownName;
     GLuint program = kUnknownName;

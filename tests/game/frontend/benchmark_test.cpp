@@ -10,6 +10,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -123,7 +124,7 @@ TEST_F(Benchmark, TheFirstLaunchRunsTheTestsPinnedAndStoresTheChoice) {
     sched_getaffinity(0, sizeof before, &before);
     scripted->gpu = 500; // above every GPU time: its budget is 0
     session.clearCalls();
-    frontEnd->runBenchmark();
+    frontEnd->runDeviceBenchmark();
 
     const std::vector<std::string> steps = {"cpu@0", "ram@5", "gpu@7", "frame@7", "frame@7"};
     EXPECT_EQ(scripted->steps, steps);
@@ -137,9 +138,11 @@ TEST_F(Benchmark, TheFirstLaunchRunsTheTestsPinnedAndStoresTheChoice) {
     cpu_set_t after;
     sched_getaffinity(0, sizeof after, &after);
     EXPECT_TRUE(CPU_EQUAL(&before, &after));
-    // Progress 0, 5 and 7 each present a frame, and so does every GPU-test frame.
-    EXPECT_EQ(session.count("Present"), 5);
-    EXPECT_EQ(session.count("EndScene"), 5);
+    // Progress 0, 5, 7 and the closing 10 each present a frame, and so does every GPU-test
+    // frame.
+    EXPECT_EQ(session.count("Present"), 6);
+    EXPECT_EQ(session.count("EndScene"), 6);
+    EXPECT_EQ(frontEnd->getLoadingProgress(), 10);
 
     FeatureTable& table = FeatureTable::getInstance();
     EXPECT_FALSE(table.isEnabled("GPU_HEAVY"));
@@ -162,7 +165,7 @@ TEST_F(Benchmark, EveryFifthLaunchRunsTheTestsAndTheOthersReuseTheStoredChoice) 
         storeCodes(cpuOff);
         profile.setLaunchCount(launch);
         scripted->gpu = 500; // a new choice turns the GPU feature off
-        frontEnd->runBenchmark();
+        frontEnd->runDeviceBenchmark();
         const bool runs = launch % 5 == 0;
         EXPECT_EQ(scripted->steps.empty(), !runs) << launch;
         // A new choice starts from the stored one: what was off stays off.
@@ -177,10 +180,68 @@ TEST_F(Benchmark, ANewProfilesStoredValuesTurnEveryFeatureOn) {
     std::array<std::int8_t, 28> someOff;
     someOff.fill(0);
     FeatureTable::getInstance().ApplyQuality(someOff.data());
-    frontEnd->runBenchmark(); // the profile still holds seven -1
+    frontEnd->runDeviceBenchmark(); // the profile still holds seven -1
     EXPECT_TRUE(FeatureTable::getInstance().isEnabled("GPU_HEAVY"));
     EXPECT_TRUE(FeatureTable::getInstance().isEnabled("PLAIN"));
     EXPECT_TRUE(scripted->steps.empty());
+}
+
+// Ten features of GPU cost 10: a GPU test under 100 ms buys all ten (quality 40), one under
+// 1000 ms eight of them (quality 30).
+const char* const kTenFeatures =
+    "Feature type,CPU (200),RAM (300),GPU (500),CPU_WEIGHT,CPU_TIME,RAM_WEIGHT,RAM_TIME,"
+    "GPU_WEIGHT,GPU_TIME\n"
+    "F1,0,0,10,0,0,0,0,80,1000\n"
+    "F2,0,0,10,0,0,0,0,100,100\n"
+    "F3,0,0,10\nF4,0,0,10\nF5,0,0,10\nF6,0,0,10\nF7,0,0,10\nF8,0,0,10\nF9,0,0,10\n"
+    "F10,0,0,10\n";
+
+TEST_F(Benchmark, AWeakDeviceIsNotedWhetherItsQualityIsMeasuredOrCached) {
+    grv::ProfileManager& profile = grv::ProfileManager::getInstance();
+    FeatureTable& table = FeatureTable::getInstance();
+    std::array<std::int8_t, 28> tenOn, eightOn;
+    tenOn.fill(0);
+    eightOn.fill(0);
+    std::fill(tenOn.begin(), tenOn.begin() + 10, std::int8_t(-1));
+    std::fill(eightOn.begin(), eightOn.begin() + 8, std::int8_t(-1));
+    struct Case {
+        std::int32_t launch;
+        float gpu; // the GPU test's time, when the tests run
+        const std::array<std::int8_t, 28>* cached;
+        bool noticeBefore;
+        std::int32_t quality;
+        bool notice;
+    };
+    const Case cases[] = {
+        {0, 500, &tenOn, false, 30, true},   // measured: eight features
+        {0, 50, &eightOn, false, 40, false}, // measured: all ten
+        {1, 500, &eightOn, false, 30, true}, // cached
+        {4, 500, &tenOn, false, 40, false},
+        {5, 500, &tenOn, false, 30, true}, // measured again, over the cache
+        {2, 0, &tenOn, true, 40, true},    // a good device leaves an earlier notice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("launch " + std::to_string(c.launch) + ", gpu " + std::to_string(c.gpu));
+        table.loadFromText(kTenFeatures);
+        std::array<std::int8_t, 28> fresh;
+        fresh.fill(-1);
+        table.ApplyQuality(fresh.data());
+        profile.setLaunchCount(c.launch);
+        storeCodes(*c.cached);
+        profile.setFrontEndNotice(c.noticeBefore);
+        scripted->gpu = c.gpu;
+        scripted->steps.clear();
+        session.clearCalls();
+        frontEnd->runDeviceBenchmark();
+        EXPECT_EQ(scripted->steps.empty(), c.launch % 5 != 0);
+        EXPECT_EQ(table.getQuality(), c.quality);
+        EXPECT_EQ(profile.getFrontEndNotice(), c.notice);
+        // Progress 10 comes last, in a frame of its own.
+        EXPECT_EQ(frontEnd->getLoadingProgress(), 10);
+        const std::vector<std::string> names = session.names();
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.back(), "Present");
+    }
 }
 
 TEST_F(Benchmark, WithTheRealGpuTestEachFrameIsPresented) {
@@ -207,7 +268,7 @@ TEST_F(Benchmark, WithoutARendererNothingIsMeasured) {
     scripted = nullptr;
     renderer = nullptr;
     const std::array<std::int32_t, 7> before = storedBenchmark();
-    frontEnd->runBenchmark();
+    frontEnd->runDeviceBenchmark();
     EXPECT_EQ(storedBenchmark(), before);
     EXPECT_EQ(win::GetThreadPriority(win::GetCurrentThread()), win::THREAD_PRIORITY_NORMAL);
 }

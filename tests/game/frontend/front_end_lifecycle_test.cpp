@@ -20,10 +20,17 @@ TEST_F(FrontEndLifecycle, TheFrontEndIsBuiltBehindTheLoadingWindow) {
     front->getLogos().clear();
     ruvo::Timer& timer = ruvo::Timer::getInstance();
     ASSERT_GE(runUntilState(grv::FRONTEND_STATE_LOADING_TO_MENU, 100), 0);
-    // The planet and the screens in their order, the helps and the dialog loaded; game time
-    // counts from here.
-    const std::vector<std::string> made = {"planet load", "help-achieve load", "help-animals load",
-                                           "dialog load"};
+    // The planet and the screens in their order with their layouts, the helps and the dialog
+    // loaded, the confirmation's layout without a handler; game time counts from here.
+    const std::vector<std::string> made = {"gui load store/gui/loading.ui other",
+                                           "planet load",
+                                           "gui load store/gui/main_menu.ui main_menu",
+                                           "gui load store/gui/planet_menu.ui planet_menu",
+                                           "gui load store/gui/options.ui options",
+                                           "help-achieve load",
+                                           "help-animals load",
+                                           "dialog load",
+                                           "gui load store/gui/confirmation.ui -"};
     std::vector<std::string> lines;
     for (const std::string& line : log.lines)
         if (line.find("load") != std::string::npos)
@@ -62,13 +69,14 @@ TEST_F(FrontEndLifecycle, AFrontEndThatNeverGotPastTheSplashEndsCleanly) {
     EXPECT_EQ(log.take(), std::vector<std::string>{"gui deleted"});
 }
 
-TEST_F(FrontEndLifecycle, OnTheGamesOwnFactoryTheMenusRunWithoutTheirScreens) {
+TEST_F(FrontEndLifecycle, OnTheGamesOwnFactoryTheMenusRunOnTheirStandInsWithoutLayouts) {
     makeFrontEnd(true);
     testsupport::LogCapture capture;
     front->getLogos().clear();
-    ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 100), 0);
+    ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 200), 0);
     EXPECT_NE(dynamic_cast<grv::ScenePlanet*>(front->getPlanet()), nullptr);
-    // Every request and input of the menus finds no screen and goes on.
+    // The screens are do-nothing stand-ins whose layouts the sample store does not have yet:
+    // every request and input of the menus finds no window and goes on.
     for (std::int32_t request : {2, 3, 15, 22, 23, 0, 16}) {
         front->setRequest(request);
         frame();

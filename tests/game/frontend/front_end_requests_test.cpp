@@ -25,8 +25,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-        ASSERT_TRUE(front->getSounds().LoadSound("store/music/music_planet", "menu_theme1"));
         theme = front->getSounds().getSound("menu_theme1");
+        ASSERT_NE(theme, nullptr);
         sound().take();
     }
 

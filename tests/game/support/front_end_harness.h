@@ -21,15 +21,22 @@
 //   through the device's events; the front end draws its GUI itself;
 // - a recording factory: the front end's GUI manager, planet, screens and dialog write what
 //   they are asked into log ("gui down 10 20 1", "planet update", "main_menu show",
-//   "help-animals show 1", "dialog text $description_25 1", "probe event 11 65"); each screen
-//   gets a window of its name in the GUI manager, the whole window size, with a button
-//   "<window>-button" over its left half; addTestWindow adds more ("probe" in the routing tests);
+//   "help-animals show 1", "dialog text $description_25 1", "probe event 11 65", "planet made",
+//   "gui load store/gui/main_menu.ui main_menu"); each screen gets a window of its name in the
+//   GUI manager, the whole window size, with a button "<window>-button" over its left half
+//   (its layout is not read); addTestWindow adds more ("probe" in the routing tests);
 // - TestFrontEnd's seams: enter(state) puts the front end into a state at once, putScene gives
 //   it a game scene (RecordingScene writes "scene ..." lines), setDialogShown and setAnyInput
-//   set those two flags, logoFrames holds the logos each outer frame drew ("picture opacity"),
-//   drawLogos switches the real drawing off;
+//   set those two flags, setStoryIds the cut-scene and follow-up ids, logoFrames holds the logos
+//   each outer frame drew ("picture opacity"), drawLogos switches the real drawing off;
 // - the sleeps of the main thread (the splash's 5 ms), kept in sleeps instead of slept;
-// - reachMainMenu() (the splash without logos, then the loading steps, to state 8);
+// - the renderer's hardware tests kept short and their times fixed (a standing performance
+//   counter, one GPU-test frame a run), so the benchmark of a new profile's start is quick;
+// - followLoading(), after which log also holds the progress, the hardware tests and the
+//   content requests of the front end's loading ("progress 10", "test gpu",
+//   "content LoadModel store/models/hare");
+// - reachMainMenu() (the splash without logos, then the loading steps with each fade in one
+//   frame, to state 8);
 //   findInWindows(name) through every window of the GUI manager, pendingWindow(),
 //   showWindow(name) at once, resize(width, height) through the device's event.
 // Its teardown ends the front end before the driver's and the scene harness's.
@@ -122,11 +129,30 @@ inline ruvo::GUI::Window* addTestWindow(ruvo::GUI::MenuManager& gui, const std::
     return window;
 }
 
+// What the recording screens share: the log and the name their lines begin with.
+struct LoggedHandler {
+    LoggedHandler(FrontEndLog& log, std::string name) : log(log), name(std::move(name)) {}
+    virtual ~LoggedHandler() = default;
+
+    FrontEndLog& log;
+    std::string name;
+};
+
 class RecordingMenuManager : public ruvo::GUI::MenuManager {
 public:
     RecordingMenuManager(FrontEndLog& log, std::int32_t width, std::int32_t height)
         : MenuManager(&ruvo::DeviceManager::getInstance(), width, height), log(log) {}
     ~RecordingMenuManager() override { log.add("gui deleted"); }
+
+    // "gui load <file> <handler>" (the recording screen's name, "-" for none, "other" for a
+    // handler of the front end's own). A recording screen's window is the one its maker gave
+    // it, so its layout is not read.
+    void loadMenu(const std::string& file, ruvo::GUI::MenuHandler* handler) override {
+        auto* logged = dynamic_cast<LoggedHandler*>(handler);
+        log.add("gui load " + file + " " + (logged ? logged->name : handler ? "other" : "-"));
+        if (!logged)
+            MenuManager::loadMenu(file, handler);
+    }
 
     void onPointerMove(std::int32_t x, std::int32_t y) override {
         log.add("gui move " + joined({x, y}));
@@ -219,11 +245,11 @@ public:
 };
 
 // The GUI events of a screen's window, as "<window> event <type> <a>" (a: x, or the key).
-template <class Screen> class LoggedScreen : public Screen {
+template <class Screen> class LoggedScreen : public Screen, public LoggedHandler {
 public:
     template <class... Args>
     LoggedScreen(FrontEndLog& log, std::string name, Args&&... args)
-        : Screen(std::forward<Args>(args)...), log(log), name(std::move(name)) {}
+        : Screen(std::forward<Args>(args)...), LoggedHandler(log, std::move(name)) {}
     ~LoggedScreen() override { log.add(name + " deleted"); }
 
     void onShow() override { log.add(name + " show"); }
@@ -236,9 +262,6 @@ public:
                  std::int32_t) override {
         log.add(name + " event " + joined({type, a}));
     }
-
-    FrontEndLog& log;
-    std::string name;
 };
 
 class RecordingProbe : public LoggedScreen<ruvo::GUI::MenuHandler> {
@@ -264,8 +287,13 @@ public:
 
 class RecordingOptions : public LoggedScreen<grv::OptionsMenu> {
 public:
+    // Made as the front end makes its options: owned by it, with no game.
     RecordingOptions(FrontEndLog& log, grv::IOptionsController& owner)
         : LoggedScreen(log, "options", &owner, nullptr) {}
+    void hideGameOptions() override { log.add("options hide game"); }
+
+    grv::IOptionsController* getOwner() const { return owner; }
+    grv::GameController* getGame() const { return game; }
 };
 
 template <class Help, class Controller> class RecordingHelp : public LoggedScreen<Help> {
@@ -274,6 +302,8 @@ public:
                   ruvo::GUI::MenuManager& gui)
         : LoggedScreen<Help>(log, std::move(name), &owner, &gui) {}
     void load() override { this->log.add(this->name + " load"); }
+    Controller* getOwner() const { return this->owner; }
+    ruvo::GUI::MenuManager* getManager() const { return this->menuManager; }
     void show(bool open) override {
         this->log.add(this->name + " show " + std::to_string(int(open)));
         Help::show(open);
@@ -335,6 +365,7 @@ public:
         return std::make_unique<RecordingMenuManager>(log, width, height);
     }
     std::unique_ptr<grv::IGameScene> makePlanet(grv::IMainMenu&) override {
+        log.add("planet made");
         auto made = std::make_unique<RecordingPlanet>(log);
         planet = made.get();
         return made;
@@ -366,6 +397,7 @@ public:
             gui, helpAnimals);
     }
     std::unique_ptr<grv::CutsceneMenu> makeDialog() override {
+        log.add("dialog made");
         auto made = std::make_unique<RecordingDialog>(log);
         dialog = made.get();
         return made;
@@ -385,6 +417,7 @@ private:
     template <class Made, class Kept>
     std::unique_ptr<Made> withWindow(std::unique_ptr<Made> screen, ruvo::GUI::MenuManager& gui,
                                      Kept*& kept) {
+        log.add(screen->name + " made");
         addTestWindow(gui, screen->name, screen.get());
         kept = screen.get();
         return screen;
@@ -402,10 +435,23 @@ public:
     // As the first-time hints set it, and as the dialog step clears it.
     void setDialogShown(bool value) { dialogShown = value; }
     void setAnyInput(bool value) { anyInput = value; }
+    // As the scene hand-over sets them before a scene loads.
+    void setStoryIds(std::int32_t cutScene, std::int32_t followUp) {
+        cutSceneId = cutScene;
+        followUpId = followUp;
+    }
+
+    // The progress as it is set, before its frame (followLoading's "progress <percent>").
+    void setLoadingProgress(std::uint8_t percent) override {
+        if (onProgress)
+            onProgress(percent);
+        UserMenuManager::setLoadingProgress(percent);
+    }
 
     // The logos each outer frame drew, "picture opacity".
     std::vector<std::vector<std::string>> logoFrames;
     bool drawLogos = true;
+    std::function<void(std::uint8_t)> onProgress;
 
 protected:
     void drawLogo(const grv::SplashLogo& logo, std::int32_t opacity) override {
@@ -441,11 +487,19 @@ protected:
         owner().addCallback(onPointerDownCallback, ruvo::EVENT_POINTER_PRESSED, true);
         owner().addCallback(onPointerUpCallback, ruvo::EVENT_POINTER_RELEASED, true);
         owner().addCallback(onResizeCallback, ruvo::EVENT_WINDOW_RESIZED, true);
+        // The benchmark runs on every start of a new profile: its GPU test draws one frame a
+        // run, on a performance counter that stands still (every test measures 0 ms).
+        renderer->setGpuTestFrames(1);
+        win::setPerformanceCounterSource([] { return std::int64_t(0); }, 1000000);
         makeFrontEnd();
     }
 
     void TearDown() override {
         endFrontEnd();
+        ruvo::ContentManager::getInstance().setRequestWatch({});
+        if (renderer)
+            renderer->noteTest = nullptr;
+        win::setPerformanceCounterSource({});
         win::setSleepHook({});
         active() = nullptr;
         ScreenDriver::TearDown();
@@ -476,12 +530,37 @@ protected:
     // the main menu; the log, the sounds and the states so far forgotten.
     void reachMainMenu() {
         front->getLogos().clear();
-        ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 100), 0);
+        // Each of the two fades takes one frame: the clock jumps by a whole fade before it.
+        const auto fadeWhole = [this] {
+            const std::int32_t now = front->getScreenState();
+            if (now == grv::FRONTEND_STATE_LOADING_FADE_IN ||
+                now == grv::FRONTEND_STATE_LOADING_TO_MENU)
+                advanceTick(win::DWORD(grv::UserMenuManager::kLoadingFadeMs));
+            return now == grv::FRONTEND_STATE_MAIN_MENU;
+        };
+        ASSERT_GE(runUntil(fadeWhole, 100), 0);
         frame();
         log.clear();
         sound().take();
         states.clear();
     }
+    // From now on log also follows what the front end's loading does, in order: the progress
+    // it sets ("progress 25"), the renderer's hardware tests ("test cpu") and every content
+    // request of the main thread ("content LoadModel store/models/hare"; the content a request
+    // loads in turn, a model's materials, is not written).
+    void followLoading() {
+        front->onProgress = [this](std::uint8_t percent) {
+            log.add("progress " + std::to_string(int(percent)));
+        };
+        renderer->noteTest = [this](const char* test) { log.add(std::string("test ") + test); };
+        ruvo::ContentManager::getInstance().setRequestWatch(
+            [this, main = std::this_thread::get_id()](const char* operation,
+                                                      const std::string& name) {
+                if (std::this_thread::get_id() == main)
+                    log.add(std::string("content ") + operation + " " + name);
+            });
+    }
+
     // The window the GUI manager shows at its next render ("" for none).
     std::string pendingWindow() {
         auto* next = dynamic_cast<ruvo::GUI::WindowContainer*>(gui().getPending());

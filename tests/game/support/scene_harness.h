@@ -24,7 +24,8 @@
 // - the Direct3D 9 renderer at 1280 x 720 (width and height may be changed in a derived
 //   fixture's constructor) on the recording device (calls(), callTexts(), callCount(name),
 //   state(), session), or, in SceneGlHarness, on the GL device of a hidden window (picture());
-//   the renderer also keeps the triangles it was handed from memory (renderer->draws);
+//   the renderer also keeps the triangles it was handed from memory (renderer->draws), and
+//   its CPU and RAM tests answer fixed times at once (renderer->cpuTestMs, ramTestMs);
 // - the particle device and "store/particles/default.ptc" set up as the game's start does, on
 //   a fresh particle manager;
 // - a recording sound manager on the device manager (sound()), also making content sounds
@@ -122,9 +123,32 @@ public:
         DirectX9SceneManager::drawTriangleStripUP(fvf, vertices, primitiveCount, stride);
     }
 
+    // The hardware tests: the CPU and RAM tests answer these times at once (the real ones take
+    // seconds under the sanitizers); the GPU test is the renderer's own, over as many frames as
+    // setGpuTestFrames says. Each one is told to noteTest ("cpu", "ram", "gpu") as it starts.
+    float cpuTest() override {
+        note("cpu");
+        return cpuTestMs;
+    }
+    float ramTest() override {
+        note("ram");
+        return ramTestMs;
+    }
+    float gpuTest(ruvo::PerFrameFunction perFrame) override {
+        note("gpu");
+        return DirectX9SceneManager::gpuTest(perFrame);
+    }
+
     std::vector<ImmediateDraw> draws;
+    float cpuTestMs = 10.0f;
+    float ramTestMs = 10.0f;
+    std::function<void(const char* test)> noteTest;
 
 private:
+    void note(const char* test) {
+        if (noteTest)
+            noteTest(test);
+    }
     void keep(bool strip, std::uint32_t fvf, const void* vertices, int primitives, int stride) {
         ImmediateDraw draw{strip, fvf, primitives, stride, {}};
         const int count = draw.vertexCount();

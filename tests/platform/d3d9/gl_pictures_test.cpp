@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace d3d9test {
 namespace {
@@ -293,6 +295,91 @@ TEST_F(GlTextures, WrapRepeatsAndClampStretchesTheEdgeTexels) {
     EXPECT_TRUE(matchesPicture(picture, "texture_address"));
 }
 
+// Each level drawn on its own (point sampling, MAXMIPLEVEL choosing it): an automatically
+// mipmapped texture's levels are its top level halved, a box filter whose halves round up, and
+// at an odd size the texel the linear resample lands on; levels given by the program stay as
+// given.
+TEST_F(GlTextures, AutomaticLevelsAreMadeFromTheTopAndGivenLevelsStayAsGiven) {
+    startPicture();
+    IDirect3DTexture9* automatic = nullptr;
+    IDirect3DTexture9* odd = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_MANAGED, &automatic, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateTexture(3, 1, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_MANAGED, &odd, nullptr),
+              D3D_OK);
+    auto fill = [](IDirect3DTexture9* texture, UINT level, UINT width,
+                   const std::vector<std::uint32_t>& texels) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + (i / width) * locked.Pitch +
+                            (i % width) * 4,
+                        &texels[i], 4);
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    };
+    // Four blocks: a red ramp, flat green, a blue ramp, and red 0, 1, 1, 2 (rounding up twice).
+    fill(automatic, 0, 4,
+         {0xFF000000, 0xFF400000, 0xFF00FF00, 0xFF00FF00, 0xFF800000, 0xFFC00000, 0xFF00FF00,
+          0xFF00FF00, 0xFF000010, 0xFF000020, 0xFF000000, 0xFF010000, 0xFF000030, 0xFF000040,
+          0xFF010000, 0xFF020000});
+    automatic->GenerateMipSubLevels();
+    fill(odd, 0, 3, {0xFF000000, 0xFF280000, 0xFF500000});
+    IDirect3DTexture9* given = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &given, nullptr),
+              D3D_OK);
+    fill(given, 0, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF));
+    fill(given, 1, 2, std::vector<std::uint32_t>(4, 0xFF123456));
+    fill(given, 2, 1, {0xFF654321});
+
+    GlDevice* gl = glDevice(device);
+    ASSERT_NE(gl, nullptr);
+    const std::uint64_t uploadsBefore = gl->statistics().textureUploads;
+    begin();
+    for (DWORD state : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+        ASSERT_EQ(device->SetSamplerState(0, D3DSAMPLERSTATETYPE(state), D3DTEXF_POINT), D3D_OK);
+    auto drawLevel = [&](IDirect3DTexture9* texture, DWORD level, float left, float top) {
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, level), D3D_OK);
+        texturedQuad(left, top, left + 16, top + 16, 0, 0, 1, 1);
+    };
+    for (DWORD level = 0; level < 3; ++level) {
+        drawLevel(automatic, level, 16.0f * float(level), 0);
+        drawLevel(given, level, 16.0f * float(level), 24);
+    }
+    drawLevel(odd, 1, 48, 0);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    end();
+    // Every level of the three is sent by the device: 4 x 4 has 3, 3 x 1 has 2.
+    EXPECT_EQ(gl->statistics().textureUploads - uploadsBefore, 3u + 2u + 3u);
+    automatic->Release();
+    odd->Release();
+    given->Release();
+
+    Image picture = frame();
+    struct Expected {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    };
+    const Expected expected[] = {
+        {2, 2, 0x000000, "the top level as it is"},
+        {22, 4, 0x600000, "level 1: the mean of a red ramp"},
+        {28, 4, 0x00FF00, "level 1: flat green"},
+        {20, 12, 0x000028, "level 1: the mean of a blue ramp"},
+        {28, 12, 0x020000, "level 1: 0, 1, 1, 2 rounds to 2"},
+        {40, 8, 0x19400A, "level 2: the mean of level 1"},
+        {56, 8, 0x280000, "3 x 1 to 1 x 1: the middle texel"},
+        {8, 32, 0xFFFFFF, "a given top level"},
+        {24, 32, 0x123456, "a given level 1, not the top's mean"},
+        {40, 32, 0x654321, "a given level 2"},
+    };
+    for (const Expected& e : expected)
+        EXPECT_TRUE(near(picture.at(e.x, e.y), e.colour, 0)) << e.what;
+}
+
 TEST_F(GlTextures, SecondStageAddsToTheFirstAndNewTexelsShowOnEitherStage) {
     startPicture();
     IDirect3DTexture9* first = this->texture(1, 1, {0xFF404040});
@@ -393,6 +480,51 @@ TEST_F(GlLighting, LitColourIsEmissivePlusAmbientFromTheChosenSources) {
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(near(picture.at(7 + 12 * i, 24), cases[i].expected)) << "case " << i;
     EXPECT_TRUE(matchesPicture(picture, "lighting"));
+}
+
+// Lit vertices without a colour take one colour, emissive + ambient x ambient material with the
+// diffuse alpha, which follows every change of the material and of the ambient; unlit ones are
+// white again.
+TEST_F(GlLighting, ColourlessLitVerticesFollowEachMaterialAndUnlitOnesAreWhite) {
+    startPicture(0xFF000000);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, 1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENT, 0xFF808080), D3D_OK); // 0.502
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZ), D3D_OK);
+    auto draw = [&](float left) {
+        const PlainVertex plain[4] = {
+            {left, 4, 0.5f}, {left + 10, 4, 0.5f}, {left, 44, 0.5f}, {left + 10, 44, 0.5f}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain, sizeof(PlainVertex)),
+                  D3D_OK);
+    };
+    auto material = [&](D3DCOLORVALUE emissive, D3DCOLORVALUE ambient, float alpha) {
+        D3DMATERIAL9 m{};
+        m.Diffuse = {0.9f, 0.9f, 0.9f, alpha};
+        m.Ambient = ambient;
+        m.Emissive = emissive;
+        ASSERT_EQ(device->SetMaterial(&m), D3D_OK);
+    };
+    begin();
+    material({0.5f, 0, 0, 1}, {0, 0, 0, 1}, 1.0f);
+    draw(2); // red: emissive alone
+    material({0, 0, 0, 1}, {0, 1, 0, 1}, 1.0f);
+    draw(14); // green: ambient x 0.502
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF), D3D_OK);
+    draw(26); // the same material under a full ambient
+    material({0, 0, 1, 1}, {0, 0, 0, 1}, 0.5f);
+    draw(38); // blue at half alpha over black
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, 0), D3D_OK);
+    draw(50); // unlit: white
+    end();
+
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(7, 24), 0x800000, 1));
+    EXPECT_TRUE(near(picture.at(19, 24), 0x008000, 1));
+    EXPECT_TRUE(near(picture.at(31, 24), 0x00FF00, 1));
+    EXPECT_TRUE(near(picture.at(43, 24), 0x000080, 1));
+    EXPECT_TRUE(near(picture.at(55, 24), 0xFFFFFF, 1));
 }
 
 } // namespace

@@ -265,6 +265,47 @@ TEST_F(GlMultisample, AMultisampledFrameIsResolvedByStretchRectAndPresented) {
     EXPECT_TRUE(near(inside & 0xFFFFFF, 0xFFFFFF));
     EXPECT_GT(partial, 16) << "the diagonal edge is blended";
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // The next frame draws into the same surfaces after the resolve and the present.
+    startPicture(0xFF0000FF);
+    begin();
+    const ColorVertex red[3] = {
+        {0, 0, 0.5f, 0xFFFF0000}, {64, 0, 0.5f, 0xFFFF0000}, {0, 48, 0.5f, 0xFFFF0000}};
+    ASSERT_EQ(device->SetFVF(kColorFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, red, sizeof(ColorVertex)), D3D_OK);
+    end();
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(resolved, copy), D3D_OK);
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* rows = static_cast<const std::uint8_t*>(locked.pBits);
+    const D3DCOLOR drawn = reinterpret_cast<const D3DCOLOR*>(rows)[2];
+    const D3DCOLOR cleared =
+        reinterpret_cast<const D3DCOLOR*>(rows + (kHeight - 2) * locked.Pitch)[kWidth - 2];
+    copy->UnlockRect();
+    EXPECT_TRUE(near(drawn & 0xFFFFFF, 0xFF0000));
+    EXPECT_TRUE(near(cleared & 0xFFFFFF, 0x0000FF));
+    // Scaled down, the copy goes through the resolved one.
+    IDirect3DSurface9* small = nullptr;
+    IDirect3DSurface9* smallCopy = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(kWidth / 2, kHeight / 2, D3DFMT_X8R8G8B8,
+                                         D3DMULTISAMPLE_NONE, 0, 0, &small, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth / 2, kHeight / 2, D3DFMT_X8R8G8B8,
+                                                  D3DPOOL_SYSTEMMEM, &smallCopy, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, small, nullptr, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(small, smallCopy), D3D_OK);
+    ASSERT_EQ(smallCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* smallRows = static_cast<const std::uint8_t*>(locked.pBits);
+    const D3DCOLOR smallDrawn = reinterpret_cast<const D3DCOLOR*>(smallRows)[1];
+    const D3DCOLOR smallCleared = reinterpret_cast<const D3DCOLOR*>(
+        smallRows + (kHeight / 2 - 2) * locked.Pitch)[kWidth / 2 - 2];
+    smallCopy->UnlockRect();
+    EXPECT_TRUE(near(smallDrawn & 0xFFFFFF, 0xFF0000, 8));
+    EXPECT_TRUE(near(smallCleared & 0xFFFFFF, 0x0000FF, 8));
+    smallCopy->Release();
+    small->Release();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     copy->Release();
     resolved->Release();
     backBuffer->Release();
@@ -315,6 +356,59 @@ TEST_F(GlShaderPrograms, VertexAndPixelConstantsDrawAKnownPicture) {
     EXPECT_TRUE(near(picture.at(32, 24), 0x00FF00));
     ASSERT_EQ(device->SetVertexDeclaration(nullptr), D3D_OK);
     declaration->Release();
+    vs->Release();
+    ps->Release();
+}
+
+// A draw sends GL only the run of registers from the first that changed to the last: the
+// whole arrays once, then nothing while nothing changes; every draw still sees all of them.
+TEST_F(GlShaderPrograms, OnlyTheChangedRunOfRegistersIsSent) {
+    IDirect3DVertexShader9* vs = vertexShader(kVertexShader);
+    IDirect3DPixelShader9* ps = pixelShader("uniform vec4 pc[8];\n"
+                                            "void main() { gl_FragColor = pc[1] + pc[5]; }\n");
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    GlDevice* gl = glDevice(device);
+    ASSERT_NE(gl, nullptr);
+    startPicture();
+    begin();
+    ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(ps), D3D_OK);
+    ASSERT_EQ(device->SetFVF(kTexturedFvf), D3D_OK);
+    pixelConstants();
+    auto set = [&](UINT r, float red, float green, float blue) {
+        const float c[4] = {red, green, blue, 1};
+        ASSERT_EQ(device->SetPixelShaderConstantF(r, c, 1), D3D_OK);
+    };
+    // Registers sent by a draw at columns left..left + 8.
+    auto draw = [&](float left) {
+        const std::uint64_t before = gl->statistics().constantRegisters;
+        const TexturedVertex strip[4] = {{left, 8, 0.5f, 0, 0},
+                                         {left + 8, 8, 0.5f, 1, 0},
+                                         {left, 40, 0.5f, 0, 1},
+                                         {left + 8, 40, 0.5f, 1, 1}};
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexturedVertex)),
+                  D3D_OK);
+        return gl->statistics().constantRegisters - before;
+    };
+    set(1, 1, 0, 0);
+    set(5, 0, 0, 0.5f);
+    EXPECT_EQ(draw(0), 256u + 32u); // both float arrays whole
+    set(5, 0, 0.5f, 0);
+    EXPECT_EQ(draw(16), 1u); // pc[5] alone
+    EXPECT_EQ(draw(32), 0u);
+    set(2, 0, 0, 0); // unchanged values send nothing
+    set(1, 0, 0, 1);
+    set(6, 1, 0, 0); // read by no draw: pc[1] to pc[6] go as one run
+    EXPECT_EQ(draw(48), 6u);
+    ASSERT_EQ(device->SetVertexShader(nullptr), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(nullptr), D3D_OK);
+    end();
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(4, 24), 0xFF0080));
+    EXPECT_TRUE(near(picture.at(20, 24), 0xFF8000));
+    EXPECT_TRUE(near(picture.at(36, 24), 0xFF8000));
+    EXPECT_TRUE(near(picture.at(52, 24), 0x0080FF));
     vs->Release();
     ps->Release();
 }

@@ -278,6 +278,58 @@ TEST_F(ShaderProgramTest, SettersWriteOnlyTheirRegistersAndUploadTheWholeConstan
     EXPECT_EQ(data("four")[0], 1.0f); // the float image is not touched
 }
 
+// Drawing code looks constants up once and sets them through the handle: the same register
+// images and uploads as by name; a handle for a name the program lacks is null and sets
+// nothing. The engine's own constants are found when the stages load.
+TEST_F(ShaderProgramTest, HandlesSetAsNamesDoAndTheStandardConstantsAreFoundAtLoad) {
+    ShaderDirectX* p = program(
+        "handles", {constant(kPixel, "lightsDiffuse", 0, 1), constant(kPixel, "tint", 4, 1)},
+        {constant(kVertex, "mWorld", 0, 4), constant(kVertex, "bones", 14, 210),
+         constant(kVertex, "wave", 300 - 60, 2)});
+    ASSERT_NE(p, nullptr);
+    const ShaderDirectX::StandardConstants& standard = p->standard();
+    EXPECT_EQ(standard.world, p->findConstant("mWorld"));
+    EXPECT_EQ(standard.bones, p->findConstant("bones"));
+    EXPECT_EQ(standard.lightsDiffuse, p->findConstant("lightsDiffuse"));
+    EXPECT_EQ(standard.view, nullptr);
+    EXPECT_EQ(standard.highlight, nullptr);
+
+    ShaderDirectX::Constant tint = p->getConstant("tint");
+    ASSERT_EQ(tint, p->findConstant("tint"));
+    const ShaderDirectX::Constant none = p->getConstant("missing");
+    EXPECT_EQ(none, nullptr);
+    session.clearCalls();
+    p->setVector3(tint, {1, 2, 3});
+    p->setFloat(tint, 9);
+    EXPECT_EQ(tint->data, (std::vector<float>{9, 2, 3, 0}));
+    EXPECT_EQ(arguments("SetPixelShaderConstantF"),
+              (std::vector<std::string>{"4, data, 1", "4, data, 1"}));
+    EXPECT_EQ(pixelRegister(4)[0], 9.0f);
+    session.clearCalls();
+    p->setFloat(none, 1);
+    p->setVector4(none, std::vector<float>{1, 2, 3, 4}.data());
+    p->setMatrix4(none, ruvo::Matrix4f());
+    p->setFloatArray(none, std::vector<float>(4).data(), 4);
+    p->setFloatRegisters(none, std::vector<float>(4).data(), 4);
+    p->setInt(none, 1);
+    EXPECT_EQ(p->bindTexture(none, nullptr), -1);
+    EXPECT_EQ(session.calls().size(), 0u);
+
+    // setFloatArray uploads the whole constant, setFloatRegisters only what it wrote; the
+    // registers after those keep what the last whole upload sent.
+    std::vector<float> palette(210, 5.0f);
+    p->setFloatArray(standard.bones, palette.data(), 210);
+    for (int i = 0; i < 42; ++i)
+        palette[std::size_t(i)] = float(i);
+    session.clearCalls();
+    p->setFloatRegisters(standard.bones, palette.data(), 42);
+    EXPECT_EQ(arguments("SetVertexShaderConstantF"), std::vector<std::string>{"14, data, 42"});
+    EXPECT_EQ(vertexRegister(14 + 41)[0], 41.0f);
+    EXPECT_EQ(vertexRegister(14 + 42)[0], 5.0f);
+    p->setFloatRegisters(standard.bones, palette.data(), 500); // no further than the constant
+    EXPECT_EQ(arguments("SetVertexShaderConstantF").back(), "14, data, 210");
+}
+
 TEST_F(ShaderProgramTest, OtherKindsAreNeverUploaded) {
     ShaderDirectX* p = program("kinds", {constant(2, "strange", 0, 1)}, {});
     ASSERT_NE(p, nullptr);

@@ -7,6 +7,7 @@
 #include "gui/font.h"
 #include "gui/menu_manager.h"
 #include "gui/skin.h"
+#include "gui/text.h"
 #include "gui/window.h"
 
 #include "graphics/texture.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -330,6 +332,103 @@ TEST_F(FontRendererTest, SecondFacesDrawEveryCharacterOfTheirList) {
         texture->UnlockRect(0);
         EXPECT_EQ(std::size_t(drawn), c.list.count - (c.list.codes == japaneseSet().codes ? 5 : 0));
     }
+}
+
+// A caption lays its text out once and draws its shadow, outline and text passes, and
+// measures, from that layout: the same cells the font's DrawTextInRect makes pass by pass. It
+// lays out again after each change of what the layout depends on, and only then.
+TEST_F(FontRendererTest, ACaptionLaysItsTextOutOncePerChangeAndDrawsAsTheFontDoes) {
+    ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
+    Glyphs* glyphs = content.LoadFont(guitest::kSampleFont, 16);
+    ASSERT_NE(glyphs, nullptr);
+    Font font(glyphs, "DejaVuSans.ttf");
+    font.shadowOffset = 2.0f;
+    font.outlineWidth = 1.0f;
+    Caption caption;
+    caption.SetText(u"Three eggs wait here\nand more");
+    ruvo::Rect rect{40, 30, 200, 130};
+
+    // The chunks of one draw, as the vertices they hold.
+    auto drawn = [&](auto draw) {
+        const std::int32_t before = chunks();
+        draw();
+        std::vector<std::vector<float>> out;
+        for (std::int32_t i = before; i < chunks(); ++i) {
+            const auto* v = static_cast<const float*>(chunk(i)->getPendingVertices());
+            out.emplace_back(v, v + chunk(i)->getVertexCount() * 5);
+        }
+        return out;
+    };
+    auto same = [](const std::vector<std::vector<float>>& a,
+                   const std::vector<std::vector<float>>& b) -> ::testing::AssertionResult {
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << a.size() << " chunks, " << b.size();
+        for (std::size_t c = 0; c < a.size(); ++c) {
+            if (a[c].size() != b[c].size())
+                return ::testing::AssertionFailure() << "chunk " << c << " sizes differ";
+            for (std::size_t i = 0; i < a[c].size(); ++i)
+                if (std::fabs(a[c][i] - b[c][i]) > 1e-3f)
+                    return ::testing::AssertionFailure()
+                           << "chunk " << c << " float " << i << ": " << a[c][i] << ", " << b[c][i];
+        }
+        return ::testing::AssertionSuccess();
+    };
+    // Drawn and measured twice: one layout, and the font's passes and measure.
+    auto check = [&](std::uint32_t layouts) {
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto byCaption = drawn([&] { caption.Draw(font, rect); });
+            const auto byFont = drawn([&] {
+                font.DrawTextInRect(rect.left, rect.top, caption.GetText(),
+                                    caption.horizontalAlignment, caption.characterLimit, 1, rect);
+            });
+            EXPECT_EQ(byCaption.size(), 6u);
+            EXPECT_TRUE(same(byCaption, byFont));
+            const ruvo::Rect m = font.MeasureTextInRect(
+                rect, caption.GetText(), caption.horizontalAlignment, caption.characterLimit);
+            const ruvo::Rect c = caption.MeasureText(font, rect);
+            EXPECT_TRUE(rectIs(c, m.left, m.top, m.right, m.bottom));
+        }
+        EXPECT_EQ(caption.GetTextLayout().layouts, layouts);
+    };
+    {
+        SCOPED_TRACE("first");
+        check(1);
+    }
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"text", [&] { caption.SetText(u"Other words here"); }},
+        {"rect",
+         [&] {
+             rect = {60, 30, 160, 130};
+         }},
+        {"alignment", [&] { caption.horizontalAlignment = 2; }},
+        {"limit", [&] { caption.characterLimit = 7; }},
+        {"size", [&] { font.SetSize(24); }},
+        {"window", [&] { guitest::ScreenSize::set(1280, 720); }},
+        {"glyphs rebuilt larger in place", [&] { content.LoadFont(guitest::kSampleFont, 20); }},
+    };
+    std::uint32_t layouts = 1;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        check(++layouts);
+    }
+    // The same text set again, and the colours and passes, need no new layout.
+    caption.SetText(u"Other words here");
+    font.colour = 0x80FF0000;
+    font.shadowOffset = 0.0f;
+    font.outlineWidth = 3.0f;
+    drawn([&] { caption.Draw(font, rect); });
+    EXPECT_EQ(caption.GetTextLayout().layouts, layouts);
+    // An alignment outside 0 to 2 keeps each pass's own pen: drawn pass by pass as the font does.
+    caption.horizontalAlignment = 5;
+    EXPECT_TRUE(same(drawn([&] { caption.Draw(font, rect); }), drawn([&] {
+                         font.DrawTextInRect(rect.left, rect.top, caption.GetText(), 5,
+                                             caption.characterLimit, 1, rect);
+                     })));
 }
 
 TEST_F(FontRendererTest, AtlasTheDeviceRefusesLeavesNoGlyphs) {

@@ -501,6 +501,30 @@ TEST_F(MaterialTest, ApplyWithAProgramFeedsTheStandardUniforms) {
     recorder().SetTexture(2, nullptr);
 }
 
+// A material finds its uniforms' constants in its program once; loaded again with another
+// program, it finds them in that one.
+TEST_F(MaterialTest, AReloadedMaterialSetsItsUniformsInItsNewProgram) {
+    writeProgram("store/shaders/one", {constant(0, "gain", 5, 1)});
+    writeProgram("store/shaders/two", {constant(0, "gain", 9, 1)});
+    begin();
+    MOMaterial m;
+    for (const char* program : {"one", "two"}) {
+        Resource resource = memory(std::string("<m><program filename=\"store/shaders/") + program +
+                                   ".hlsl\"/><uniform name=\"gain\" type=\"float\" "
+                                   "value=\"0.5\"/></m>");
+        ASSERT_TRUE(m.LoadFromResource(*resource));
+        ASSERT_NE(m.getProgram(), nullptr);
+        const float zeros[4] = {};
+        recorder().SetPixelShaderConstantF(5, zeros, 1);
+        recorder().SetPixelShaderConstantF(9, zeros, 1);
+        m.apply();
+        m.unbindProgram();
+        const bool first = std::string(program) == "one";
+        EXPECT_EQ(state().pixelConstantsF[5][0], first ? 0.5f : 0.0f) << program;
+        EXPECT_EQ(state().pixelConstantsF[9][0], first ? 0.0f : 0.5f) << program;
+    }
+}
+
 TEST_F(MaterialTest, TheDiffuseSlotOfDrawingCode) {
     begin();
     ruvo::DirectX9Texture first, second;

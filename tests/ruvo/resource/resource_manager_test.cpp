@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -113,6 +114,8 @@ struct Loaders : ruvo::TextureLoader,
     std::vector<ruvo::Sound*> removedSounds;
     int releasedFonts = 0;
     int restoredFonts = 0;
+    // Runs inside every model load (a model asking for its materials).
+    std::function<void()> duringModelLoad;
 
     template <class Made = Fake> Made* make(const char* kind, ResourceData& resource) {
         std::string name = resource.isValid() ? resource.getName() : "(invalid)";
@@ -132,6 +135,8 @@ struct Loaders : ruvo::TextureLoader,
     ruvo::Texture* createTexture(std::int32_t) override { return new FakeTexture("created", ""); }
 
     ruvo::MOModel* loadModel(ResourceData& resource) override {
+        if (duringModelLoad)
+            duringModelLoad();
         return make<FakeModel>("model", resource);
     }
     bool isInstance(IContent* model) override { return fake(model)->instance; }
@@ -874,4 +879,44 @@ TEST_F(ContentManagerTest, PreloadThreadLoadsInTheBackground) {
     EXPECT_EQ(threaded->LoadTexture2D("store/textures/grass."), grass);
     threaded.reset();
     EXPECT_EQ(loaders.reads.size(), 9u);
+}
+
+TEST_F(ContentManagerTest, TheRequestWatchHearsEveryOutermostRequestInOrder) {
+    file("store/models/cow.mob");
+    file("store/models/materials/cow.mom");
+    std::vector<std::string> heard;
+    manager->setRequestWatch([&](const char* operation, const std::string& name) {
+        heard.push_back(std::string(operation) + " " + name);
+    });
+    // The model's material is the model's business, not a request of its own.
+    loaders.duringModelLoad = [&] { manager->LoadMaterial("store/models/materials/cow.mom"); };
+    manager->LoadTexture2D("store/textures/grass");
+    manager->LoadModel("store/models/cow");
+    manager->LoadAnimation("store/anim/walk.mobva");
+    manager->LoadMaterial("store/models/materials/cow.mom");
+    manager->LoadSound("store/sounds/moo.wav");
+    manager->LoadBankSound("store/sounds/moo");
+    manager->LoadSkin("store/gui/grv.moss");
+    manager->LoadFont("store/fonts/sans.ttf", 12);
+    delete manager->CreateModel("store/models/cow.mob");
+    loaders.duringModelLoad = nullptr;
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{
+                  "LoadTexture2D store/textures/grass", "LoadModel store/models/cow",
+                  "LoadAnimation store/anim/walk.mobva",
+                  "LoadMaterial store/models/materials/cow.mom", "LoadSound store/sounds/moo.wav",
+                  "LoadBankSound store/sounds/moo", "LoadSkin store/gui/grv.moss",
+                  "LoadFont store/fonts/sans.ttf", "CreateModel store/models/cow.mob"}));
+
+    // The preload's loads are nobody's request; without a watch nothing is heard.
+    heard.clear();
+    file("store/models/hen.mob");
+    manager->Preload("store/models/hen.mob");
+    manager->preloadStep();
+    EXPECT_EQ(heard, std::vector<std::string>{});
+    manager->setRequestWatch({});
+    manager->LoadModel("store/models/hen.mob");
+    manager->LoadTexture2D("store/textures/grass");
+    EXPECT_EQ(heard, std::vector<std::string>{});
+    EXPECT_EQ(loaders.reads.back(), "store/models/hen.mob");
 }

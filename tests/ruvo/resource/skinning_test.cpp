@@ -138,6 +138,22 @@ protected:
         return *model;
     }
     ruvo::MOMesh& mesh() { return *model->meshes[0]->mesh; }
+    // A material of a program whose vertex stage takes "bones" at register 14, 210 registers.
+    static void loadSkinMaterial(ruvo::MOMaterial& material) {
+        tools::ShaderConstant bones;
+        bones.kind = 1;
+        bones.name = "bones";
+        bones.startRegister = 14;
+        bones.registerCount = 210;
+        std::filesystem::create_directories("store/shaders");
+        testsupport::writeFile("store/shaders/skin.psb", tools::encodeProgramFile({}, "p"));
+        testsupport::writeFile("store/shaders/skin.vsb", tools::encodeProgramFile({bones}, "v"));
+        const char text[] = "<m><program filename=\"store/shaders/skin.hlsl\"/></m>";
+        char* bytes = new char[sizeof text];
+        std::memcpy(bytes, text, sizeof text);
+        ruvo::ResourceData resource("store/models/materials/skin.mom", bytes, sizeof text - 1, 0);
+        EXPECT_TRUE(material.LoadFromResource(resource));
+    }
     MOJoint& pose(int joint) { return model->poseSkeleton->joints[std::size_t(joint)]; }
 
     testsupport::TempFolder folder{"grv-skinning"};
@@ -252,22 +268,10 @@ TEST_F(SkinningTest, ThirtyJointsUseThePaletteAndThirtyOneTheProcessor) {
 }
 
 TEST_F(SkinningTest, TheSkinnedProgramGetsThePaletteAsBones) {
-    tools::ShaderConstant bones;
-    bones.kind = 1;
-    bones.name = "bones";
-    bones.startRegister = 14;
-    bones.registerCount = 210;
-    std::filesystem::create_directories("store/shaders");
-    testsupport::writeFile("store/shaders/skin.psb", tools::encodeProgramFile({}, "p"));
-    testsupport::writeFile("store/shaders/skin.vsb", tools::encodeProgramFile({bones}, "v"));
     begin(true);
     build(halfAndHalf(), 2);
-    const char text[] = "<m><program filename=\"store/shaders/skin.hlsl\"/></m>";
-    char* bytes = new char[sizeof text];
-    std::memcpy(bytes, text, sizeof text);
-    ruvo::ResourceData resource("store/models/materials/skin.mom", bytes, sizeof text - 1, 0);
     ruvo::MOMaterial material;
-    ASSERT_TRUE(material.LoadFromResource(resource));
+    loadSkinMaterial(material);
     ASSERT_NE(material.getProgram(), nullptr);
     pose(1) = MOJoint{-1, {0, 2, 0}, {0, 0, kHalf, kHalf}};
     mesh().skin(model->poseSkeleton);
@@ -286,6 +290,45 @@ TEST_F(SkinningTest, TheSkinnedProgramGetsThePaletteAsBones) {
     mesh().render(&plain);
     EXPECT_EQ(session.count("SetVertexShaderConstantF"), 0);
     EXPECT_EQ(geometry->drawn.size(), 2u);
+}
+
+// A draw sends the registers of the palette entries up to the highest joint its vertices name
+// (7 per joint), not all 210: the later registers are read by none of its vertices.
+TEST_F(SkinningTest, ASkinnedDrawUploadsOnlyTheJointsItsVerticesName) {
+    begin(true);
+    ruvo::MOMaterial material;
+    loadSkinMaterial(material);
+    ASSERT_NE(material.getProgram(), nullptr);
+
+    struct Case {
+        int joints;
+        std::vector<std::pair<int, float>> weights;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {5, {{0, 0.5f}, {2, 0.5f}}, "14, data, 21"},
+        {5, {{4, 1.0f}}, "14, data, 35"},
+        {5, {{1, 0.5f}, {7, 0.5f}}, "14, data, 14"}, // joint 7 is not in the skeleton
+        {6, {{0, 0.2f}, {1, 0.2f}, {2, 0.2f}, {5, 0.4f}}, "14, data, 42"},
+        {30, {{29, 0.5f}, {1, 0.5f}}, "14, data, 210"},
+        {3, {}, "14, data, 7"}, // no weights: joint 0's registers still go
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        build({{{1, 2, 3}, c.weights}}, c.joints);
+        for (int j = 0; j < c.joints; ++j)
+            pose(j) = MOJoint{-1, {float(j + 1), 0, 0}, {0, 0, 0, 1}};
+        mesh().skin(model->poseSkeleton);
+        session.clearCalls();
+        mesh().render(&material);
+        std::vector<std::string> sent;
+        for (const d3d9::recording::Call& call : session.calls())
+            if (call.name == "SetVertexShaderConstantF")
+                sent.push_back(call.arguments);
+        EXPECT_EQ(sent, std::vector<std::string>{c.sent});
+    }
+    // The registers sent hold the palette: joint 29's position x in the last case.
+    EXPECT_EQ(state().vertexConstantsF[14 + 29 * 7 + 4][0], 30.0f);
 }
 
 TEST_F(SkinningTest, ADrawUploadsThePlainRestPoseOnlyWhenNothingSkinnedIt) {

@@ -179,6 +179,8 @@ void VideoMemory::mergeUploadedChunks() {
 }
 
 void VideoMemory::flush() {
+    if (flushObserver)
+        flushObserver(*this, flushObserverContext);
     flushing = true;
     renderer->setRenderState(STATE_CULL_CLOCKWISE, 0); // pooled geometry draws unculled
     bool ready = true;

@@ -82,6 +82,13 @@ public:
     }
     void setMergeChunks(bool value) { mergeChunks = value; }
     bool isMergingChunks() const { return mergeChunks; }
+    // For measuring tools: called at the start of every flush, its chunks still pending (the
+    // benchmarks replay a frame's chunks in plain GL). Null for none.
+    using FlushObserver = void (*)(VideoMemory& pool, void* context);
+    void setFlushObserver(FlushObserver observer, void* context) {
+        flushObserver = observer;
+        flushObserverContext = context;
+    }
     // Gives the shared buffers back (with the device they were made on).
     void releasePoolBuffers();
 
@@ -131,6 +138,8 @@ private:
     bool flushing = false;
     bool mergeChunks = false;
     bool failureLogged = false;
+    FlushObserver flushObserver = nullptr;
+    void* flushObserverContext = nullptr;
     bool growthLogged = false;
 };
 

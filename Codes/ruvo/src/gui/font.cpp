@@ -17,9 +17,11 @@
 #include "resource/resource_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <limits>
+#include <string_view>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -92,6 +94,35 @@ std::int32_t advanceOf(FT_Face face) {
     return static_cast<std::int32_t>(face->glyph->advance.x >> 6);
 }
 
+std::uint64_t newSerial() {
+    static std::atomic<std::uint64_t> last{0}; // atlases are built on the preload thread too
+    return ++last;
+}
+
+// MeasureTextInRect's point for an empty text or a rect without width or height: the
+// alignment's anchor at the rect's middle height.
+Rect anchorPoint(const Rect& rect, std::int32_t horizontal) {
+    const float W = rect.right - rect.left;
+    const float H = rect.bottom - rect.top;
+    const float anchor = horizontal == 1   ? rect.left + W * 0.5f
+                         : horizontal == 2 ? rect.right
+                                           : rect.left;
+    const float middle = rect.top + H * 0.5f;
+    return {anchor, middle, anchor, middle};
+}
+
+// A rect without width or height lays nothing out.
+bool flat(const Rect& rect) {
+    return rect.right - rect.left == 0.0f || rect.bottom - rect.top == 0.0f;
+}
+
+// Where MeasureTextInRect's bounds start before the first cell.
+Rect windowBounds() {
+    const DeviceManager& device = DeviceManager::getInstance();
+    return {static_cast<float>(device.getWidth()), static_cast<float>(device.getHeight()), 0.0f,
+            0.0f};
+}
+
 } // namespace
 
 std::u16string formatWithoutArguments(const char16_t* format) {
@@ -108,9 +139,9 @@ std::u16string formatWithoutArguments(const char16_t* format) {
 
 // ---- Glyphs: the atlas ----------------------------------------------------------------------
 
-Glyphs::Glyphs() = default;
+Glyphs::Glyphs() : serial(newSerial()) {}
 
-Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : pixelSize(size) {
+Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : serial(newSerial()), pixelSize(size) {
     struct Entry {
         GlyphSet set;
         int face;
@@ -158,31 +189,59 @@ Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : pixelSize(size) {
         }
     }
 
-    // First pass: the largest code, the line height and the rows the cells need.
+    // One pass renders every glyph: its metrics give the largest code, the line height and the
+    // rows the cells need, and its bitmap is kept for the fill.
+    struct Rendered {
+        std::uint32_t code = 0;
+        std::int32_t advance = 0;
+        std::int32_t left = 0, top = 0, width = 0, rows = 0;
+        std::size_t at = 0; // its rows in kept, packed
+    };
+    std::vector<Rendered> rendered;
+    std::size_t listed = 0;
+    for (const Entry& entry : sets)
+        listed += entry.set.count;
+    rendered.reserve(listed);
+    std::vector<std::uint8_t> kept;
     std::int32_t ascent = 0;
     std::int32_t descent = 0;
     std::int32_t rows = 1;
     std::int32_t room = kAtlasWidth - kMargin;
-    std::int32_t total = 0;
     for (const Entry& entry : sets) {
         FT_Face face = ft.faces[entry.face];
         for (std::size_t i = 0; i < entry.set.count; ++i) {
             const std::uint32_t code = entry.set.codes[i];
-            render(face, code);
+            const bool drawn = render(face, code);
             const FT_GlyphSlot slot = face->glyph;
             largestCode = std::max(largestCode, static_cast<std::int32_t>(code));
             ascent = std::max(ascent, static_cast<std::int32_t>(slot->bitmap_top));
             descent = std::max(descent, static_cast<std::int32_t>(slot->bitmap.rows) -
                                             static_cast<std::int32_t>(slot->bitmap_top));
-            const std::int32_t need = advanceOf(face) + kMargin;
+            Rendered glyph;
+            glyph.code = code;
+            glyph.advance = advanceOf(face);
+            const FT_Bitmap& bitmap = slot->bitmap;
+            if (drawn && bitmap.buffer) {
+                glyph.left = slot->bitmap_left;
+                glyph.top = slot->bitmap_top;
+                glyph.width = static_cast<std::int32_t>(bitmap.width);
+                glyph.rows = static_cast<std::int32_t>(bitmap.rows);
+                glyph.at = kept.size();
+                for (std::int32_t r = 0; r < glyph.rows; ++r) {
+                    const unsigned char* source = bitmap.buffer + std::ptrdiff_t(r) * bitmap.pitch;
+                    kept.insert(kept.end(), source, source + glyph.width);
+                }
+            }
+            rendered.push_back(glyph);
+            const std::int32_t need = glyph.advance + kMargin;
             if (need > room) {
                 ++rows;
                 room = kAtlasWidth - kMargin;
             }
             room -= need;
-            ++total;
         }
     }
+    const auto total = static_cast<std::int32_t>(rendered.size());
     lineHeight = ascent + descent;
     const std::int64_t needed = std::int64_t(lineHeight + kMargin) * rows + kMargin;
     std::int32_t height = 16;
@@ -198,50 +257,42 @@ Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : pixelSize(size) {
     records.assign(std::size_t(total), GlyphRecord{});
     codeIndex.assign(std::size_t(largestCode) + 1, 0);
 
-    // Second pass: the cells, the records and the bitmaps.
+    // The fill: the cells, the records and the kept bitmaps.
     std::int32_t x = kMargin;
     std::int32_t baseline = ascent + kMargin;
-    for (const Entry& entry : sets) {
-        FT_Face face = ft.faces[entry.face];
-        for (std::size_t i = 0; i < entry.set.count; ++i) {
-            const std::uint32_t code = entry.set.codes[i];
-            const bool drawn = render(face, code);
-            const std::int32_t advance = advanceOf(face);
-            if (kAtlasWidth - x < advance + kMargin) {
-                x = kMargin;
-                baseline += lineHeight + kMargin;
-            }
-            GlyphRecord& record = records[std::size_t(recordCursor)];
-            record.advance = static_cast<float>(advance);
-            record.leftU = static_cast<float>(x) / kAtlasWidth;
-            record.rightU = static_cast<float>(x + advance) / kAtlasWidth;
-            record.topV = static_cast<float>(baseline - ascent) / static_cast<float>(height);
-            codeIndex[code] = recordCursor++;
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
-            if (drawn && bitmap.buffer) {
-                // Within the atlas, and at most the cell with its margin around it: a negative
-                // bearing or a glyph wider than its advance keeps its look without reaching
-                // another cell or past the buffer.
-                const std::int32_t left = std::max(0, x - kMargin);
-                const std::int32_t right = std::min(kAtlasWidth, x + advance + kMargin);
-                const std::int32_t top = std::max(0, baseline - ascent - kMargin);
-                const std::int32_t bottom = std::min(height, baseline + descent + kMargin);
-                const std::int32_t originX = x + face->glyph->bitmap_left;
-                const std::int32_t originY = baseline - face->glyph->bitmap_top;
-                for (std::int32_t r = 0; r < static_cast<std::int32_t>(bitmap.rows); ++r) {
-                    const std::int32_t py = originY + r;
-                    if (py < top || py >= bottom)
-                        continue;
-                    const unsigned char* source = bitmap.buffer + std::ptrdiff_t(r) * bitmap.pitch;
-                    for (std::int32_t c = 0; c < static_cast<std::int32_t>(bitmap.width); ++c) {
-                        const std::int32_t px = originX + c;
-                        if (px >= left && px < right)
-                            pixels[std::size_t(py) * kAtlasWidth + std::size_t(px)] = source[c];
-                    }
-                }
-            }
-            x += advance + kMargin;
+    for (const Rendered& glyph : rendered) {
+        const std::int32_t advance = glyph.advance;
+        if (kAtlasWidth - x < advance + kMargin) {
+            x = kMargin;
+            baseline += lineHeight + kMargin;
         }
+        GlyphRecord& record = records[std::size_t(recordCursor)];
+        record.advance = static_cast<float>(advance);
+        record.leftU = static_cast<float>(x) / kAtlasWidth;
+        record.rightU = static_cast<float>(x + advance) / kAtlasWidth;
+        record.topV = static_cast<float>(baseline - ascent) / static_cast<float>(height);
+        codeIndex[glyph.code] = recordCursor++;
+        // Within the atlas, and at most the cell with its margin around it: a negative
+        // bearing or a glyph wider than its advance keeps its look without reaching
+        // another cell or past the buffer.
+        const std::int32_t left = std::max(0, x - kMargin);
+        const std::int32_t right = std::min(kAtlasWidth, x + advance + kMargin);
+        const std::int32_t top = std::max(0, baseline - ascent - kMargin);
+        const std::int32_t bottom = std::min(height, baseline + descent + kMargin);
+        const std::int32_t originX = x + glyph.left;
+        const std::int32_t originY = baseline - glyph.top;
+        for (std::int32_t r = 0; r < glyph.rows && glyph.width > 0; ++r) {
+            const std::int32_t py = originY + r;
+            if (py < top || py >= bottom)
+                continue;
+            const std::uint8_t* source = &kept[glyph.at + std::size_t(r) * glyph.width];
+            for (std::int32_t c = 0; c < glyph.width; ++c) {
+                const std::int32_t px = originX + c;
+                if (px >= left && px < right)
+                    pixels[std::size_t(py) * kAtlasWidth + std::size_t(px)] = source[c];
+            }
+        }
+        x += advance + kMargin;
     }
     glyphCount = recordCursor;
     lineHeightV = static_cast<float>(lineHeight) / static_cast<float>(height);
@@ -265,6 +316,7 @@ Glyphs::Glyphs(ResourceData& resource, std::int32_t size) : pixelSize(size) {
 Glyphs::~Glyphs() = default;
 
 void Glyphs::clear() {
+    serial = newSerial();
     glyphCount = recordCursor = largestCode = lineHeight = 0;
     lineHeightV = 0.0f;
     records.clear();
@@ -275,6 +327,7 @@ void Glyphs::clear() {
 void Glyphs::CopyFrom(const Glyphs& other) {
     if (&other == this)
         return;
+    serial = newSerial();
     glyphCount = other.glyphCount;
     recordCursor = other.recordCursor;
     largestCode = other.largestCode;
@@ -417,43 +470,47 @@ void Glyphs::layout(float s, const char16_t* text, const Rect& rect, std::int32_
     }
 }
 
+void Glyphs::growBounds(Rect& out, float x, float y, std::uint32_t code, float s) const {
+    out.left = std::min(out.left, x);
+    out.top = std::min(out.top, y);
+    out.right = std::max(out.right, x + GetGlyph(code).advance * s);
+    out.bottom = std::max(out.bottom, y + kLineStep * s);
+}
+
 Rect Glyphs::MeasureTextInRect(float s, const char16_t* text, const Rect& rect,
                                std::int32_t horizontal, std::int32_t limit) {
-    const float W = rect.right - rect.left;
-    const float H = rect.bottom - rect.top;
-    if (!length(text) || W == 0.0f || H == 0.0f) {
-        const float anchor = horizontal == 1   ? rect.left + W * 0.5f
-                             : horizontal == 2 ? rect.right
-                                               : rect.left;
-        const float middle = rect.top + H * 0.5f;
-        return {anchor, middle, anchor, middle};
-    }
-    const DeviceManager& device = DeviceManager::getInstance();
-    Rect out{static_cast<float>(device.getWidth()), static_cast<float>(device.getHeight()), 0.0f,
-             0.0f};
+    if (!length(text) || flat(rect))
+        return anchorPoint(rect, horizontal);
+    Rect out = windowBounds();
     layout(s, text, rect, horizontal, limit, 1, rect.left, rect.top,
            [&](float x, float y, std::uint32_t code) {
-               out.left = std::min(out.left, x);
-               out.top = std::min(out.top, y);
-               out.right = std::max(out.right, x + GetGlyph(code).advance * s);
-               out.bottom = std::max(out.bottom, y + kLineStep * s);
+               growBounds(out, x, y, code, s);
                return true;
            });
     return out;
 }
 
+void Glyphs::LayoutTextInRect(float s, const char16_t* text, const Rect& rect,
+                              std::int32_t horizontal, std::int32_t limit, TextLayout& out) {
+    out.cells.clear();
+    if (!length(text) || flat(rect)) {
+        out.bounds = anchorPoint(rect, horizontal);
+        return;
+    }
+    out.bounds = windowBounds();
+    layout(s, text, rect, horizontal, limit, 1, rect.left, rect.top,
+           [&](float x, float y, std::uint32_t code) {
+               out.cells.push_back({x, y, code});
+               growBounds(out.bounds, x, y, code, s);
+               return true;
+           });
+}
+
 Rect Glyphs::MeasureGlyphInRect(float s, const char16_t* text, const Rect& rect,
                                 std::int32_t count) {
-    const float W = rect.right - rect.left;
-    const float H = rect.bottom - rect.top;
-    if (!length(text) || W == 0.0f || H == 0.0f) {
-        const float anchor = rect.left + W * 0.5f;
-        const float middle = rect.top + H * 0.5f;
-        return {anchor, middle, anchor, middle};
-    }
-    const DeviceManager& device = DeviceManager::getInstance();
-    Rect out{static_cast<float>(device.getWidth()), static_cast<float>(device.getHeight()), 0.0f,
-             0.0f};
+    if (!length(text) || flat(rect))
+        return anchorPoint(rect, 1);
+    Rect out = windowBounds();
     layout(s, text, rect, 1, count, 1, rect.left, rect.top,
            [&](float x, float y, std::uint32_t code) {
                out = {x, y, x + GetGlyph(code).advance * s, y + kLineStep * s};
@@ -565,6 +622,19 @@ void Glyphs::DrawTextInRect(std::uint32_t colour, float x, float y, float s, con
                ++cells;
                return true;
            });
+    emit(colour, g_rectVertices, cells * 4, g_rectIndices, cells * 6, true);
+}
+
+void Glyphs::DrawLayout(std::uint32_t colour, const TextLayout& laidOut, float dx, float dy) {
+    if (!atlas || glyphCount == 0)
+        return;
+    const auto cells =
+        static_cast<std::int32_t>(std::min(laidOut.cells.size(), std::size_t(kMaxTextCells)));
+    for (std::int32_t i = 0; i < cells; ++i) {
+        const TextLayout::Cell& cell = laidOut.cells[std::size_t(i)];
+        BuildGlyphQuad(static_cast<std::uint16_t>(i * 4), &g_rectVertices[i * 4],
+                       &g_rectIndices[i * 6], cell.x + dx, cell.y + dy, laidOut.scale, cell.code);
+    }
     emit(colour, g_rectVertices, cells * 4, g_rectIndices, cells * 6, true);
 }
 
@@ -706,6 +776,54 @@ void Font::DrawTextInRect(float x, float y, const char16_t* text, std::int32_t h
             glyphs->DrawTextInRect(c, 0.0f, 0.0f, s, text, moved, horizontal, limit, vertical);
     }
     glyphs->DrawTextInRect(colour, x, y, s, text, rect, horizontal, limit, vertical);
+}
+
+const TextLayout& Font::LayoutTextInRect(TextLayout& laidOut, const char16_t* text,
+                                         std::int32_t horizontal, std::int32_t limit,
+                                         const Rect& rect) {
+    const float s = GetEffectiveScale();
+    const DeviceManager& device = DeviceManager::getInstance();
+    const std::u16string_view shown = text ? std::u16string_view(text) : std::u16string_view();
+    const std::uint64_t serial = glyphs ? glyphs->getSerial() : 0;
+    if (serial != 0 && laidOut.glyphsSerial == serial && laidOut.scale == s &&
+        !(laidOut.rect != rect) && laidOut.horizontal == horizontal && laidOut.limit == limit &&
+        laidOut.windowWidth == device.getWidth() && laidOut.windowHeight == device.getHeight() &&
+        laidOut.text == shown)
+        return laidOut;
+    laidOut.glyphsSerial = serial;
+    laidOut.scale = s;
+    laidOut.rect = rect;
+    laidOut.horizontal = horizontal;
+    laidOut.limit = limit;
+    laidOut.windowWidth = device.getWidth();
+    laidOut.windowHeight = device.getHeight();
+    laidOut.text.assign(shown);
+    ++laidOut.layouts;
+    if (glyphs) {
+        glyphs->LayoutTextInRect(s, text, rect, horizontal, limit, laidOut);
+    } else {
+        laidOut.cells.clear();
+        laidOut.bounds = {};
+    }
+    return laidOut;
+}
+
+void Font::DrawLayout(const TextLayout& laidOut) {
+    if (!glyphs)
+        return;
+    // The extra passes fade with the text, as in DrawTextInRect.
+    const std::uint32_t alpha = colour & 0xFF000000u;
+    if (shadowOffset != 0.0f)
+        glyphs->DrawLayout((shadowColour & 0xFFFFFFu) | alpha, laidOut, 0.0f, shadowOffset);
+    if (outlineWidth != 0.0f) {
+        const float w = outlineWidth;
+        const std::uint32_t c = (outlineColour & 0xFFFFFFu) | alpha;
+        glyphs->DrawLayout(c, laidOut, -w, 0.0f);
+        glyphs->DrawLayout(c, laidOut, w, 0.0f);
+        glyphs->DrawLayout(c, laidOut, 0.0f, -w);
+        glyphs->DrawLayout(c, laidOut, 0.0f, w);
+    }
+    glyphs->DrawLayout(colour, laidOut, 0.0f, 0.0f);
 }
 
 Rect Font::MeasureTextInRect(const Rect& rect, const char16_t* text, std::int32_t horizontal,

@@ -19,6 +19,7 @@
 
 #include "core/rect.h"
 #include "core/vector.h"
+#include "gui/text_layout.h"
 #include "resource/content.h"
 
 #include <cstdint>
@@ -82,6 +83,12 @@ public:
     // The cell of the last glyph among the first count characters, centred both ways.
     Rect MeasureGlyphInRect(float scale, const char16_t* text, const Rect& rect,
                             std::int32_t count);
+    // The cells of text in rect, centred vertically, and their bounds, as MeasureTextInRect
+    // gives them (the layout's key is the caller's).
+    void LayoutTextInRect(float scale, const char16_t* text, const Rect& rect,
+                          std::int32_t horizontal, std::int32_t limit, TextLayout& out);
+    // A laid-out text moved by (dx, dy), as DrawTextInRect would draw it in the rect moved so.
+    void DrawLayout(std::uint32_t colour, const TextLayout& layout, float dx, float dy);
     // Text on a 3-D quad: along P1 -> P0, down P0 -> P2, unscaled, white.
     void DrawText3D(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2,
                     const char16_t* text);
@@ -96,6 +103,9 @@ public:
     std::int32_t getPixelSize() const { return pixelSize; }
     std::int32_t getLineHeight() const { return lineHeight; }
     float getLineHeightV() const { return lineHeightV; }
+    // Unique to these tables: every atlas gets its own, and a new one when CopyFrom or a failed
+    // build replaces them, so a layout made over other tables is never taken for current.
+    std::uint64_t getSerial() const { return serial; }
     Texture* getAtlas() const { return atlas.get(); }
     // The record number of a code; 0 for codes in no list.
     std::int32_t recordOf(std::uint32_t code) const;
@@ -116,7 +126,10 @@ private:
     void emit(std::uint32_t colour, const ScreenVertex* vertices, std::int32_t vertexCount,
               const std::uint16_t* indices, std::int32_t indexCount, bool copyIndices);
     void clear();
+    // MeasureTextInRect's bounds grown by one cell.
+    void growBounds(Rect& bounds, float x, float y, std::uint32_t code, float scale) const;
 
+    std::uint64_t serial;
     std::int32_t glyphCount = 0;
     std::vector<GlyphRecord> records;
     std::int32_t recordCursor = 0;
@@ -155,6 +168,13 @@ public:
     Rect MeasureGlyphInRect(const Rect& rect, const char16_t* text, std::int32_t count);
     void DrawText3D(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2,
                     const char16_t* text);
+    // Lays text out in rect into layout, centred vertically, unless layout already holds that
+    // text there at these glyphs and this effective scale and window size; returns layout.
+    const TextLayout& LayoutTextInRect(TextLayout& layout, const char16_t* text,
+                                       std::int32_t horizontal, std::int32_t limit,
+                                       const Rect& rect);
+    // DrawTextInRect's passes (shadow, outline, text) over one layout.
+    void DrawLayout(const TextLayout& layout);
 
     Glyphs* GetGlyphs() const { return glyphs; }
     const std::string& GetName() const { return name; }

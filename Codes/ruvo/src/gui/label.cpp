@@ -43,8 +43,7 @@ Rect Label::GetTextRect() {
     const char16_t* shown = GetText();
     if (!currentState || !currentState->font || !shown || !*shown)
         return {};
-    return currentState->font->MeasureTextInRect(Control::GetAbsoluteRect(), shown,
-                                                 horizontalAlignment, characterLimit);
+    return MeasureText(*currentState->font, Control::GetAbsoluteRect());
 }
 
 void Label::SetProperty(const char* property, const char* value) {

@@ -65,8 +65,8 @@ public:
     void attachToDevice();
 
     // Reads a layout and registers its window under the window's name; logged when the file
-    // is missing.
-    void loadMenu(const std::string& file, MenuHandler* handler);
+    // is missing. Virtual so that tests can watch what their screens load.
+    virtual void loadMenu(const std::string& file, MenuHandler* handler);
     // A window from a layout, renamed and handled by handler, not registered: the caller owns
     // it. Null when the file is missing or cannot be read.
     Window* loadTemplateWindow(const std::string& file, const char* newName, MenuHandler* handler);

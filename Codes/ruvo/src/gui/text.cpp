@@ -211,8 +211,21 @@ void Caption::Draw(Font& font, const Rect& rect) {
     if (characterLimit == 0)
         return;
     CacheRect(rect);
-    font.DrawTextInRect(rect.left, rect.top, GetText(), horizontalAlignment, characterLimit, 1,
-                        rect);
+    // Another horizontal alignment keeps each pass's own pen, which the passes do not share.
+    if (horizontalAlignment < 0 || horizontalAlignment > 2) {
+        font.DrawTextInRect(rect.left, rect.top, GetText(), horizontalAlignment, characterLimit, 1,
+                            rect);
+        return;
+    }
+    font.DrawLayout(
+        font.LayoutTextInRect(laidOut, GetText(), horizontalAlignment, characterLimit, rect));
+}
+
+Rect Caption::MeasureText(Font& font, const Rect& rect) {
+    if (!font.GetGlyphs())
+        return {};
+    return font.LayoutTextInRect(laidOut, GetText(), horizontalAlignment, characterLimit, rect)
+        .bounds;
 }
 
 void Caption::Draw3D(Font& font, const Vector3f& p0, const Vector3f& p1, const Vector3f& p2) {

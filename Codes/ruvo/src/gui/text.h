@@ -14,10 +14,13 @@
 //   own keys and escapes were handled. SetTextV instead looks keys up in its result, arguments
 //   included.
 // Draw always centres the text vertically in the rect; the vertical alignment is Layout's.
+// Draw and MeasureText lay the text out once and keep that layout until the text, the font's
+// glyphs or scale, the rect, the alignment, the character limit or the window size changes.
 #pragma once
 
 #include "core/rect.h"
 #include "core/vector.h"
+#include "gui/text_layout.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -51,6 +54,9 @@ public:
     void SetTextWithLiteralsF(const char16_t* format, ...);
     // When the character limit is not 0: the text in rect, aligned, centred vertically.
     void Draw(Font& font, const Rect& rect);
+    // The bounds of the text's cells as Draw lays them out in rect (the font's
+    // MeasureTextInRect); the zero rect when the font has no glyphs.
+    Rect MeasureText(Font& font, const Rect& rect);
     void Draw3D(Font& font, const Vector3f& p0, const Vector3f& p1, const Vector3f& p2);
     // The text rect inside the cached rect with the margins.
     void Layout(Font& font);
@@ -65,6 +71,8 @@ public:
     // The rect Layout computed.
     const Rect& GetLayoutRect() const { return textRect; }
     const Rect& GetCachedRect() const { return cachedRect; }
+    // The layout Draw and MeasureText keep.
+    const TextLayout& GetTextLayout() const { return laidOut; }
 
     std::int32_t verticalAlignment = 1;   // 0 top, 1 centre, 2 bottom (Layout only)
     std::int32_t horizontalAlignment = 1; // 0 left, 1 centre, 2 right
@@ -77,6 +85,7 @@ private:
     bool prepareFormat(const char16_t* format, std::u16string& work);
 
     Rect textRect;
+    TextLayout laidOut;
     std::u16string text;
     bool hasText = false;
     Rect cachedRect;

@@ -86,6 +86,7 @@ void MOMaterial::setDefaults() {
     highlight = renderer && renderer->hasShaderSupport() ? 1.0f : 0.0f;
     time = 0.0f;
     program = nullptr;
+    uniformConstantsFound = false;
     slots.clear();
     textureCount = 0;
 }
@@ -244,6 +245,7 @@ bool MOMaterial::loadTexture(ContentManager& content, const void* node) {
 void MOMaterial::loadProgram(ContentManager& content, const void* node) {
     const auto* element = static_cast<const TiXmlElement*>(node);
     program = nullptr;
+    uniformConstantsFound = false;
     Renderer* renderer = getRenderer();
     const char* fileName = attribute(element, "filename");
     if (fileName && renderer && renderer->hasShaderSupport()) {
@@ -296,6 +298,7 @@ void MOMaterial::loadUniform(const void* node) {
         uniform.kind = UNIFORM_OTHER;
     }
     uniforms.try_emplace(key, uniform);
+    uniformConstantsFound = false;
 }
 
 // ---- Applying -------------------------------------------------------------------------------
@@ -345,39 +348,48 @@ void MOMaterial::apply() {
     }
 }
 
+void MOMaterial::findUniformConstants() {
+    for (auto& [uniformName, uniform] : uniforms)
+        uniform.constant = program ? program->getConstant(uniformName.c_str()) : nullptr;
+    uniformConstantsFound = true;
+}
+
 void MOMaterial::applyUniforms(Renderer& r) {
+    if (!uniformConstantsFound)
+        findUniformConstants();
+    const ShaderDirectX::StandardConstants& standard = program->standard();
     if (r.currentLights && !r.currentLights->getAll().empty()) {
         const Light& light = r.currentLights->getAll().begin()->second;
-        program->setVector3("lightsPosition",
+        program->setVector3(standard.lightsPosition,
                             Vector3f{light.position[0], light.position[1], light.position[2]});
-        program->setVector4("lightsDiffuse", light.diffuse);
-        program->setVector4("lightsSpecular", light.specular);
+        program->setVector4(standard.lightsDiffuse, light.diffuse);
+        program->setVector4(standard.lightsSpecular, light.specular);
     }
     if (r.currentCamera)
         program->setVector3(
-            "viewDirection",
+            standard.viewDirection,
             (r.currentCamera->getTarget() - r.currentCamera->getPosition()).normalized());
-    program->setFloat("highlight",
+    program->setFloat(standard.highlight,
                       std::isnan(highlight) || highlight < 0.0f ? 1.0f : std::min(highlight, 2.0f));
     for (const auto& [uniformName, uniform] : uniforms) {
         switch (uniform.kind) {
         case UNIFORM_INT:
-            program->setInt(uniformName.c_str(), uniform.intValue);
+            program->setInt(uniform.constant, uniform.intValue);
             break;
         case UNIFORM_FLOAT:
-            program->setFloat(uniformName.c_str(), uniform.floatValue);
+            program->setFloat(uniform.constant, uniform.floatValue);
             break;
         case UNIFORM_TEXTURE:
             if (texturing == 1)
-                program->bindTexture(uniformName.c_str(), uniform.texture);
+                program->bindTexture(uniform.constant, uniform.texture);
             break;
         case UNIFORM_TIME:
-            program->setFloat("time", time);
+            program->setFloat(standard.time, time);
             time += float(Timer::getInstance().channels[Timer::GAME_TIME].delta);
             break;
         case UNIFORM_EYE_POS:
             if (r.currentCamera)
-                program->setVector3("eyePos", r.currentCamera->getPosition());
+                program->setVector3(standard.eyePos, r.currentCamera->getPosition());
             break;
         default:
             break;

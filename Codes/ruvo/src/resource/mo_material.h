@@ -26,6 +26,7 @@ class ContentManager;
 class Renderer;
 class ResourceData;
 class ShaderDirectX;
+struct ShaderConstant;
 class Texture;
 
 // The block pushed and popped as a whole; drawing code edits it directly.
@@ -125,6 +126,7 @@ struct MaterialUniform {
     std::int32_t intValue = 0;
     float floatValue = 0.0f;
     Texture* texture = nullptr;
+    ShaderConstant* constant = nullptr; // the program's constant of the name, found once
 };
 
 class MOMaterial : public IContent, public MaterialStates {
@@ -176,12 +178,16 @@ private:
     void loadProgram(ContentManager& content, const void* element);
     void loadUniform(const void* element);
     void applyUniforms(Renderer& renderer);
+    // Looks the uniforms' names up in the program once; again after the program or the
+    // uniforms change.
+    void findUniformConstants();
 
     std::string materialName = "default";
     SlotMap slots;
     std::int32_t textureCount = 0;
     ShaderDirectX* program = nullptr;
     std::map<std::string, MaterialUniform> uniforms;
+    bool uniformConstantsFound = false;
     std::vector<MaterialStates> stateStack;
     float time = 0.0f;
     Renderer* ownRenderer = nullptr;

@@ -335,6 +335,9 @@ public:
     StaticGeometry* geometry = nullptr;   // owned; null without a renderer
     const MOSkeleton* skinningSkeleton = nullptr;
     float bonePalette[kMaxPaletteJoints * 7] = {};
+    // The palette entries the skinned vertices name (the highest joint named, plus one): a
+    // draw uploads only their registers.
+    std::int32_t paletteJoints = kMaxPaletteJoints;
     std::uint8_t debugColour[3] = {};
     std::uint8_t debugColourSet = 0;
     std::uint8_t visible = 1;

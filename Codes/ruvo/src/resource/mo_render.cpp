@@ -151,6 +151,7 @@ void MOMesh::skin(const MOSkeleton* skeleton) {
         auto* out = static_cast<SkinnedVertex*>(
             geometry->allocVerticesFormat(vertexFormat, vertexStride, count));
         if (out) {
+            paletteJoints = 1;
             for (std::int32_t v = 0; v < count && std::size_t(v) < vertices.size(); ++v) {
                 const MORenderVertex& rest = renderVertices[std::size_t(v)];
                 SkinnedVertex skinned{};
@@ -162,6 +163,8 @@ void MOMesh::skin(const MOSkeleton* skeleton) {
                     if (const MOWeight* weight = weightOf(weights, vertex, k, joints)) {
                         skinned.indices[k] = std::uint8_t(weight->bone);
                         skinned.weights[k] = weight->bias;
+                        paletteJoints =
+                            std::max(paletteJoints, std::int32_t(skinned.indices[k]) + 1);
                     }
                 }
                 std::memcpy(out + v, &skinned, sizeof skinned);
@@ -211,9 +214,11 @@ void MOMesh::render(MOMaterial* material) {
         geometry->setIndiciesData(indexList.data(), false, std::int32_t(faces.size() * 3));
         dirty = 0;
     }
+    // Only the joints the vertices name: the registers after them are read by no vertex.
     if (isHardwareSkinned())
         if (ShaderDirectX* program = material->getProgram())
-            program->setFloatArray("bones", bonePalette, kMaxPaletteJoints * 7);
+            program->setFloatRegisters(program->standard().bones, bonePalette,
+                                       std::min(paletteJoints, kMaxPaletteJoints) * 7);
     geometry->draw(PRIMITIVE_TRIANGLE_LIST);
     material->unbindProgram();
 }

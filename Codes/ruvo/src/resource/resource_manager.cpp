@@ -46,6 +46,26 @@ void missingLoader(const char* operation) {
     logger().error("ContentManager::%s() No loader registered for this content\n", operation);
 }
 
+// How deep this thread is in requests of the load operations: only the outermost is watched.
+thread_local int t_requestDepth = 0;
+
+class RequestDepth {
+public:
+    RequestDepth() { ++t_requestDepth; }
+    ~RequestDepth() { --t_requestDepth; }
+    RequestDepth(const RequestDepth&) = delete;
+    RequestDepth& operator=(const RequestDepth&) = delete;
+};
+
+class WatchedRequest : RequestDepth {
+public:
+    WatchedRequest(const ContentManager::RequestWatch& watch, const char* operation,
+                   const std::string& name) {
+        if (t_requestDepth == 1 && watch)
+            watch(operation, name);
+    }
+};
+
 // A maker that builds through the loader's operation, or logs that no loader is registered.
 template <class Loader, class Made>
 std::function<IContent*(ResourceData&)> viaLoader(Loader* loader, const char* operation,
@@ -411,16 +431,19 @@ IContent* ContentManager::loadTexture(const char* operation, std::int32_t type,
 }
 
 Texture* ContentManager::LoadTexture2D(const std::string& name, bool mipmaps) {
+    WatchedRequest watched(requestWatch, "LoadTexture2D", name);
     return asTexture(
         loadTexture("LoadTexture2D", CONTENT_TEXTURE_2D, name, TEXTURE_SHAPE_2D, mipmaps));
 }
 
 Texture* ContentManager::LoadTexture3D(const std::string& name, bool mipmaps) {
+    WatchedRequest watched(requestWatch, "LoadTexture3D", name);
     return asTexture(
         loadTexture("LoadTexture3D", CONTENT_TEXTURE_OTHER, name, TEXTURE_SHAPE_VOLUME, mipmaps));
 }
 
 Texture* ContentManager::LoadTextureCubemap(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadTextureCubemap", name);
     return asTexture(
         loadTexture("LoadTextureCubemap", CONTENT_TEXTURE_CUBE, name, TEXTURE_SHAPE_CUBE, false));
 }
@@ -444,6 +467,7 @@ void ContentManager::forgetPreloaded(IContent* object) {
 }
 
 MOModel* ContentManager::LoadModel(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadModel", name);
     ScopedLock guard(lock);
     if (IContent* parked = takePreloaded(CONTENT_MODEL, name))
         return static_cast<MOModel*>(parked);
@@ -453,6 +477,7 @@ MOModel* ContentManager::LoadModel(const std::string& name) {
 }
 
 MOAnimation* ContentManager::LoadAnimation(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadAnimation", name);
     ScopedLock guard(lock);
     if (IContent* parked = takePreloaded(CONTENT_ANIMATION, name))
         return static_cast<MOAnimation*>(parked);
@@ -497,6 +522,7 @@ MOAnimation* ContentManager::LoadAnimation(const std::string& name) {
 }
 
 MOMaterial* ContentManager::LoadMaterial(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadMaterial", name);
     ScopedLock guard(lock);
     return static_cast<MOMaterial*>(
         loadShared(CONTENT_MATERIAL, name, stripPrefix(name), false,
@@ -516,14 +542,17 @@ Sound* ContentManager::loadSound(std::int32_t type, const std::string& name, boo
 }
 
 Sound* ContentManager::LoadSound(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadSound", name);
     return loadSound(CONTENT_SOUND, name, false);
 }
 
 Sound* ContentManager::LoadBankSound(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadBankSound", name);
     return loadSound(CONTENT_BANK_SOUND, name, true);
 }
 
 GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadSkin", name);
     ScopedLock guard(lock);
     // The skin loader makes nothing but skin containers.
     return static_cast<GUI::SkinContainer*>(
@@ -532,6 +561,7 @@ GUI::SkinContainer* ContentManager::LoadSkin(const std::string& name) {
 }
 
 GUI::Glyphs* ContentManager::LoadFont(const std::string& name, std::int32_t pixelSize) {
+    WatchedRequest watched(requestWatch, "LoadFont", name);
     ScopedLock guard(lock);
     if (!fontLoader) {
         missingLoader("LoadFont");
@@ -542,8 +572,7 @@ GUI::Glyphs* ContentManager::LoadFont(const std::string& name, std::int32_t pixe
     if (font && fontLoader->getPixelSize(font) >= pixelSize)
         return font;
     ResourceData* resource = FindResource(name);
-    GUI::Glyphs* built =
-        resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
+    GUI::Glyphs* built = resource->isValid() ? fontLoader->loadFont(*resource, pixelSize) : nullptr;
     deleteResourceData(resource);
     if (!built)
         return nullptr;
@@ -595,6 +624,7 @@ ResourceData* ContentManager::cachedResource(const std::string& key) {
 }
 
 MOModel* ContentManager::CreateModel(const std::string& name) {
+    WatchedRequest watched(requestWatch, "CreateModel", name);
     ScopedLock guard(lock);
     ResourceData* resource = cachedResource(stripExtension(stripPrefix(name)));
     if (!modelLoader) {
@@ -605,6 +635,7 @@ MOModel* ContentManager::CreateModel(const std::string& name) {
 }
 
 Script* ContentManager::LoadScript(const std::string& name) {
+    WatchedRequest watched(requestWatch, "LoadScript", name);
     ScopedLock guard(lock);
     ResourceData* resource = cachedResource(stripExtension(stripPrefix(name)));
     ScriptRegistry::getInstance();
@@ -763,6 +794,8 @@ void ContentManager::preloadStep() {
     if (preloadQueue.empty())
         return;
     const std::string name = preloadQueue.front();
+    // The preload thread's loads are nobody's request (and never read the watch).
+    const RequestDepth unwatched;
     const std::string file = stripPrefix(name);
     const std::string extension = extensionOf(name);
     std::int32_t type = extension == "mobva" ? CONTENT_ANIMATION
@@ -792,5 +825,10 @@ RUVO_LOADER_SETTER(setSoundLoader, SoundLoader, soundLoader)
 RUVO_LOADER_SETTER(setSkinLoader, SkinLoader, skinLoader)
 RUVO_LOADER_SETTER(setFontLoader, FontLoader, fontLoader)
 #undef RUVO_LOADER_SETTER
+
+void ContentManager::setRequestWatch(RequestWatch watch) {
+    ScopedLock guard(lock);
+    requestWatch = std::move(watch);
+}
 
 } // namespace ruvo

@@ -140,6 +140,13 @@ public:
     void setSkinLoader(SkinLoader* loader);
     void setFontLoader(FontLoader* loader);
 
+    // Told of every request of the load operations above (LoadTexture2D to LoadScript) as it
+    // arrives, with the operation's name and the name asked for; requests made while serving
+    // another on the same thread (a model's materials) are not told. Empty: none. For tests
+    // that follow what a caller loads, in order; the watch runs on the caller's thread.
+    using RequestWatch = std::function<void(const char* operation, const std::string& name)>;
+    void setRequestWatch(RequestWatch watch);
+
     void run() override;
 
 private:
@@ -197,6 +204,7 @@ private:
     SoundLoader* soundLoader = nullptr;
     SkinLoader* skinLoader = nullptr;
     FontLoader* fontLoader = nullptr;
+    RequestWatch requestWatch;
 
     // The preload thread's stop handshake, used only when a test's manager is destroyed.
     std::atomic<bool> stopping{false};

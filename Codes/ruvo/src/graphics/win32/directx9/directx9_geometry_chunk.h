@@ -29,7 +29,13 @@ public:
     // The vertices as given to setVertexData, until the flush uploads them.
     const void* getPendingVertices() const { return pendingVertices; }
     int getIndexCount() const { return indexCount; }
+    // The indices as given to setIndexData (of getIndexSize bytes each), until the flush.
+    const void* getPendingIndices() const { return pendingIndices; }
+    int getIndexSize() const { return indexSize; }
+    std::uint32_t getFvf() const { return fvf; }
     const Matrix4f& getWorld() const { return world; }
+    const Matrix4f& getView() const { return view; }
+    const Matrix4f& getProjection() const { return projection; }
 
 private:
     void drawFromSharedBuffers();

@@ -177,16 +177,33 @@ static bool createStage(const std::string& code, Renderer* renderer, Interface*&
 
 bool ShaderDirectX::loadPixelShader(const char* programName, const char*, const char*) {
     name = programName ? programName : "";
-    return createStage(readProgramFile(".psb"), renderer, pixelShader,
-                       &IDirect3DDevice9::CreatePixelShader,
+    const std::string code = readProgramFile(".psb");
+    findStandardConstants();
+    return createStage(code, renderer, pixelShader, &IDirect3DDevice9::CreatePixelShader,
                        "Could not create a pixel shader object.\n");
 }
 
 bool ShaderDirectX::loadVertexShader(const char* programName, const char*, const char*) {
     name = programName ? programName : "";
-    return createStage(readProgramFile(".vsb"), renderer, vertexShader,
-                       &IDirect3DDevice9::CreateVertexShader,
+    const std::string code = readProgramFile(".vsb");
+    findStandardConstants();
+    return createStage(code, renderer, vertexShader, &IDirect3DDevice9::CreateVertexShader,
                        "Could not create a vertex shader object.\n");
+}
+
+void ShaderDirectX::findStandardConstants() {
+    StandardConstants& c = standardConstants;
+    c.world = entry("mWorld");
+    c.view = entry("mView");
+    c.projection = entry("mProjection");
+    c.lightsPosition = entry("lightsPosition");
+    c.lightsDiffuse = entry("lightsDiffuse");
+    c.lightsSpecular = entry("lightsSpecular");
+    c.viewDirection = entry("viewDirection");
+    c.highlight = entry("highlight");
+    c.time = entry("time");
+    c.eyePos = entry("eyePos");
+    c.bones = entry("bones");
 }
 
 void ShaderDirectX::bind() {
@@ -197,9 +214,9 @@ void ShaderDirectX::bind() {
     renderer->getMatrix(MATRIX_WORLD, world.m);
     renderer->getMatrix(MATRIX_VIEW, view.m);
     renderer->getMatrix(MATRIX_PROJECTION, projection.m);
-    setMatrix4("mWorld", transposeMatrix(world));
-    setMatrix4("mView", transposeMatrix(view));
-    setMatrix4("mProjection", transposeMatrix(projection));
+    setMatrix4(standardConstants.world, transposeMatrix(world));
+    setMatrix4(standardConstants.view, transposeMatrix(view));
+    setMatrix4(standardConstants.projection, transposeMatrix(projection));
     device->SetPixelShader(pixelShader);
     device->SetVertexShader(vertexShader);
 }
@@ -222,42 +239,53 @@ ShaderDirectX::ShaderEntry* ShaderDirectX::entry(const char* constantName) {
     return found == constants.end() ? nullptr : &found->second;
 }
 
-void ShaderDirectX::upload(const ShaderEntry& constant) {
+ShaderDirectX::Constant ShaderDirectX::getConstant(const char* constantName) {
+    return entry(constantName);
+}
+
+void ShaderDirectX::upload(const ShaderEntry& constant, int registers) {
     IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr;
-    if (!device || constant.registerCount <= 0)
+    if (!device || registers <= 0)
         return;
     if (constant.kind == 1)
         device->SetVertexShaderConstantF(UINT(constant.startRegister), constant.data.data(),
-                                         UINT(constant.registerCount));
+                                         UINT(registers));
     else if (constant.kind == 0)
         device->SetPixelShaderConstantF(UINT(constant.startRegister), constant.data.data(),
-                                        UINT(constant.registerCount));
+                                        UINT(registers));
 }
 
-void ShaderDirectX::write(const char* constantName, const float* values, int perRegister,
-                          int registers) {
-    ShaderEntry* constant = entry(constantName);
+void ShaderDirectX::write(Constant constant, const float* values, int perRegister, int registers,
+                          bool uploadWritten) {
     if (!constant)
         return;
     const int kept = std::clamp(registers, 0, constant->registerCount);
     for (int r = 0; r < kept; ++r)
         std::copy_n(values + std::size_t(r) * std::size_t(perRegister), perRegister,
                     constant->data.begin() + std::ptrdiff_t(r) * 4);
-    upload(*constant);
+    upload(*constant, uploadWritten ? kept : constant->registerCount);
 }
 
 void ShaderDirectX::setVector2(const char* constantName, const Vector2f& v) {
     const float values[2] = {v.x, v.y};
-    write(constantName, values, 2, 1);
+    write(entry(constantName), values, 2, 1);
 }
 
 void ShaderDirectX::setVector3(const char* constantName, const Vector3f& v) {
+    setVector3(entry(constantName), v);
+}
+
+void ShaderDirectX::setVector3(Constant constant, const Vector3f& v) {
     const float values[3] = {v.x, v.y, v.z};
-    write(constantName, values, 3, 1);
+    write(constant, values, 3, 1);
 }
 
 void ShaderDirectX::setVector4(const char* constantName, const float v[4]) {
-    write(constantName, v, 4, 1);
+    setVector4(entry(constantName), v);
+}
+
+void ShaderDirectX::setVector4(Constant constant, const float v[4]) {
+    write(constant, v, 4, 1);
 }
 
 void ShaderDirectX::setVector2Array(const char* constantName, const Vector2f* v, int count) {
@@ -265,7 +293,7 @@ void ShaderDirectX::setVector2Array(const char* constantName, const Vector2f* v,
     std::vector<float> values;
     for (int i = 0; v && i < count; ++i)
         values.insert(values.end(), {v[i].x, v[i].y});
-    write(constantName, values.data(), 2, v ? count : 0);
+    write(entry(constantName), values.data(), 2, v ? count : 0);
 }
 
 void ShaderDirectX::setVector3Array(const char* constantName, const Vector3f* v, int count) {
@@ -273,31 +301,50 @@ void ShaderDirectX::setVector3Array(const char* constantName, const Vector3f* v,
     std::vector<float> values;
     for (int i = 0; v && i < count; ++i)
         values.insert(values.end(), {v[i].x, v[i].y, v[i].z});
-    write(constantName, values.data(), 3, v ? count : 0);
+    write(entry(constantName), values.data(), 3, v ? count : 0);
 }
 
 void ShaderDirectX::setVector4Array(const char* constantName, const float* v, int count) {
-    write(constantName, v, 4, v ? count : 0);
+    write(entry(constantName), v, 4, v ? count : 0);
 }
 
 void ShaderDirectX::setFloat(const char* constantName, float value) {
-    write(constantName, &value, 1, 1);
+    setFloat(entry(constantName), value);
+}
+
+void ShaderDirectX::setFloat(Constant constant, float value) {
+    write(constant, &value, 1, 1);
 }
 
 void ShaderDirectX::setFloatArray(const char* constantName, const float* values, int count) {
-    write(constantName, values, 1, values ? count : 0);
+    setFloatArray(entry(constantName), values, count);
+}
+
+void ShaderDirectX::setFloatArray(Constant constant, const float* values, int count) {
+    write(constant, values, 1, values ? count : 0);
+}
+
+void ShaderDirectX::setFloatRegisters(Constant constant, const float* values, int count) {
+    write(constant, values, 1, values ? count : 0, true);
 }
 
 void ShaderDirectX::setMatrix3(const char* constantName, const Matrix3f& m) {
-    write(constantName, m.m, 3, 3);
+    write(entry(constantName), m.m, 3, 3);
 }
 
 void ShaderDirectX::setMatrix4(const char* constantName, const Matrix4f& m) {
-    write(constantName, m.m, 4, 4);
+    setMatrix4(entry(constantName), m);
+}
+
+void ShaderDirectX::setMatrix4(Constant constant, const Matrix4f& m) {
+    write(constant, m.m, 4, 4);
 }
 
 void ShaderDirectX::setInt(const char* constantName, int value) {
-    ShaderEntry* constant = entry(constantName);
+    setInt(entry(constantName), value);
+}
+
+void ShaderDirectX::setInt(Constant constant, int value) {
     IDirect3DDevice9* device = renderer ? renderer->getDevice() : nullptr;
     if (!constant || !device || constant->registerCount <= 0)
         return;
@@ -310,7 +357,10 @@ void ShaderDirectX::setInt(const char* constantName, int value) {
 }
 
 int ShaderDirectX::bindTexture(const char* constantName, Texture* texture) {
-    ShaderEntry* constant = entry(constantName);
+    return bindTexture(entry(constantName), texture);
+}
+
+int ShaderDirectX::bindTexture(Constant constant, Texture* texture) {
     if (!constant)
         return -1;
     if (texture)

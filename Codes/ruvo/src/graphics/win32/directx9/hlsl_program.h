@@ -11,7 +11,9 @@
 // A program leaves the cache when the renderer that made it deletes it.
 //
 // Constants keep their own register image; a setter writes into it (never beyond the
-// constant's registers) and uploads the constant's registers in one call.
+// constant's registers) and uploads the constant's registers in one call. Drawing code looks a
+// constant up once (getConstant, or the standard constants the program finds when it loads)
+// and sets it through that handle, so no name is hashed per set.
 #pragma once
 
 #include "graphics/shader.h"
@@ -32,19 +34,34 @@ namespace ruvo {
 class Renderer;
 class ResourceData;
 
+// One named constant of a program: its registers, its key (MurmurHash3 of the name with the
+// program's seed) and its own register image.
+struct ShaderConstant {
+    std::string name;
+    std::int32_t startRegister = 0;
+    std::int32_t registerCount = 0;
+    std::int32_t key = 0;
+    std::vector<float> data; // registerCount x 4 floats, zero at load
+    std::int32_t setIndex = 0;
+    std::int32_t kind = 0; // 0 pixel-shader registers, 1 vertex-shader registers
+};
+
 class ShaderDirectX : public Shader {
 public:
     // The seed of the constant-name keys.
     static constexpr std::uint32_t kConstantSeed = 0x13E7725B;
 
-    struct ShaderEntry {
-        std::string name;
-        std::int32_t startRegister = 0;
-        std::int32_t registerCount = 0;
-        std::int32_t key = 0;
-        std::vector<float> data; // registerCount x 4 floats, zero at load
-        std::int32_t setIndex = 0;
-        std::int32_t kind = 0; // 0 pixel-shader registers, 1 vertex-shader registers
+    using ShaderEntry = ShaderConstant;
+
+    // A constant found once by name: stays valid as long as the program; null when the program
+    // has no such constant (the setters taking it then do nothing).
+    using Constant = ShaderEntry*;
+    // The constants the engine itself sets, found when the stages load.
+    struct StandardConstants {
+        Constant world = nullptr, view = nullptr, projection = nullptr;
+        Constant lightsPosition = nullptr, lightsDiffuse = nullptr, lightsSpecular = nullptr;
+        Constant viewDirection = nullptr, highlight = nullptr, time = nullptr, eyePos = nullptr;
+        Constant bones = nullptr;
     };
 
     // The cached program of resource's name, made and loaded on the first request; null when
@@ -75,6 +92,20 @@ public:
     bool addDefine(const char* name, const char* value = nullptr) override;
     bool removeDefine(const char* name) override;
 
+    // The setters by handle: as the named ones.
+    Constant getConstant(const char* constantName);
+    const StandardConstants& standard() const { return standardConstants; }
+    void setVector3(Constant constant, const Vector3f& v);
+    void setVector4(Constant constant, const float v[4]);
+    void setFloat(Constant constant, float value);
+    void setInt(Constant constant, int value);
+    int bindTexture(Constant constant, Texture* texture);
+    void setMatrix4(Constant constant, const Matrix4f& m);
+    void setFloatArray(Constant constant, const float* values, int count);
+    // count floats, one register each, like setFloatArray, but only the registers written are
+    // uploaded: for a palette whose later registers the draw does not read.
+    void setFloatRegisters(Constant constant, const float* values, int count);
+
     const std::string& getName() const { return name; }
     const std::map<std::int32_t, ShaderEntry>& getConstants() const { return constants; }
     const ShaderEntry* findConstant(const char* constantName) const;
@@ -94,15 +125,19 @@ private:
     // key stays) and its byte code comes back; empty for a missing or damaged file.
     std::string readProgramFile(const char* suffix);
     ShaderEntry* entry(const char* constantName);
-    // Writes count floats per register into the first registers of entry, then uploads it.
-    void write(const char* constantName, const float* values, int perRegister, int registers);
-    void upload(const ShaderEntry& entry);
+    void findStandardConstants();
+    // Writes count floats per register into the first registers of the constant, then uploads
+    // it whole, or (uploadWritten) only the registers written.
+    void write(Constant constant, const float* values, int perRegister, int registers,
+               bool uploadWritten = false);
+    void upload(const ShaderEntry& entry, int registers);
 
     d3d9::IDirect3DPixelShader9* pixelShader = nullptr;
     d3d9::IDirect3DVertexShader9* vertexShader = nullptr;
     std::vector<std::pair<std::string, std::string>> defines;
     std::string name;
-    std::map<std::int32_t, ShaderEntry> constants;
+    std::map<std::int32_t, ShaderEntry> constants; // nodes stay put: handles point into them
+    StandardConstants standardConstants;
     Renderer* renderer;
     bool failed = false;
 };
