@@ -599,8 +599,9 @@ public:
     void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
     // The pick, after the world pass.
     void renderOverlay() override;
-    // The base's, then the HUD's boards take the zoom share: 1 at the near preset, 0 at the
-    // far one (0 when the presets coincide).
+    // The base's, then the HUD's boards take the zoom share: 1 - d / a, a the distance
+    // between the presets, d the camera's from the far one (1 there, 0 at the near one; 1 when
+    // the presets coincide).
     void updateCamera() override;
 
     // True for statuses 0 to 8, 10, 12, 13, 21, 24, 31, 32, 34, 38 and 39.
@@ -616,6 +617,9 @@ public:
     // The first pickable item carrying hoveredId while the button is held; sweeping skips the
     // special products and marks the press.
     void collectItemUnderPointer(bool sweeping);
+    // One hit; while the mole needs more, the hammer strikes, a combometer point and MOLE
+    // (1; 0).
+    void hitMole(Mole& mole);
     // Four tufts around the point for one water, or for two coins at the pump.
     void plantGrass(const ruvo::Vector3f& point);
     // The first storage building (kind 106), or none.

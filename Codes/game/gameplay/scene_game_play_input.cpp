@@ -21,6 +21,7 @@
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
+#include "world/mole.h"
 
 namespace grv {
 
@@ -167,8 +168,8 @@ void SceneGamePlay::updateCamera() {
         return;
     const float span = ruvo::Vector3f::distance(nearPosition, farPosition);
     const float fromFar = ruvo::Vector3f::distance(camera->getPosition(), farPosition);
-    // Presets in one place leave no share to take: the boards stay as at the far preset.
-    gameMenu->updateBoards(span > 0.0f ? 1.0f - fromFar / span : 0.0f);
+    // Presets in one place leave no way to share: the boards stand as at the far preset.
+    gameMenu->updateBoards(span > 0.0f ? 1.0f - fromFar / span : 1.0f);
 }
 
 // --- The pointer --------------------------------------------------------------------------
@@ -274,6 +275,22 @@ void SceneGamePlay::clickField(std::int32_t h) {
                 if (creature->isBear())
                     creature->onClick();
                 handled = true;
+                break;
+            }
+
+    // A striking hammer lands no second blow.
+    if (isActionAllowed(LOCK_MOLES) && moleUnderPointer && !handled && hammerState != 2)
+        for (const std::unique_ptr<Entity>& critter : critters)
+            if (critter->getType() == ENTITY_MOLE && critter->getPickId() == h) {
+                hitMole(static_cast<Mole&>(*critter));
+                break;
+            }
+
+    if (isActionAllowed(LOCK_TARGETS))
+        for (const std::unique_ptr<Entity>& critter : critters)
+            if (critter->getType() != ENTITY_MOLE && critter->getPickId() == h) {
+                critter->onClick();
+                addComboPoints(kClickCombo);
                 break;
             }
 
@@ -388,6 +405,16 @@ void SceneGamePlay::collectItem(Item& item) {
         fire(TRIGGER_EVENT_STORED, 0, intValue(0));
     }
     fire(TRIGGER_EVENT_COUNT, kind, intValue(player.getItemCount(kind)));
+}
+
+void SceneGamePlay::hitMole(Mole& mole) {
+    mole.onClick();
+    // The blow that beats it is paid when the mole goes.
+    if (mole.hitsLeftOfKind() <= 0)
+        return;
+    setHammerCursor(2);
+    addComboPoints(kClickCombo);
+    fire(TRIGGER_EVENT_MOLE, kMoleHit, intValue(0));
 }
 
 Building* SceneGamePlay::findStorage() const {

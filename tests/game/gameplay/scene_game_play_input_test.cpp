@@ -21,6 +21,8 @@
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
+#include "world/mole.h"
+#include "world/shooting.h"
 
 #include <fstream>
 #include <string>
@@ -417,6 +419,138 @@ TEST_F(InputTest, WorkshopStartAnswers) {
     level.setActionLock(SceneGamePlay::LOCK_MIXER, 1);
     clickWorld(centreOf(mixer));
     EXPECT_EQ(mixer.activations, 1);
+}
+
+TEST_F(InputTest, MoleHitsTakeItsHitsWhileTheHammerIsRaised) {
+    SceneGamePlay& level = makePlayLevel();
+    auto made = std::make_unique<grv::Mole>(0); // two hits
+    grv::Mole& mole = *made;
+    mole.model.reset(content().CreateModel("store/models/item_pig.mob"));
+    mole.position = {100.0f, 0.0f, 0.0f};
+    mole.state = grv::MOLE_IDLING;
+    mole.setPickable(true, level.nextPickId++);
+    level.critters.push_back(std::move(made));
+    const ruvo::Vector3f at{100.0f, 0.0f, 10.0f};
+    ASSERT_EQ(pickAt(level, at), mole.getPickId());
+    events.take();
+
+    clickWorld(at);
+    EXPECT_EQ(mole.hitsLeftOfKind(), 1);
+    EXPECT_EQ(level.hammerState, 2);
+    EXPECT_GT(level.comboValue, 0.0f);
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_MOLE), (std::vector<std::string>{"4 1 i:0"}));
+
+    // The striking hammer lands no second blow; once raised again it does, and the blow that
+    // beats the mole strikes nothing and says nothing.
+    clickWorld(at);
+    EXPECT_EQ(mole.hitsLeftOfKind(), 1);
+    ASSERT_GE(runUntil([&] { return level.hammerState == 1; }, 30), 0);
+    events.take();
+    const float combo = level.comboValue;
+    clickWorld(at);
+    EXPECT_EQ(mole.hitsLeftOfKind(), 0);
+    EXPECT_NE(level.hammerState, 2);
+    EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_MOLE).empty());
+    EXPECT_LE(level.comboValue, combo);
+
+    // Locked: no hit at all.
+    mole.hitsLeft = {2, 3, 5};
+    level.setActionLock(SceneGamePlay::LOCK_MOLES, 1);
+    frames(2);
+    clickWorld(at);
+    EXPECT_EQ(mole.hitsLeftOfKind(), 2);
+}
+
+TEST_F(InputTest, FlyingTargetClickGivesAComboPointByItsLock) {
+    SceneGamePlay& level = makePlayLevel();
+    auto made = std::make_unique<grv::Shooting>(3);
+    grv::Shooting& target = *made;
+    target.model.reset(content().CreateModel("store/models/item_sheep.mob"));
+    target.setPosition(-100.0f, 100.0f, 50.0f);
+    target.setPickable(true, level.nextPickId++);
+    level.critters.push_back(std::move(made));
+    const ruvo::Vector3f at{-100.0f, 100.0f, 50.0f};
+    ASSERT_EQ(pickAt(level, at), target.getPickId());
+    clickWorld(at);
+    const float combo = level.comboValue;
+    EXPECT_GT(combo, 0.0f);
+    EXPECT_EQ(level.grassCount, 0);
+
+    level.setActionLock(SceneGamePlay::LOCK_TARGETS, 1);
+    frame();
+    EXPECT_FALSE(target.hovered) << "a locked target does not glow";
+    clickWorld(at);
+    EXPECT_LE(level.comboValue, combo);
+}
+
+// --- The camera and the window -------------------------------------------------------------
+
+TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
+    SceneGamePlay& level = makePlayLevel();
+    // The camera stays where it is put (locked); the share falls from 1 at the far preset.
+    level.farPosition = {0.0f, -600.0f, 700.0f};
+    level.nearPosition = {0.0f, -200.0f, 400.0f};
+    const struct {
+        ruvo::Vector3f camera;
+        float share;
+    } rows[] = {
+        {{0.0f, -600.0f, 700.0f}, 1.0f},
+        {{0.0f, -400.0f, 550.0f}, 0.5f},
+        {{0.0f, -200.0f, 400.0f}, 0.0f},
+        {{0.0f, 200.0f, 100.0f}, -1.0f}, // past the near preset by the presets' distance
+    };
+    for (const auto& row : rows) {
+        level.camera->setPosition(row.camera);
+        frame();
+        EXPECT_NEAR(level.gameMenu->getBoardsZoom(), row.share, 1e-5f);
+    }
+    level.nearPosition = level.farPosition;
+    frame();
+    EXPECT_EQ(level.gameMenu->getBoardsZoom(), 1.0f) << "presets in one place";
+
+    level.gameMenu->takeCalls();
+    level.standInCalls.clear();
+    level.levelIndex = 3;
+    level.onResize(1024, 768);
+    level.active = true;
+    level.onResize(800, 600);
+    level.active = false;
+    EXPECT_EQ(level.gameMenu->takeCalls(),
+              (std::vector<std::string>{"onResize(1024, 768)", "onResize(800, 600)"}));
+    EXPECT_EQ(level.standInCalls,
+              (std::vector<std::string>{"updateBuildingBoards", "updateBuildingBoards"}));
+    EXPECT_EQ(level.arrowRelayouts, (std::vector<std::int32_t>{4}));
+}
+
+// --- A level of the store ------------------------------------------------------------------
+
+TEST_F(InputTest, TheFirstLevelIsPlayedByClicks) {
+    SceneGamePlay& level = makePlayLevel();
+    level.locationModel = content().CreateModel("store/models/item_butter.mob");
+    addTag(*level.locationModel, "tag_storage", 300.0f, 300.0f, 0.0f);
+    addTag(*level.locationModel, "tag_well", -300.0f, 300.0f, 0.0f);
+    ASSERT_TRUE(level.loadLevel("1_warm_welcome"));
+    grv::Building* storage = level.findStorage();
+    ASSERT_NE(storage, nullptr);
+    ASSERT_EQ(level.buildings.size(), 3u);
+    level.setStatus(grv::GAME_STATUS_PLAY);
+    ASSERT_GT(water(), 0) << "the well came full";
+    const std::int32_t full = water();
+
+    // Grass on empty ground.
+    clickWorld({0.0f, -100.0f, 0.0f});
+    EXPECT_EQ(level.grassCount, 4);
+    EXPECT_EQ(water(), full - 1);
+
+    // An egg into the storage.
+    grv::Item& egg = product(level, 301, 100.0f, -150.0f);
+    clickWorld(egg.getPosition());
+    EXPECT_EQ(egg.getState(), grv::ITEM_TAKEN);
+    EXPECT_EQ(profile().getItemCount(301), 1);
+
+    // The storage's shop (no car on this level).
+    clickWorld(centreOf(*storage));
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_SHOP_STORAGE);
 }
 
 // --- Keys ----------------------------------------------------------------------------------
