@@ -227,6 +227,13 @@ TEST_F(InputTest, FullStorageShowsItsNoticeAndCountsTheUnchangedCount) {
     EXPECT_EQ(milk.getState(), grv::ITEM_LYING);
     EXPECT_TRUE(sound().take().empty());
     EXPECT_EQ(level.comboValue, combo);
+
+    // A special product is used where it lies: the full storage does not refuse it.
+    grv::Item& egg = product(level, 326, 200.0f, 0.0f);
+    clickWorld(egg.getPosition());
+    EXPECT_EQ(egg.getState(), grv::ITEM_TAKEN);
+    EXPECT_EQ(profile().getItemCount(326), 1);
+    EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"1 326 i:1"}));
 }
 
 TEST_F(InputTest, GrassGrowsOnTheFieldBoundsAndNotBeyond) {
