@@ -182,10 +182,6 @@ float SceneGamePlay::getGrassClock() {
     return grassClock;
 }
 
-void SceneGamePlay::loadTransportModels() {
-    ++transportModelLoads;
-}
-
 // --- Scenery ------------------------------------------------------------------------------
 
 void SceneGamePlay::drawClouds(float dt) {

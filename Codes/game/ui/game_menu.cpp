@@ -1,13 +1,14 @@
 // The in-game menu stand-in: its log, the effects the level relies on, and the hover hint.
 #include "ui/game_menu.h"
 
+#include "core/device_manager.h"
 #include "core/string_utils.h"
 #include "core/timer.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_ui_callback.h"
-#include "gui/font.h"
-#include "gui/skin.h"
+#include "gui/container.h"
+#include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/cutscene_menu.h"
 #include "ui/hint.h"
@@ -33,29 +34,51 @@ void Collections::showSlots(bool open) {
 
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
     : controller(controller_), gameUI(gameUI_), collections(*this),
-      dialog(std::make_unique<CutsceneMenu>(controller_)) {}
+      dialog(std::make_unique<CutsceneMenu>(controller_)) {
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    hudManager = std::make_unique<ruvo::GUI::MenuManager>(
+        &device, static_cast<std::int32_t>(device.getWidth()),
+        static_cast<std::int32_t>(device.getHeight()));
+    hudManager->setGameSkin();
+    setMenuManager(hudManager.get());
+}
 
 GameMenu::~GameMenu() = default;
 
 void GameMenu::load() {
     record("load");
-    // The game's GUI manager has registered the skin and font loaders long before; a level
-    // made without one (the tests) needs them for the bubble's skin.
-    ruvo::GUI::registerSkinContent();
-    ruvo::GUI::registerFontContent();
-    hudWindow = std::make_unique<ruvo::GUI::Window>("gameplay", nullptr);
-    hudWindow->SetVisible(true);
-    ruvo::GUI::Container* container = hudWindow->GetContainer();
-    hoverHint = new Hint(container);
-    container->AddChild(hoverHint);
+    hudManager->onApplicationInit();
+    hudManager->loadMenu(kHudLayout, nullptr);
+    if (hudManager->findEntry("gameplay"))
+        hudManager->switchMenu("gameplay");
+    // The hover hint lives in the window "gameplay", hidden until the level shows it.
+    if (ruvo::GUI::Window* gameplay = getHudWindow()) {
+        ruvo::GUI::Container* container = gameplay->GetContainer();
+        hoverHint = new Hint(container);
+        container->AddChild(hoverHint);
+    }
     dialog->load();
 }
 
 void GameMenu::render() {
+    UINotifications::update(!controller || controller->getStatus() != GAME_STATUS_TUTORIAL_DIALOG);
+    hudManager->render();
     if (!isDialogActive())
         return;
     dialog->render();
     dialogActive = dialog->isWindowShown();
+}
+
+ruvo::GUI::Window* GameMenu::getHudWindow() const {
+    const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry("gameplay");
+    return entry ? entry->window : nullptr;
+}
+
+ruvo::GUI::Container* GameMenu::hudContainer() const {
+    // Asked every frame: a missing layout was logged once, at load.
+    ruvo::GUI::Window* gameplay = getHudWindow();
+    ruvo::GUI::Control* hud = gameplay ? gameplay->GetContainer()->FindChild("hud") : nullptr;
+    return hud && hud->HasContainer() ? hud->GetContainer() : nullptr;
 }
 
 // --- The HUD ------------------------------------------------------------------------------
@@ -66,6 +89,8 @@ void GameMenu::showHud(bool show) {
 
 void GameMenu::resetHud() {
     record("resetHud");
+    clear();
+    clearQueued();
 }
 
 void GameMenu::setTransportIcons(std::int32_t location) {
@@ -94,14 +119,20 @@ void GameMenu::updateBuyButtons() {
 
 void GameMenu::setHudTransform1(const ruvo::Matrix4f& world) {
     record("setHudTransform1", world);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetWorldMatrix(world);
 }
 
 void GameMenu::setHudTransform2(const ruvo::Matrix4f& view) {
     record("setHudTransform2", view);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetViewMatrix(view);
 }
 
 void GameMenu::setHudTransform3(const ruvo::Matrix4f& projection) {
     record("setHudTransform3", projection);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetProjectionMatrix(projection);
 }
 
 ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, float y, float z,
@@ -130,6 +161,8 @@ void GameMenu::hideDelayedHint() {
 
 void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& text) {
     record("flyMessage", position, text);
+    UINotifications::flyMessage(position.x, position.y, position.z,
+                                ruvo::utf8ToUtf16(text).c_str());
 }
 
 void GameMenu::refreshShop(std::int32_t uid) {

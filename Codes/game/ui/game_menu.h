@@ -7,10 +7,16 @@
 // mode, the collection choice applies once it has closed. No HUD control is made: the
 // operations that hand back a board or a progress bar give none.
 //
-// The hover hint is real: a grv::Hint (hoverHint) in a plain toolkit window "gameplay" of its
-// own, which the level fills, places and shows; the hover operations keep the HUD's rest clock
-// and flags, and since the stand-in has no frame of its own, setPointerPosition (which the
-// level calls once every drawn frame) also runs the HUD's per-frame step of that clock.
+// The notifications are real: the menu is the level's grv::UINotifications, on a menu manager of
+// its own holding "store/gui/game_play.ui" (the window "gameplay" with the window "hud" and the
+// HUD's controls by name, without pictures); render updates them (still while the freezing
+// tutorial dialog shows) and draws the HUD, resetHud removes them all, and the HUD transforms
+// go to the "hud" container, whose world-anchored arrows are projected through them.
+//
+// The hover hint is real: a grv::Hint (hoverHint) in the window "gameplay", which the level
+// fills, places and shows; the hover operations keep the HUD's rest clock and flags, and since
+// the stand-in runs no HUD step of its own, setPointerPosition (which the level calls once
+// every drawn frame) also runs the HUD's per-frame step of that clock.
 //
 // The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
 // the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
@@ -29,6 +35,7 @@
 
 #include "core/matrix.h"
 #include "core/vector.h"
+#include "ui/notifications.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +43,8 @@
 #include <vector>
 
 namespace ruvo::GUI {
+class Container;
+class MenuManager;
 class ProgressBar;
 class Window;
 } // namespace ruvo::GUI
@@ -60,8 +69,10 @@ private:
     GameMenu& menu;
 };
 
-class GameMenu {
+class GameMenu : public UINotifications {
 public:
+    static constexpr const char* kHudLayout = "store/gui/game_play.ui";
+
     // The log keeps at most this many lines; past it the older half is dropped (a level that
     // runs for hours calls the HUD every frame).
     static constexpr std::size_t kLogLimit = 100000;
@@ -75,7 +86,8 @@ public:
 
     // Loads the HUD's layouts and the dialog's.
     void load();
-    // The frame: the tutorial dialog while it is active (not logged: every frame).
+    // The frame (not logged: every frame): the notifications, the HUD, then the tutorial
+    // dialog while it is active.
     void render();
 
     // --- The HUD -------------------------------------------------------------------------
@@ -106,8 +118,10 @@ public:
     // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
     void updateBoards(float zoom);
     void hideDelayedHint();
-    // A flying message (the notifications' "+20" and the like) starting at a world point.
+    // A flying message (the notifications' "+20" and the like) starting at a world point,
+    // logged; the notifications' own form below.
     void flyMessage(const ruvo::Vector3f& position, const std::string& text);
+    using UINotifications::flyMessage;
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
     void toggleCheatPanel();
@@ -184,8 +198,8 @@ public:
     void suspendHoverHint();
     // The rest, shown, suppressed, resume and counting cleared and the bubble hidden.
     void resetHoverHint();
-    // The HUD's window "gameplay", holding the hover hint.
-    ruvo::GUI::Window* getHudWindow() const { return hudWindow.get(); }
+    // The HUD's window "gameplay", holding the hover hint; null when its layout is missing.
+    ruvo::GUI::Window* getHudWindow() const;
 
     // --- State the level reads -----------------------------------------------------------
     std::int32_t getShopMode() const { return shopMode; }
@@ -217,6 +231,7 @@ public:
     bool pointerOverHud = false;
 
     CutsceneMenu& getDialog() { return *dialog; }
+    ruvo::GUI::MenuManager& getHudManager() { return *hudManager; }
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
@@ -246,6 +261,8 @@ private:
         keep(std::move(line));
     }
     void keep(std::string line);
+    // The "hud" window's container, or null before the layout loaded.
+    ruvo::GUI::Container* hudContainer() const;
     template <class Call> bool routePointer(Call toDialog);
 
     std::vector<std::string> calls;
@@ -256,8 +273,8 @@ private:
     bool dialogActive = false;
     bool collectionsShown = false;
     std::unique_ptr<CutsceneMenu> dialog;
+    std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
     // The hover hint.
-    std::unique_ptr<ruvo::GUI::Window> hudWindow;
     bool hoverSuppressed = false;
     bool hoverResume = false;
     bool hoverCounting = false;

@@ -532,30 +532,45 @@ TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
 // --- A level of the store ------------------------------------------------------------------
 
 TEST_F(InputTest, TheFirstLevelIsPlayedByClicks) {
-    SceneGamePlay& level = makePlayLevel();
-    level.locationModel = content().CreateModel("store/models/item_butter.mob");
-    addTag(*level.locationModel, "tag_storage", 300.0f, 300.0f, 0.0f);
-    addTag(*level.locationModel, "tag_well", -300.0f, 300.0f, 0.0f);
-    ASSERT_TRUE(level.loadLevel("1_warm_welcome"));
+    ASSERT_EQ(profile().setCurrentLevelByName("1_warm_welcome"), 0);
+    destroyScene();
+    auto& level = makeScene<SceneGamePlay>(1);
+    events.watch(level);
+    level.load();
+    frames(2);
+    ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
+    level.gameMenu->clickButton("goals-button-ok");
+    frames(3);
+    ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
+    level.cameraLocked = true; // no drift between a click's frame and the next
     grv::Building* storage = level.findStorage();
     ASSERT_NE(storage, nullptr);
-    ASSERT_EQ(level.buildings.size(), 3u);
-    level.setStatus(grv::GAME_STATUS_PLAY);
-    ASSERT_GT(water(), 0) << "the well came full";
     const std::int32_t full = water();
+    ASSERT_GT(full, 0) << "the well came full";
 
-    // Grass on empty ground.
-    clickWorld({0.0f, -100.0f, 0.0f});
-    EXPECT_EQ(level.grassCount, 4);
+    // Grass where nothing stands (the chickens walk about).
+    const ruvo::Rect bounds = level.getFieldBounds();
+    ruvo::Vector3f ground;
+    bool found = false;
+    for (float fx = 0.2f; fx < 0.9f && !found; fx += 0.15f)
+        for (float fy = 0.2f; fy < 0.9f && !found; fy += 0.15f) {
+            ground = {bounds.left + fx * (bounds.right - bounds.left),
+                      bounds.bottom + fy * (bounds.top - bounds.bottom), 0.0f};
+            found = pickAt(level, ground) == grv::kPickNothing;
+        }
+    ASSERT_TRUE(found);
+    const std::int32_t grass = level.grassCount;
+    clickWorld(ground);
+    EXPECT_EQ(level.grassCount, grass + 4);
     EXPECT_EQ(water(), full - 1);
 
     // An egg into the storage.
-    grv::Item& egg = product(level, 301, 100.0f, -150.0f);
+    grv::Item& egg = product(level, 301, ground.x, ground.y);
     clickWorld(egg.getPosition());
     EXPECT_EQ(egg.getState(), grv::ITEM_TAKEN);
     EXPECT_EQ(profile().getItemCount(301), 1);
 
-    // The storage's shop (no car on this level).
+    // The storage's shop: this level has no car.
     clickWorld(centreOf(*storage));
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_SHOP_STORAGE);
 }
