@@ -75,16 +75,6 @@ public:
     void setRotation(float x, float y, float z, float w);
     void setScene(SceneGamePlay* value) { scene = value; }
     void setProgressBar(ruvo::GUI::ProgressBar* bar) { progressBar = bar; }
-    // The start of a production cycle when the player clicks the building: 0 started, 1 not
-    // enough money, 2 the first input missing, 3 the second, 4 both, 5 an empty slot or a
-    // cycle running. Until production runs it starts nothing, counts its calls and answers
-    // activateAnswer (5 unless a test says otherwise).
-    std::int32_t activate() {
-        ++activations;
-        return activateAnswer;
-    }
-    std::int32_t activateAnswer = 5;
-    std::int32_t activations = 0;
 
     // What activate answers.
     enum Activation : std::int32_t {

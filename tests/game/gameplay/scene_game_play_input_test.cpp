@@ -24,6 +24,7 @@
 #include "world/mole.h"
 #include "world/shooting.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -358,74 +359,102 @@ TEST_F(InputTest, WellBelowThePumpStartsOnlyWithoutWater) {
     const struct {
         std::int32_t wellLevel;
         std::int32_t water;
+        std::int32_t money;
         bool started;
         bool combo;
-    } rows[] = {{1, 3, false, false}, {1, 0, true, true}, {4, 1, true, false}};
+        std::vector<std::string> calls;
+    } rows[] = {
+        {1, 3, 100, false, false, {}},
+        {1, 0, 100, true, true, {}},
+        {1, 0, 0, false, false, {"showNotice 0"}}, // a start costs 15 coins
+        {4, 1, 0, true, false, {}},                // the pump starts whatever the water
+    };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.wellLevel) + " " + std::to_string(row.water));
+        SCOPED_TRACE(std::to_string(row.wellLevel) + " " + std::to_string(row.water) + " " +
+                     std::to_string(row.money));
         level.clearEntities();
+        level.standInCalls.clear();
         profile().registerBuilding(grv::kWellUid, row.wellLevel, 11);
         // A new well fills up.
         grv::Building& well = building(level, grv::kWellUid, row.wellLevel, 0.0f, 0.0f);
         setWater(row.water);
-        well.activateAnswer = 0;
+        profile().setItemCountPaid(grv::ProfileManager::kMoneyUid, row.money);
         const float combo = level.comboValue;
         events.take();
+        sound().take();
         clickWorld(centreOf(well));
-        EXPECT_EQ(well.activations, row.started ? 1 : 0);
         EXPECT_EQ(level.comboValue > combo, row.combo);
         const std::int32_t uid = grv::kWellUid + row.wellLevel - 1;
         const std::string production =
             "17 " + std::to_string(uid) + " i:" + std::to_string(grv::boardUpgradeLevel(uid));
-        EXPECT_EQ(fieldEvents(),
+        std::vector<std::string> started;
+        for (const std::string& line : fieldEvents())
+            if (line.rfind("17 ", 0) == 0)
+                started.push_back(line);
+        EXPECT_EQ(started,
                   row.started ? std::vector<std::string>{production} : std::vector<std::string>{});
+        EXPECT_EQ(level.standInCalls, row.calls);
+        const std::vector<std::string> played = sound().take();
+        EXPECT_EQ(std::count(played.begin(), played.end(), "play store/sounds/sfx_nothing.wav"),
+                  row.calls.empty() ? 0 : 1);
         EXPECT_EQ(level.grassCount, 0) << "a handled building plants nothing";
     }
 }
 
 TEST_F(InputTest, WorkshopStartAnswers) {
     SceneGamePlay& level = makePlayLevel();
-    grv::Building& bakery = building(level, 121, 2, 0.0f, 0.0f);
-    bakery.input1 = 303;
-    bakery.input2 = 305;
-    const std::string upgrade = std::to_string(grv::boardUpgradeLevel(122));
+    profile().registerBuilding(grv::kStorageUid, 1, 10);
+    // The confectionery at level 2 takes two of 307 and two of 308 a cycle.
+    grv::Building& confect = building(level, 126, 2, 0.0f, 0.0f);
+    ASSERT_EQ(confect.input1, 307);
+    ASSERT_EQ(confect.input2, 308);
+    const std::string upgrade = std::to_string(grv::boardUpgradeLevel(127));
     const struct {
-        std::int32_t answer;
+        std::int32_t first;
+        std::int32_t second;
         std::vector<std::string> calls;
         std::vector<std::string> events;
-        bool nothingSound;
     } rows[] = {
-        {0, {}, {"17 122 i:" + upgrade, "20 122 i:" + upgrade}, false},
-        {1, {"showNotice 0"}, {}, true},
-        {2, {"showMissingInputNotice 121 303 0"}, {}, true},
-        {3, {"showMissingInputNotice 121 305 0"}, {}, true},
-        {4, {"showMissingInputNotice 121 303 305"}, {}, true},
-        {5, {}, {}, false},
+        {0, 0, {"showMissingInputNotice 126 307 308"}, {}},
+        {0, 2, {"showMissingInputNotice 126 307 0"}, {}},
+        {2, 0, {"showMissingInputNotice 126 308 0"}, {}},
+        {2, 2, {}, {"17 127 i:" + upgrade, "20 127 i:" + upgrade}},
+        {2, 2, {}, {}}, // the cycle runs: refused without a word
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.answer);
-        bakery.activateAnswer = row.answer;
+        SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.second));
+        profile().setItemCountPaid(307, row.first);
+        profile().setItemCountPaid(308, row.second);
         level.standInCalls.clear();
         events.take();
         sound().take();
-        clickWorld(centreOf(bakery));
+        clickWorld(centreOf(confect));
         EXPECT_EQ(level.standInCalls, row.calls);
-        EXPECT_EQ(fieldEvents(), row.events);
-        EXPECT_EQ(sound().take(),
-                  row.nothingSound ? std::vector<std::string>{"play store/sounds/sfx_nothing.wav"}
-                                   : std::vector<std::string>{});
+        std::vector<std::string> started;
+        for (const std::string& line : fieldEvents())
+            if (line.rfind("17 ", 0) == 0 || line.rfind("20 ", 0) == 0)
+                started.push_back(line);
+        EXPECT_EQ(started, row.events);
+        const std::vector<std::string> played = sound().take();
+        EXPECT_EQ(std::count(played.begin(), played.end(), "play store/sounds/sfx_nothing.wav"),
+                  row.calls.empty() ? 0 : 1);
     }
+    EXPECT_TRUE(confect.producing);
+
     // The workshops' lock; the mixer has its own.
+    grv::Building& dryer = building(level, 116, 1, -400.0f, 0.0f);
+    profile().setItemCountPaid(302, 5);
     level.setActionLock(SceneGamePlay::LOCK_WORKSHOP, 1);
-    const std::int32_t before = bakery.activations;
-    clickWorld(centreOf(bakery));
-    EXPECT_EQ(bakery.activations, before);
+    clickWorld(centreOf(dryer));
+    EXPECT_FALSE(dryer.producing);
     grv::Building& mixer = building(level, 111, 1, 400.0f, 0.0f);
-    clickWorld(centreOf(mixer));
-    EXPECT_EQ(mixer.activations, 1);
+    profile().setItemCountPaid(301, 5);
     level.setActionLock(SceneGamePlay::LOCK_MIXER, 1);
     clickWorld(centreOf(mixer));
-    EXPECT_EQ(mixer.activations, 1);
+    EXPECT_FALSE(mixer.producing);
+    level.setActionLock(SceneGamePlay::LOCK_MIXER, 0);
+    clickWorld(centreOf(mixer));
+    EXPECT_TRUE(mixer.producing);
 }
 
 TEST_F(InputTest, MoleHitsTakeItsHitsWhileTheHammerIsRaised) {
