@@ -39,16 +39,6 @@ void event(std::map<std::string, std::string>& events, const char* name) {
     events[name] = name;
 }
 
-// The level's first storage building, or none.
-Building* storageOf(const SceneGamePlay* scene) {
-    if (!scene)
-        return nullptr;
-    for (const std::unique_ptr<Building>& building : scene->buildings)
-        if (building->uid == kStorageUid)
-            return building.get();
-    return nullptr;
-}
-
 } // namespace
 
 void Creature::onClick() {
@@ -146,7 +136,7 @@ void Creature::drawBox(float step) {
 
 void Creature::flyToStorage() {
     ProfileManager& profile = ProfileManager::getInstance();
-    Building* storage = storageOf(scene);
+    Building* storage = scene ? scene->findStorage() : nullptr;
     if (!profile.canAddItem(kBearUid)) {
         if (!model->playing)
             removed = 1;
