@@ -178,8 +178,9 @@ TEST_F(BearBoxTest, TheCapturedBearSpinsFiveTimesIntoTheStorageAndIsCountedOnce)
         // Marked removed in this frame's step; the level deletes it in the next.
         stored = boxed.isRemoved();
         // The room is tested every step without booking a bear.
-        if (!stored)
+        if (!stored) {
             ASSERT_EQ(profile().getCollectedCount(grv::kBearUid), 0) << framesFlown;
+        }
     }
     ASSERT_TRUE(stored);
     // About progress 1 at the end: five full turns, and the bear shrunk on the way.
