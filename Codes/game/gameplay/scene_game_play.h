@@ -144,15 +144,6 @@ public:
     ruvo::Vector3f getRandomFieldPoint();
     // The creature pointers; the creatures stay the level's.
     std::vector<Creature*> getCreatures() const;
-    // The field services the animals' script methods use (scene_game_play_field.cpp); only
-    // distances below 1000 count, and on a tie the earlier entity of its list wins.
-    // The nearest item that is not grass, or none.
-    Item* findNearestItem(const ruvo::Vector3f& point) const;
-    // Without tufts on the field: NO_GRASS (0; 0) and none. Otherwise the nearest tuft not
-    // being eaten, or none (no event then).
-    Item* findNearestGrass(const ruvo::Vector3f& point);
-    // The nearest creature of the kind; the asking creature is not left out.
-    Creature* findNearestCreature(const ruvo::Vector3f& point, std::int32_t kind) const;
     // An animal stores a product for the player: the first pickable item with item's pick id
     // goes into the storage (or the storage-full notice shows) like a click's, but without
     // sound, storage animation or STORED event.

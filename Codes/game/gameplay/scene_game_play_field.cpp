@@ -18,27 +18,7 @@ namespace {
 
 // A building takes ids for itself and its three boards.
 constexpr std::int32_t kBuildingPickIds = 4;
-// The field services look no farther.
-constexpr float kSearchReach = 1000.0f;
-constexpr std::int32_t kStorageUid = 106;
-
-// The first entity of list nearest to point among those accept takes, nearer than 1000.
-template <class List, class Accept>
-auto nearestOf(const List& list, const ruvo::Vector3f& point, Accept&& accept)
-    -> decltype(list.front().get()) {
-    decltype(list.front().get()) found = nullptr;
-    float best = kSearchReach;
-    for (const auto& entity : list) {
-        if (!entity || !accept(*entity))
-            continue;
-        const float d = ruvo::Vector3f::distance(entity->getPosition(), point);
-        if (d < best) {
-            best = d;
-            found = entity.get();
-        }
-    }
-    return found;
-}
+constexpr std::int32_t kStorageFullNotice = 2;
 
 } // namespace
 
@@ -166,23 +146,6 @@ std::vector<Creature*> SceneGamePlay::getCreatures() const {
     return out;
 }
 
-Item* SceneGamePlay::findNearestItem(const ruvo::Vector3f& point) const {
-    return nearestOf(items, point, [](const Item& item) { return !item.isGrass(); });
-}
-
-Item* SceneGamePlay::findNearestGrass(const ruvo::Vector3f& point) {
-    if (grassCount == 0) {
-        fire(TRIGGER_EVENT_NO_GRASS, 0, ruvo::Variable(std::int32_t(0)));
-        return nullptr;
-    }
-    return nearestOf(items, point, [](const Item& item) { return item.isGrass() && !item.eaten; });
-}
-
-Creature* SceneGamePlay::findNearestCreature(const ruvo::Vector3f& point, std::int32_t kind) const {
-    return nearestOf(creatures, point,
-                     [kind](const Creature& creature) { return creature.getKind() == kind; });
-}
-
 void SceneGamePlay::pickUpItem(Item* item) {
     if (!item)
         return;
@@ -198,16 +161,13 @@ void SceneGamePlay::pickUpItem(Item* item) {
     const std::int32_t kind = taken.uid;
     ProfileManager& player = ProfileManager::getInstance();
     if (!player.addItem(kind)) {
-        // INPUT55: showNotice(kStorageFullNotice);
+        showNotice(kStorageFullNotice);
         return;
     }
-    // INPUT55: ++collectedCount;
+    ++collectedCount;
     taken.consume(ITEM_REMOVAL_COLLECTED, false);
-    for (const std::unique_ptr<Building>& building : buildings)
-        if (building->uid == kStorageUid) {
-            taken.target = building->getPosition();
-            break;
-        }
+    if (Building* storage = findStorage())
+        taken.target = storage->getPosition();
     addComboPoints(1.0f);
     updateBonusEffects(kind);
     fire(TRIGGER_EVENT_COUNT, kind, ruvo::Variable(player.getItemCount(kind)));

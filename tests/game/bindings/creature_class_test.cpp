@@ -475,12 +475,18 @@ TEST_F(CreatureClassTest, FoodAndProductsOfTheField) {
     EXPECT_EQ(results("c:pickupItem(select(3, c:findItem()))"), "false");
     grv::Item& egg = level->addItemToField(grv::Item::create(301));
     egg.setPosition(150.0f, 80.0f, 0.0f);
+    // Without room the storage-full notice shows; the item was handed over all the same.
+    level->standInCalls.clear();
+    EXPECT_EQ(results("c:pickupItem(select(3, c:findItem()))"), "true");
+    EXPECT_EQ(level->standInCalls, std::vector<std::string>{"showNotice 2"});
+    EXPECT_EQ(egg.getState(), grv::ITEM_LYING);
     profile().setStorageLevel(1);
     const std::int32_t before = profile().getItemCount(301);
     EXPECT_EQ(results("c:findItem()"), "true (150 80 0) userdata");
     EXPECT_EQ(results("c:pickupItem(select(3, c:findItem()))"), "true");
     EXPECT_EQ(profile().getItemCount(301), before + 1);
     EXPECT_EQ(egg.getState(), grv::ITEM_TAKEN);
+    EXPECT_EQ(level->collectedCount, 1);
     // Objects of other classes are no items.
     EXPECT_EQ(results("c:pickupItem(c), c:pickupItem(point(1, 2, 3))"), "false false");
 }
