@@ -142,6 +142,8 @@ private:
     void showSlidButtons();
     void stepBlink(std::uint32_t now);
     void stepSlide(std::uint32_t now);
+    // The player popup or the small one, with its name entry.
+    void showNamePopup(const char* popup, const char* edit, std::int32_t state, bool open);
     // The five buttons under the popups.
     void enableMainButtons(bool enabled);
     // Continue: the player popup closes and the planet menu (lid 1 done) or the first level

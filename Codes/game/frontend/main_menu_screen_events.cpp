@@ -280,48 +280,33 @@ void MainMenuScreen::enableMainButtons(bool enabled) {
         setEnabled(name, enabled);
 }
 
-namespace {
-
-// The popup's name entry: the localised default name, focused.
-void resetNameEntry(ruvo::GUI::Control* control) {
-    if (auto* edit = dynamic_cast<ruvo::GUI::Edit*>(control)) {
-        edit->SetText(u"$default_name_entry");
-        edit->Focus();
-    }
-}
-
-} // namespace
-
-void MainMenuScreen::showPlayerPopup(bool open) {
+void MainMenuScreen::showNamePopup(const char* popup, const char* edit, std::int32_t state,
+                                   bool open) {
     if (!open) {
         popupState = POPUP_NONE;
         enableMainButtons(true);
-        setVisible("popup-player", false);
+        setVisible(popup, false);
         return;
     }
-    popupState = POPUP_PLAYER;
-    if (ruvo::GUI::Control* popup = findControl("popup-player"))
-        popup->Focus();
-    resetNameEntry(findControl("edit-player-name"));
+    popupState = state;
+    if (ruvo::GUI::Control* window = findControl(popup))
+        window->Focus();
+    // The name entry starts from the localised default name, focused.
+    if (auto* entry = dynamic_cast<ruvo::GUI::Edit*>(findControl(edit))) {
+        entry->SetText(u"$default_name_entry");
+        entry->Focus();
+    }
     owner->setRequest(FRONTEND_REQUEST_MAIN_MENU);
     enableMainButtons(false);
-    setVisible("popup-player", true);
+    setVisible(popup, true);
+}
+
+void MainMenuScreen::showPlayerPopup(bool open) {
+    showNamePopup("popup-player", "edit-player-name", POPUP_PLAYER, open);
 }
 
 void MainMenuScreen::showSmallPlayerPopup(bool open) {
-    if (!open) {
-        popupState = POPUP_NONE;
-        enableMainButtons(true);
-        setVisible("popup-player-small", false);
-        return;
-    }
-    popupState = POPUP_SMALL_PLAYER;
-    if (ruvo::GUI::Control* popup = findControl("popup-player-small"))
-        popup->Focus();
-    resetNameEntry(findControl("edit-player-small-name"));
-    owner->setRequest(FRONTEND_REQUEST_MAIN_MENU);
-    enableMainButtons(false);
-    setVisible("popup-player-small", true);
+    showNamePopup("popup-player-small", "edit-player-small-name", POPUP_SMALL_PLAYER, open);
 }
 
 void MainMenuScreen::showGenderPopup(bool open) {

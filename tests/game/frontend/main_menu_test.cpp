@@ -408,24 +408,26 @@ TEST_F(MainMenuTest, EscapeByThePopupState) {
     EXPECT_TRUE(takeRequests().empty());
     EXPECT_EQ(activeWindow(), "main_menu");
 
-    // The player popup, and the small one.
-    ASSERT_TRUE(click("profile"));
-    ASSERT_TRUE(visible("popup-player"));
-    takeRequests();
-    keyUp(27);
-    EXPECT_FALSE(visible("popup-player"));
-    EXPECT_EQ(menu().getPopupState(), MainMenuScreen::POPUP_NONE);
-    EXPECT_EQ(takeRequests(), (std::vector<std::int32_t>{grv::FRONTEND_REQUEST_MAIN_MENU}));
-    EXPECT_TRUE(enabled("profile"));
-
-    menu().showSmallPlayerPopup(true);
-    frame();
-    takeRequests();
-    keyUp(27);
-    EXPECT_FALSE(visible("popup-player-small"));
-    EXPECT_EQ(menu().getPopupState(), MainMenuScreen::POPUP_NONE);
-    EXPECT_EQ(takeRequests(), (std::vector<std::int32_t>{grv::FRONTEND_REQUEST_MAIN_MENU}));
-    EXPECT_TRUE(enabled("new_game"));
+    // The player popup, and the small one: each closed, with the focus in its name entry
+    // (whose popup reports the release as well: it counts once).
+    for (const char* popup : {"popup-player", "popup-player-small"}) {
+        SCOPED_TRACE(popup);
+        if (std::string(popup) == "popup-player")
+            menu().showPlayerPopup(true);
+        else
+            menu().showSmallPlayerPopup(true);
+        frame();
+        ASSERT_TRUE(visible(popup));
+        takeRequests();
+        keyUp(27);
+        EXPECT_FALSE(visible(popup));
+        EXPECT_EQ(menu().getPopupState(), MainMenuScreen::POPUP_NONE);
+        EXPECT_EQ(takeRequests(), (std::vector<std::int32_t>{grv::FRONTEND_REQUEST_MAIN_MENU}));
+        EXPECT_TRUE(enabled("profile"));
+        EXPECT_TRUE(enabled("new_game"));
+        frame();
+        EXPECT_EQ(activeWindow(), "main_menu");
+    }
 }
 
 TEST_F(MainMenuTest, ChoosingAProfileContinuesByTheFirstLevelOrShowsItBroken) {
