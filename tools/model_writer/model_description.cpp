@@ -168,7 +168,7 @@ int findJoint(const ModelDescription& model, const std::string& name) {
     return -1;
 }
 
-enum class AnimationForm { None, Skeletal, Pervertex, Compact };
+enum class AnimationForm { None, Skeletal, Pervertex, Compact, Xml };
 
 AnimationForm animationForm(const std::string& path) {
     auto endsWith = [&](const char* suffix) {
@@ -181,6 +181,8 @@ AnimationForm animationForm(const std::string& path) {
         return AnimationForm::Pervertex;
     if (endsWith(".vobva"))
         return AnimationForm::Compact;
+    if (endsWith(".moxva"))
+        return AnimationForm::Xml;
     return AnimationForm::None;
 }
 
@@ -273,7 +275,7 @@ bool parseModelDescription(const std::string& text, std::vector<ModelDescription
                 animation.rate > 0xFFFF)
                 return fail("expected: animation PATH NAME FRAMES RATE");
             if (animationForm(animation.path) == AnimationForm::None)
-                return fail("an animation file ends in .mobsa, .mobva or .vobva");
+                return fail("an animation file ends in .mobsa, .mobva, .vobva or .moxva");
             model.animations.push_back(animation);
         } else if (word == "key") {
             if (model.animations.empty())
@@ -591,6 +593,21 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
     return out;
 }
 
+namespace {
+
+// The whole file at once; false, with the reason, when it cannot be written.
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (!file || std::fclose(file) != 0 || !written) {
+        error = "can't write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
                            std::string& error) {
     auto tooBig = [&](std::size_t n) {
@@ -653,13 +670,50 @@ bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const st
             putHalves(out, {tag.visibility});
         }
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (!file || std::fclose(file) != 0 || !written) {
-        error = "can't write " + path;
-        return false;
+    return writeBytes(path, out, error);
+}
+
+bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
+                       std::string& error) {
+    std::string out = "<?xml version=\"1.0\" ?>\n<moxva>\n";
+    auto number = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", double(value));
+        return std::string(text);
+    };
+    auto vector = [&](std::initializer_list<float> values) {
+        std::string text = "(";
+        for (float value : values)
+            text += (text.size() > 1 ? ";" : "") + number(value);
+        return text + ")";
+    };
+    out += "<animation name=\"" + animation.animationName + "\" frames=\"" +
+           std::to_string(animation.frames.size()) + "\" frameRate=\"" +
+           std::to_string(animation.frameRate) + "\">\n";
+    for (const ruvo::MOPervertexFrame& frame : animation.frames) {
+        out += "<frame>\n<meshes count=\"" + std::to_string(frame.buffers.size()) + "\">\n";
+        for (const ruvo::MOGeometryBuffer* buffer : frame.buffers) {
+            out += "<mesh name=\"" + buffer->getName() + "\"><verts vertsCount=\"" +
+                   std::to_string(buffer->getVertexCount()) + "\" weightsCount=\"0\">\n";
+            for (const MOVertex& v : buffer->getVertices())
+                out += "<vert coord=\"" + vector({v.position.x, v.position.y, v.position.z}) +
+                       "\" normal=\"" + vector({v.normal.x, v.normal.y, v.normal.z}) +
+                       "\" texCoord=\"" + vector({v.texCoord.x, v.texCoord.y}) +
+                       "\" weights=\"0\"/>\n";
+            out += "</verts></mesh>\n";
+        }
+        out += "</meshes>\n<tags count=\"" + std::to_string(frame.tags.size()) + "\">\n";
+        for (const ruvo::MOTag& tag : frame.tags)
+            out += "<tag name=\"" + tag.name + "\" position=\"" +
+                   vector({tag.position.x, tag.position.y, tag.position.z}) + "\" rotation=\"" +
+                   vector({tag.rotation.x, tag.rotation.y, tag.rotation.z, tag.rotation.w}) +
+                   "\" scale=\"" + vector({tag.scale.x, tag.scale.y, tag.scale.z}) +
+                   "\" parent_bone=\"" + std::to_string(tag.parentBone) + "\" enabled=\"" +
+                   std::to_string(int(tag.enabled)) + "\"/>\n";
+        out += "</tags>\n</frame>\n";
     }
-    return true;
+    out += "</animation>\n</moxva>\n";
+    return writeBytes(path, out, error);
 }
 
 bool writeAnimations(const std::vector<ModelDescription>& models, const std::string& root,
@@ -680,6 +734,12 @@ bool writeAnimations(const std::vector<ModelDescription>& models, const std::str
             case AnimationForm::Compact:
                 if (!writeCompactAnimation(*buildPervertexAnimation(model, animation),
                                            path.string(), error))
+                    return false;
+                written = true;
+                break;
+            case AnimationForm::Xml:
+                if (!writeXmlAnimation(*buildPervertexAnimation(model, animation), path.string(),
+                                       error))
                     return false;
                 written = true;
                 break;

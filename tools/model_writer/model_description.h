@@ -14,7 +14,8 @@
 //   tag NAME X Y Z [JOINT]             a tag at a model-space point
 //   animation PATH NAME FRAMES RATE    an animation of the model above, written to PATH, whose
 //                                      extension picks its file: ".mobsa" skeletal, ".mobva"
-//                                      per-vertex, ".vobva" per-vertex with half floats
+//                                      per-vertex, ".vobva" per-vertex with half floats,
+//                                      ".moxva" per-vertex as XML
 //   key FRAME JOINT RX RY RZ [X Y Z]   at FRAME (0 to FRAMES) the joint turned by RX, RY, RZ
 //                                      degrees about x, then y, then z, around its bind
 //                                      position, and moved by X Y Z
@@ -116,6 +117,12 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
 // reads and does not write; false when it cannot be written or a count exceeds 16 bits.
 bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
                            std::string& error);
+
+// The XML per-vertex file (".moxva"): every frame's vertices and tags as the engine's XML
+// reader takes them (no weights, no faces: the model keeps its own); false when it cannot be
+// written.
+bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
+                       std::string& error);
 
 // Writes every animation of the models under root, each in the form its extension names.
 bool writeAnimations(const std::vector<ModelDescription>& models, const std::string& root,

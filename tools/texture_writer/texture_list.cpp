@@ -140,6 +140,23 @@ bool parseTextureList(const std::string& text, std::vector<ListedTexture>& out,
             afterFamily = false;
             continue;
         }
+        if (shape == "cube") {
+            ListedTexture t;
+            int size = 0;
+            if (!(words >> t.path >> size) || size < 4 || size % 4 || size > kMaxSide / 6)
+                return bad("bad cube line");
+            if (!insideStore(t.path))
+                return bad("the path must stay inside the store");
+            if (t.path.size() < 4 || t.path.compare(t.path.size() - 4, 4, ".dds") != 0)
+                return bad("a cube map is a .dds file");
+            t.width = size;
+            t.height = 6 * size;
+            t.cube = true;
+            t.rgba.assign(std::size_t(t.width) * t.height * 4, 0);
+            out.push_back(std::move(t));
+            afterFamily = false;
+            continue;
+        }
         if (shape == "family") {
             std::string folder, colour, name;
             int w = 0, h = 0;
@@ -234,6 +251,23 @@ bool writeTextureList(const std::vector<ListedTexture>& list, const std::string&
         const std::filesystem::path file = std::filesystem::path(root) / t.path;
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
+        if (t.cube) {
+            DdsDescription dds;
+            dds.width = dds.height = std::uint32_t(t.width);
+            dds.mipCount = 1;
+            dds.fourCC = "DXT1";
+            dds.caps2 = kDdsCubeMap;
+            // The faces are opaque: the sky shows no alpha.
+            Bytes opaque = t.rgba;
+            for (std::size_t i = 3; i < opaque.size(); i += 4)
+                opaque[i] = 255;
+            dds.data = encodeDxt1(t.width, t.height, opaque);
+            if (dds.data.empty() || !writeFileBytes(file.string(), encodeDds(dds))) {
+                error = "can't write " + file.string();
+                return false;
+            }
+            continue;
+        }
         PngDescription png;
         png.width = t.width;
         png.height = t.height;

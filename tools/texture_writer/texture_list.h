@@ -10,6 +10,9 @@
 //   frame X Y W H T COLOUR        (a rectangle's outline, T pixels thick)
 // Colours are RRGGBB (opaque) or RRGGBBAA; shapes replace the pixels they cover, except "soft",
 // which is blended over them. "#" starts a comment.
+// A cube map starts with "cube PATH SIZE" (PATH ending ".dds", SIZE a multiple of 4): its shapes
+// draw on a picture SIZE wide and six faces tall, the faces +x, -x, +y, -y, +z and -z from the
+// top, written as one level of DXT1 blocks in a DDS cube map.
 // A family of icons is one line, "family FOLDER W H COLOUR NAME...": a W x H picture
 // "FOLDER/NAME.png" per name, a flat tile of COLOUR shaded by the name (so neighbours differ)
 // in a frame of a darker shade. No shapes follow a family line.
@@ -26,7 +29,8 @@ struct ListedTexture {
     std::string path;
     int width = 0;
     int height = 0;
-    Bytes rgba; // top row first
+    Bytes rgba;        // top row first
+    bool cube = false; // six faces of width x width, stacked
 };
 
 // RRGGBB (opaque) or RRGGBBAA into 0xRRGGBBAA; false for anything else.

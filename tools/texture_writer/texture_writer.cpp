@@ -194,6 +194,63 @@ Bytes encodeDds(const DdsDescription& dds) {
     return out;
 }
 
+Bytes encodeDxt1(int width, int height, const Bytes& rgba) {
+    if (width < 4 || height < 4 || width % 4 || height % 4 ||
+        rgba.size() != std::size_t(width) * std::size_t(height) * 4)
+        return {};
+    auto to565 = [](const std::uint8_t* p) {
+        return std::uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+    };
+    auto from565 = [](std::uint16_t c, int out[3]) {
+        out[0] = (c >> 11 & 31) * 255 / 31;
+        out[1] = (c >> 5 & 63) * 255 / 63;
+        out[2] = (c & 31) * 255 / 31;
+    };
+    Bytes out;
+    for (int by = 0; by < height; by += 4)
+        for (int bx = 0; bx < width; bx += 4) {
+            const std::uint8_t* pixels[16];
+            const std::uint8_t* light = nullptr;
+            const std::uint8_t* dark = nullptr;
+            auto luma = [](const std::uint8_t* p) { return 3 * p[0] + 6 * p[1] + p[2]; };
+            for (int i = 0; i < 16; ++i) {
+                pixels[i] = &rgba[(std::size_t(by + i / 4) * width + bx + i % 4) * 4];
+                if (!light || luma(pixels[i]) > luma(light))
+                    light = pixels[i];
+                if (!dark || luma(pixels[i]) < luma(dark))
+                    dark = pixels[i];
+            }
+            std::uint16_t c0 = to565(light), c1 = to565(dark);
+            if (c0 < c1)
+                std::swap(c0, c1);
+            int palette[4][3];
+            from565(c0, palette[0]);
+            from565(c1, palette[1]);
+            for (int k = 0; k < 3; ++k) {
+                palette[2][k] = (2 * palette[0][k] + palette[1][k]) / 3;
+                palette[3][k] = (palette[0][k] + 2 * palette[1][k]) / 3;
+            }
+            std::uint32_t indices = 0;
+            // Equal ends mean the three-colour mode: index 0 is the one colour there too.
+            for (int i = 0; i < 16 && c0 != c1; ++i) {
+                int best = 0, bestDistance = 1 << 30;
+                for (int e = 0; e < 4; ++e) {
+                    int d = 0;
+                    for (int k = 0; k < 3; ++k)
+                        d += (pixels[i][k] - palette[e][k]) * (pixels[i][k] - palette[e][k]);
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        best = e;
+                    }
+                }
+                indices |= std::uint32_t(best) << (2 * i);
+            }
+            for (std::uint32_t word : {std::uint32_t(c0 | c1 << 16), indices})
+                put32(out, word);
+        }
+    return out;
+}
+
 std::uint32_t dxtLevelSize(std::uint32_t width, std::uint32_t height, std::uint32_t blockBytes) {
     return ((width + 3) / 4) * ((height + 3) / 4) * blockBytes;
 }

@@ -50,6 +50,10 @@ Bytes encodeDds(const DdsDescription& dds);
 constexpr std::uint32_t kDdsCubeMap = 0x200;      // caps2
 constexpr std::uint32_t kDdsDepthFlag = 0x800000; // flags
 
+// DXT1 blocks of an opaque RGBA picture (top row first, width and height multiples of 4): per
+// block the lightest and darkest colours and the two between them, each pixel its nearest.
+Bytes encodeDxt1(int width, int height, const Bytes& rgba);
+
 // Bytes of one level of DXT blocks (8 bytes a block for DXT1, 16 for DXT3 and DXT5).
 std::uint32_t dxtLevelSize(std::uint32_t width, std::uint32_t height, std::uint32_t blockBytes);
 

@@ -105,13 +105,20 @@ SceneGamePlay::~SceneGamePlay() {
     deleteLocationInstances();
     for (std::unique_ptr<ruvo::Stopwatch>& stopwatch : stopwatches)
         stopwatch.reset();
-    // The sounds are shared content: stopped here, freed with the scope below. A script's bare
-    // level has neither sounds nor a scope of its own: the level being played keeps both.
-    if (!scriptMade)
-        if (ruvo::SoundManager* soundManager = ruvo::DeviceManager::getInstance().getSoundManager())
+    // The sounds are shared content: stopped here, freed with the scope below; the firework
+    // sounds are the level's own. A script's bare level has neither sounds nor a scope of its
+    // own: the level being played keeps both.
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    if (ruvo::SoundManager* soundManager = device.getSoundManager()) {
+        if (!scriptMade)
             soundManager->stopAll();
+        for (ruvo::Sound* sound : fireworkSounds)
+            soundManager->removeSound(sound);
+    }
+    fireworkSounds.clear();
     sounds.stopAll();
     sounds.sounds.clear();
+    releaseHammerCursors();
     gameMenu.reset();
     if (!scriptMade)
         ruvo::ContentManager::getInstance().popScope();
@@ -147,6 +154,19 @@ void SceneGamePlay::deleteLocationInstances() {
     emitters.clear();
     delete locationModel;
     locationModel = nullptr;
+}
+
+void SceneGamePlay::releaseHammerCursors() {
+    // Loaded for this level alone; the window must not be left showing one of them.
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    for (win::HCURSOR* cursor : {&hammerCursor1, &hammerCursor2}) {
+        if (!*cursor)
+            continue;
+        if (device.getCurrentCursor() == *cursor)
+            device.setCursor(defaultCursor ? defaultCursor : device.getGameCursor());
+        win::DestroyCursor(*cursor);
+        *cursor = nullptr;
+    }
 }
 
 void SceneGamePlay::clearEntities() {

@@ -24,6 +24,8 @@
 //                                 effects, timed drops, the rescue and the hammer cursor
 //   scene_game_play_restart.cpp   the restart in place
 //   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
+//   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
+//                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
 //                                 finished creatures and items, trees, the entities farther
 //                                 first, the vehicles, sky effects, particles, the HUD's matrices
@@ -378,6 +380,26 @@ public:
     void updateBuildingBoards();
     std::vector<std::string> standInCalls;
 
+    // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
+    // Turns the freshly made level into a playable farm, reporting its progress to the front
+    // end; it ends in GAME_STATUS_TO_OPEN with the level-start event fired.
+    void load() override;
+    // The car's and the plane's models, and their "truck" and "plane" sounds, for the
+    // profile's transport levels (level 0: that transport keeps what it has); also after an
+    // upgrade, once its effect has played far enough (the world pass ends the effect's wait).
+    void loadTransportModels();
+    // How often the transport models were loaded.
+    std::int32_t transportModelLoads = 0;
+    // The upgrade effect over the car (1) or the plane (2), when the profile has that
+    // transport; anything else does nothing.
+    void playUpgradeEffect(std::int32_t transport);
+
+    // The location model's tags (null without a location model): the vane's, and the car's
+    // and the plane's stands, whose positions are copied at load.
+    ruvo::MOTag* vaneTag = nullptr;
+    std::array<ruvo::MOTag*, kTransportCount> standTags{};
+    std::array<ruvo::Vector3f, kTransportCount> standPositions{};
+
     // --- World rendering (scene_game_play_render.cpp) ------------------------------------
     static constexpr float kMaxSceneryStep = 0.05f; // seconds the scenery moves at most a frame
     // The figures rest when their path host's animation passes this window, for 3 to 5 s.
@@ -404,10 +426,6 @@ public:
     static float getGrassClock();
     // The figures' hover hints of the input handling; nothing until it is built.
     void updateHoverHints();
-    // The vehicles' models for the profile's transport levels; a stand-in that only counts
-    // its calls until the level loading builds it.
-    void loadTransportModels();
-    std::int32_t transportModelLoads = 0;
 
     // The leaf falls' countdowns to their next fall (seconds; leafFall, leafFallBack).
     std::array<float, 2> leafCountdowns{};
@@ -601,6 +619,25 @@ private:
 
     // The level's own model instances, before the content they were made from goes.
     void deleteLocationInstances();
+    // Destroys the two hammer cursors, first putting the default cursor back when one shows.
+    void releaseHammerCursors();
+
+    // The steps of load, in its order.
+    void loadSceneSounds();
+    void loadLocation(std::int32_t musicDraw);
+    void loadCharacters(std::int32_t levelNumber);
+    void placeLocationModel();
+    void preloadSlotBuildings();
+    void loadTreesAndVane();
+    void loadTransportPaths();
+    void loadLateContent();
+    void makeFireworkSounds();
+    void loadGrassAndBugs();
+    void loadCursors();
+    void placeCamera();
+    void loadWeather();
+    void clearLevelState();
+
     // What construction and a restart make: the stopwatches, the HUD (loaded), the
     // achievement checker, the drift switch and the bear clock.
     void makeOwnParts();

@@ -185,10 +185,6 @@ float SceneGamePlay::getGrassClock() {
 
 void SceneGamePlay::updateHoverHints() {}
 
-void SceneGamePlay::loadTransportModels() {
-    ++transportModelLoads;
-}
-
 // --- Scenery ------------------------------------------------------------------------------
 
 void SceneGamePlay::drawClouds(float dt) {

@@ -170,6 +170,9 @@ void SceneGamePlay::resetToConstructed() {
     bugsPath = nullptr;
     animGrass = nullptr;
     upgradeEffectActive = {};
+    vaneTag = nullptr;
+    standTags = {};
+    standPositions = {};
     trailTexture = columnTexture = selectionTexture = nullptr;
     cloudTextures = {};
     tripState.fill(kTripAtHome);
@@ -184,7 +187,8 @@ void SceneGamePlay::resetToConstructed() {
     transportModelLoads = 0;
     standInCalls.clear();
 
-    // Cursors, camera lock, the shop counter.
+    // Cursors (the hammers are this level's own), camera lock, the shop counter.
+    releaseHammerCursors();
     defaultCursor = hammerCursor1 = hammerCursor2 = nullptr;
     cameraLockState = 0;
     tutorialShopCounter = 0;

@@ -78,7 +78,9 @@ const char* creatureArrivalSound(std::int32_t kind);
 // The unit vector of v turned about the vertical axis by angle (z 0).
 ruvo::Vector3f rotateAboutZ(const ruvo::Vector3f& v, float angle);
 // The heading (radians, 0 to 2 pi) that faces a walker at from towards to: the one whose
-// facing (sin, -cos) points along to - from. 0 for equal points.
+// facing (sin, -cos) points along to - from. 0 for equal points. The walk turns by it: the
+// engine's angleBetweenPoints mirrors every direction off the axes, so a walker turned by it
+// would never face its target.
 float headingTowards(const ruvo::Vector2f& to, const ruvo::Vector2f& from);
 
 class Creature : public Entity, public IEntityRelatedObjects {

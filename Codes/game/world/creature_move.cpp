@@ -4,6 +4,7 @@
 #include "world/creature.h"
 
 #include "core/device_manager.h"
+#include "core/geometry.h"
 #include "core/matrix.h"
 #include "core/rect.h"
 #include "core/timer.h"
@@ -259,7 +260,9 @@ bool Creature::walkStep() {
     lookAheadSegment(ownFrom, ownTo);
     const ruvo::Vector3f a = (otherFrom - otherTo).normalized();
     const ruvo::Vector3f b = (candidate - ownTo).normalized();
-    if (headingTowards({a.x, a.y}, {b.x, b.y}) * kDegreesPerRadian < kHeadOnDegrees && !isBear()) {
+    // The engine's own angle of b -> a, as the animals were tuned with it (not a heading).
+    if (ruvo::angleBetweenPoints({a.x, a.y}, {b.x, b.y}) * kDegreesPerRadian < kHeadOnDegrees &&
+        !isBear()) {
         playAnimationOnce("idle");
         action = CREATURE_PAUSE;
     }

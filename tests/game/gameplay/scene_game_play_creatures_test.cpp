@@ -71,6 +71,83 @@ TEST_F(LevelCreaturesTest, AnAnimalFallsInWalksAndDropsItsProductInTheLevelsFram
     EXPECT_EQ(egg.getPosition().z, 0.0f);
 }
 
+TEST_F(LevelCreaturesTest, TheDropProductMakesEveryLayingAnimalDropOnceAfterItsClip) {
+    grv::SceneGamePlay& level = field();
+    struct Row {
+        std::int32_t kind;
+        float x;
+        bool sleeping;
+        std::size_t drops; // products it leaves
+        const char* clip;  // its clip once done
+        std::int32_t action;
+    };
+    const Row rows[] = {
+        {grv::CREATURE_CHICKEN, -600.0f, false, 1, "walk", grv::CREATURE_WALK},
+        {grv::CREATURE_COW, -300.0f, false, 1, "walk", grv::CREATURE_WALK},
+        {grv::CREATURE_DOG, 0.0f, false, 0, nullptr, grv::CREATURE_HOLD},
+        {grv::CREATURE_PIG, 300.0f, false, 1, "walk", grv::CREATURE_WALK},
+        {grv::CREATURE_BEAR, 600.0f, false, 0, nullptr, grv::CREATURE_HOLD},
+        {grv::CREATURE_SHEEP, 0.0f, true, 1, "sleep", grv::CREATURE_IDLE},
+    };
+    std::vector<grv::Creature*> animals;
+    for (const Row& row : rows) {
+        const float y = row.sleeping ? -400.0f : 400.0f;
+        grv::Creature& animal = arrive(level, row.kind, row.x, y);
+        animal.setPosition(row.x, y, 0.0f);
+        animal.action = grv::CREATURE_HOLD;
+        animal.model->playing = 0;
+        animal.productUid = 301;
+        animal.sleeping = row.sleeping;
+        animals.push_back(&animal);
+    }
+    animals.front()->productUid = 326; // the first egg, then the regular one
+    frame();
+    level.updateBonusEffects(326);
+    for (std::size_t i = 0; i < animals.size(); ++i) {
+        const bool drops = rows[i].drops != 0;
+        ASSERT_NE(animals[i]->model->currentAnimation, nullptr);
+        EXPECT_EQ(animals[i]->model->currentAnimation->animationName == "drop", drops)
+            << rows[i].kind;
+    }
+    frame();
+    EXPECT_TRUE(level.items.empty()); // the clips play first
+    // What each does in the frame it drops (later a walker may stop to turn).
+    std::vector<std::int32_t> actions(animals.size(), -1);
+    std::vector<std::string> clips(animals.size());
+    ASSERT_GE(runUntil(
+                  [&] {
+                      bool dropping = false;
+                      for (std::size_t i = 0; i < animals.size(); ++i) {
+                          const grv::Creature& a = *animals[i];
+                          if (a.action == grv::CREATURE_DROP ||
+                              a.action == grv::CREATURE_DROP_SLEEP) {
+                              dropping = true;
+                          } else if (actions[i] == -1) {
+                              actions[i] = a.action;
+                              clips[i] = a.model->currentAnimation
+                                             ? a.model->currentAnimation->animationName
+                                             : "";
+                          }
+                      }
+                      return !dropping;
+                  },
+                  200),
+              0);
+    frames(3); // no second drop
+    std::vector<std::int32_t> uids;
+    for (const auto& item : level.items)
+        uids.push_back(item->uid);
+    std::sort(uids.begin(), uids.end());
+    EXPECT_EQ(uids, (std::vector<std::int32_t>{301, 301, 301, 326}));
+    EXPECT_EQ(animals.front()->productUid, 301);
+    for (std::size_t i = 0; i < animals.size(); ++i) {
+        EXPECT_EQ(actions[i], rows[i].action) << rows[i].kind;
+        if (rows[i].clip) {
+            EXPECT_EQ(clips[i], rows[i].clip) << rows[i].kind;
+        }
+    }
+}
+
 TEST_F(LevelCreaturesTest, AFinishedCreatureIsDeletedByTheNextGroundPassAndItsLinksCleared) {
     grv::SceneGamePlay& level = field();
     ASSERT_TRUE(profile().addItem(grv::CREATURE_COW));

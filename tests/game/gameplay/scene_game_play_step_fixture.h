@@ -21,6 +21,7 @@
 #include "world/mole.h"
 #include "world/shooting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>

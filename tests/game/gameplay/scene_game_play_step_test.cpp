@@ -84,6 +84,8 @@ TEST_F(SceneGamePlayStepTest, GoalsMetInPlayFinishTheLevelAndShowTheResults) {
     profile().addMoney(10, grv::IGameHandler::ACTION_REWARD, 0);
     ASSERT_TRUE(profile().areGoalsMet());
     profile().setLastMedal(-1);
+    // Without the achievement checker's triggers the medal earns nothing.
+    level.clearTriggers();
     level.gameMenu->takeCalls();
     events.take();
 
@@ -303,7 +305,14 @@ TEST_F(SceneGamePlayStepTest, LeavingStopsTheLevelsSoundsAndSetsTheExitStatus) {
     events.take();
     frame();
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);
-    EXPECT_EQ(sound().take(), (std::vector<std::string>{"stop click"}));
+    // Every sound of the bank, in name order, the loaded ones and the test's "click".
+    std::vector<std::string> stops;
+    for (const auto& [name, banked] : level.sounds.sounds)
+        stops.push_back("stop " +
+                        static_cast<const scenetest::RecordingSound*>(banked)->soundName());
+    EXPECT_GT(stops.size(), 1u);
+    EXPECT_NE(std::find(stops.begin(), stops.end(), "stop click"), stops.end());
+    EXPECT_EQ(sound().take(), stops);
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL).size(), 1u);
 }
 
@@ -446,7 +455,11 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_TRUE(level.items.empty() && level.creatures.empty() && level.buildings.empty() &&
                     level.critters.empty());
         EXPECT_EQ(level.findTrigger("waiting"), nullptr);
-        EXPECT_TRUE(level.sounds.sounds.empty());
+        // The bank holds the reload's sounds, not the test's.
+        ASSERT_NE(level.sounds.getSound("trees"), nullptr);
+        EXPECT_EQ(static_cast<const scenetest::RecordingSound*>(level.sounds.getSound("trees"))
+                      ->soundName(),
+                  "store/sounds/amb_trees.wav");
         EXPECT_FALSE(sound().find("trees")->isPlaying());
         // Counters and values as construction gives them.
         EXPECT_EQ(level.nextPickId, grv::kPickFirstFree);
@@ -468,7 +481,7 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_EQ(level.boostTime, 0.0f);
         EXPECT_FALSE(level.rescueArmed || level.dealDone || level.active);
         EXPECT_EQ(level.tripState, (std::array<std::int32_t, 2>{3, 3}));
-        EXPECT_EQ(level.levelIndex, 0);
+        EXPECT_EQ(level.levelIndex, profile().getCurrentLevelIndex()); // the reload's
         EXPECT_EQ(level.getLock(5), 0);
         EXPECT_EQ(level.spotState, 0);
         EXPECT_EQ(level.drift.x + level.drift.y + level.drift.z, 0.0f);
@@ -481,7 +494,7 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_EQ(
             level.gameMenu->getCalls(),
             (std::vector<std::string>{"load()", "setTransportPath(-2)", "setTransportPath(-2)",
-                                      "showPause(false)", "resetHud()"}));
+                                      "setTransportIcons(1)", "showPause(false)", "resetHud()"}));
         ASSERT_NE(level.achieve, nullptr);
         ASSERT_NE(level.camera, nullptr);
 
@@ -509,23 +522,10 @@ TEST_F(SceneGamePlayStepTest, TheResultsRestartButtonRestartsTheLevel) {
 
 // --- A scripted level -----------------------------------------------------------------------
 
-// A level that loads as the level's loading will: the profile's level state afresh, then the
-// script of the profile's current level.
-class ScriptedLevel : public SceneGamePlay {
-public:
-    using SceneGamePlay::SceneGamePlay;
-    void load() override {
-        SceneGamePlay::load();
-        grv::ProfileManager& profile = grv::ProfileManager::getInstance();
-        profile.resetLevelState();
-        levelIndex = profile.getCurrentLevelIndex();
-        loadLevel(profile.getCurrentLevelName());
-    }
-};
-
 TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsInPlace) {
     ASSERT_EQ(profile().setCurrentLevelByName("5_home_sweet_home"), 4);
-    auto& level = makeScene<ScriptedLevel>(2);
+    // The load runs the script of the profile's current level.
+    auto& level = makeScene<SceneGamePlay>(2);
     events.watch(level);
     testsupport::LogCapture log;
     level.load();

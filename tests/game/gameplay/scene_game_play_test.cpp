@@ -138,7 +138,7 @@ TEST_F(SceneGamePlayTest, ConstructionOpensTheLevelsScopeAndListensToTheProfile)
 // sounds they were made from (the sanitizers see any use of what the scope freed).
 TEST_F(SceneGamePlayTest, DeletingALevelFreesItsEntitiesBeforeItsContent) {
     SceneGamePlay& level = makeLevel();
-    level.load();
+    level.SceneGame::load(); // the camera and the lights only
     watch(level.registerBuilding(std::make_unique<grv::Building>(101, 1, 11)), "building");
     auto product = grv::Item::create(301);
     ASSERT_NE(product, nullptr);
@@ -301,7 +301,7 @@ TEST_F(SceneGamePlayTest, TheCreatureListIsACopyOfThePointers) {
 
 TEST_F(SceneGamePlayTest, DrawingSortsTheFarthestFirstAndKeepsTiesInOrder) {
     SceneGamePlay& level = makeLevel();
-    level.load(); // the camera stands at (0, -600, 700)
+    level.SceneGame::load(); // the camera stands at (0, -600, 700)
     auto add = [&](std::int32_t index, float x, float y) {
         level.creatures.push_back(creatureAt(grv::CREATURE_CHICKEN, x, y));
         level.creatures.back()->index = index;
@@ -558,7 +558,7 @@ TEST_F(SceneGamePlayTest, TheListenerCountsAchievementsAndAllowsEveryPayment) {
 // A level made, filled by code, run through its stand-ins and left.
 TEST_F(SceneGamePlayTest, ALevelFilledByCodeRunsAndIsLeft) {
     SceneGamePlay& level = makeLevel(3);
-    level.load();
+    level.SceneGame::load(); // the camera and the lights only
     level.registerBuilding(std::make_unique<grv::Building>(106, 1, 10));
     level.registerBuilding(std::make_unique<grv::Building>(101, 1, 11));
     for (int i = 0; i < 3; ++i) {

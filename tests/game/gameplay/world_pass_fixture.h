@@ -48,9 +48,9 @@ protected:
     grv::SceneGamePlay& makeLevel(std::int32_t location = 2) {
         grv::SceneGamePlay& level = makeScene<grv::SceneGamePlay>(location);
         events.watch(level);
-        level.load();
+        level.SceneGame::load(); // the camera and the lights only: each test brings its scenery
         level.setStatus(grv::GAME_STATUS_PLAY);
-        // The camera stays where the load put it, at (0, -600, 700) looking at the origin.
+        // The camera stays where the base load put it, at (0, -600, 700) looking at the origin.
         level.cameraLocked = true;
         return level;
     }

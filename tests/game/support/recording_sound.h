@@ -195,7 +195,7 @@ public:
         return sound;
     }
     // Unlists and deletes a sound this manager made; any other pointer is left alone.
-    void removeSound(ruvo::Sound* sound) {
+    void removeSound(ruvo::Sound* sound) override {
         auto found = std::find(sounds.begin(), sounds.end(), sound);
         if (found == sounds.end())
             return;

@@ -294,6 +294,38 @@ TEST_F(CreatureMoveTest, AWalkerRunningIntoAnotherIsPushedOffAndStopsUnlessTheFa
     }
 }
 
+TEST_F(CreatureMoveTest, APushedWalkerPausesByTheEngineAngleOfTheTwoLookAheads) {
+    // The cow walks along +x into a sheep that comes at it from the right, its look-ahead
+    // turned by the case's angle. The pause takes the engine's angle of the direction from the
+    // cow's backward look-ahead to the sheep's: below 30 degrees only when that direction lies
+    // just below +x.
+    struct Case {
+        std::int32_t kind;
+        float slope; // degrees of the sheep's backward look-ahead off +x
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {grv::CREATURE_COW, -20.0f, grv::CREATURE_PAUSE},
+        {grv::CREATURE_COW, 20.0f, grv::CREATURE_IDLE},
+        {grv::CREATURE_BEAR, -20.0f, grv::CREATURE_IDLE}, // a bear never pauses
+    };
+    for (const Case& c : cases) {
+        level->creatures.clear();
+        Creature& walker = addWearing(c.kind, "store/models/cow.mob", 0.0f, 0.0f);
+        Creature& sheep = add(grv::CREATURE_SHEEP, 60.0f, 0.0f);
+        const float angle = c.slope * kDegree;
+        ASSERT_TRUE(
+            sheep.setWalkTarget(60.0f - std::cos(angle) * 500.0f, -std::sin(angle) * 500.0f, 0.0f));
+        walker.walkSpeed = 100.0f;
+        walker.heading = kPi / 2.0f; // facing +x
+        ASSERT_TRUE(walker.setWalkTarget(700.0f, 0.0f, 0.0f));
+        setGameDelta(20);
+        EXPECT_FALSE(walker.walkStep());
+        EXPECT_LT(walker.getPosition().x, 0.0f) << c.slope; // pushed back off the sheep
+        EXPECT_EQ(walker.action, c.expected) << c.kind << " " << c.slope;
+    }
+}
+
 // ---- Steering ---------------------------------------------------------------------------------
 
 TEST_F(CreatureMoveTest, EachKindProbesAndSidestepsByItsOwnFactors) {

@@ -166,7 +166,7 @@ TEST(AnimationDescription, MalformedAnimationsNameTheirLine) {
         {"animation a.mobsa walk 4 8\n", "before any model"},
         {"key 0 hand 0 0 0\n", "'key' before any model"},
         {"animation a.mobsa walk 0 8\n", "expected: animation PATH NAME FRAMES RATE"},
-        {"animation a.mob walk 4 8\n", "ends in .mobsa, .mobva or .vobva"},
+        {"animation a.mob walk 4 8\n", "ends in .mobsa, .mobva, .vobva or .moxva"},
         {"key 0 hand 0 0 0\n", "a key before any animation"},
         {"animation a.mobsa w 4 8\nkey 5 hand 0 0 0\n", "a key outside its animation's frames"},
         {"animation a.mobsa w 4 8\nkey 1 foot 0 0 0\n", "unknown joint 'foot'"},
@@ -232,13 +232,15 @@ TEST(AnimationDescription, EveryFormIsWrittenAndReadBack) {
     auto models = parse(std::string(kArm) + "animation store/a/s.mobsa s 2 4\n"
                                             "key 2 hand 0 0 90\n"
                                             "animation store/a/p.mobva p 2 4\n"
-                                            "animation store/a/c.vobva c 2 4\n");
+                                            "animation store/a/c.vobva c 2 4\n"
+                                            "animation store/a/x.moxva x 2 4\n"
+                                            "key 2 hand 0 0 90\n");
     std::string error;
     ASSERT_TRUE(tools::writeAnimations(models, folder.path(), error)) << error;
     struct Deleter {
         void operator()(ruvo::ResourceData* r) const { ruvo::deleteResourceData(r); }
     };
-    for (const char* name : {"s.mobsa", "p.mobva", "c.vobva"}) {
+    for (const char* name : {"s.mobsa", "p.mobva", "c.vobva", "x.moxva"}) {
         std::unique_ptr<ruvo::ResourceData, Deleter> file(
             ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + "/store/a/" + name));
         std::unique_ptr<ruvo::MOAnimation> animation;
@@ -249,6 +251,31 @@ TEST(AnimationDescription, EveryFormIsWrittenAndReadBack) {
         EXPECT_TRUE(animation->LoadFromResource(*file)) << name;
         EXPECT_EQ(animation->getFrameCount(), 2) << name;
         EXPECT_EQ(animation->getAnimationName(), std::string(1, name[0])) << name;
+    }
+    // The XML form keeps the posed vertices and tags of every frame.
+    std::unique_ptr<ruvo::ResourceData, Deleter> xml(
+        ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + "/store/a/x.moxva"));
+    ruvo::MOPervertexAnimation turned;
+    ASSERT_TRUE(turned.LoadFromResource(*xml));
+    const std::unique_ptr<ruvo::MOPervertexAnimation> built =
+        tools::buildPervertexAnimation(models[0], models[0].animations[3]);
+    ASSERT_EQ(turned.frames.size(), built->frames.size());
+    for (std::size_t f = 0; f < built->frames.size(); ++f) {
+        const ruvo::MOPervertexFrame& want = built->frames[f];
+        const ruvo::MOPervertexFrame& got = turned.frames[f];
+        ASSERT_EQ(got.buffers.size(), 1u);
+        ASSERT_EQ(got.buffers[0]->getVertexCount(), want.buffers[0]->getVertexCount());
+        for (std::size_t v = 0; v < want.buffers[0]->getVertexCount(); ++v) {
+            const Vector3f a = want.buffers[0]->getVertices()[v].position;
+            const Vector3f b = got.buffers[0]->getVertices()[v].position;
+            EXPECT_NEAR(a.x, b.x, 1e-4f);
+            EXPECT_NEAR(a.y, b.y, 1e-4f);
+            EXPECT_NEAR(a.z, b.z, 1e-4f);
+        }
+        ASSERT_EQ(got.tags.size(), 1u);
+        EXPECT_EQ(got.tags[0].name, "tip");
+        EXPECT_NEAR(got.tags[0].position.y, want.tags[0].position.y, 1e-4f);
+        EXPECT_NEAR(got.tags[0].rotation.z, want.tags[0].rotation.z, 1e-5f);
     }
     EXPECT_FALSE(tools::writeAnimations(models, "/proc/none", error));
 }

@@ -134,4 +134,58 @@ TEST(TextureList, WritesPngFilesUnderTheRoot) {
     EXPECT_EQ(bytes[1], 'P');
 }
 
+TEST(TextureList, CubeMapsAreSixFacesOfDxt1Blocks) {
+    testsupport::TempFolder dir;
+    std::vector<tools::ListedTexture> list;
+    std::string error;
+    // Face +x red, face -z (the last) a two-colour stripe; the rest a grey with alpha, which
+    // the file drops.
+    ASSERT_TRUE(tools::parseTextureList("cube store/sky/a.dds 8\n"
+                                        "fill 80808040\n"
+                                        "rect 0 0 8 8 FF0000\n"
+                                        "rect 0 40 2 8 0000FF\n"
+                                        "rect 2 40 6 8 FFFFFF\n",
+                                        list, error))
+        << error;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].cube);
+    EXPECT_EQ(list[0].width, 8);
+    EXPECT_EQ(list[0].height, 48);
+    ASSERT_TRUE(tools::writeTextureList(list, dir.path(), error)) << error;
+    tools::Bytes bytes;
+    ASSERT_TRUE(tools::readFileBytes(dir.path() + "/store/sky/a.dds", bytes));
+    auto word = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+               std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    // Six faces of four 8-byte blocks each after the 128-byte header.
+    ASSERT_EQ(bytes.size(), 128u + 6 * 4 * 8);
+    EXPECT_EQ(word(0), 0x20534444u); // "DDS "
+    EXPECT_EQ(word(12), 8u);         // height: one face
+    EXPECT_EQ(word(16), 8u);
+    EXPECT_EQ(word(84), 0x31545844u); // "DXT1"
+    EXPECT_EQ(word(112) & tools::kDdsCubeMap, tools::kDdsCubeMap);
+    // Face +x: every block one colour, pure red in 5:6:5.
+    for (int block = 0; block < 4; ++block) {
+        EXPECT_EQ(word(128 + block * 8) & 0xFFFF, 0xF800u);
+        EXPECT_EQ(word(128 + block * 8 + 4), 0u);
+    }
+    // Face -z's first block: white and blue ends, the left half nearest blue (index 1).
+    const std::size_t last = 128 + 5 * 32;
+    EXPECT_EQ(word(last) & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(word(last) >> 16, 0x001Fu);
+    EXPECT_EQ(word(last + 4), 0x05050505u); // each row: blue, blue, white, white
+
+    const char* bad[] = {
+        "cube store/a.png 8\n",
+        "cube store/a.dds 6\n",
+        "cube store/a.dds 0\n",
+        "cube ../a.dds 8\n",
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(tools::parseTextureList(text, list, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
 } // namespace

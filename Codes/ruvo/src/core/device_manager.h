@@ -126,6 +126,8 @@ public:
     float getFps() const { return fps; }
     bool isSystemCursor() const { return systemCursorMode; }
     win::HCURSOR getGameCursor() const { return gameCursor; }
+    // The cursor last set (the game cursor until another is).
+    win::HCURSOR getCurrentCursor() const { return currentCursor; }
     const GpuInfo& getGpuRecord() const { return gpu; }
     // The longer side over the shorter (1 while a side is 0).
     float getAspectRatio() const;

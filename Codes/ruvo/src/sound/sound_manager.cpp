@@ -44,6 +44,15 @@ Sound* SoundManager::createSound(SoundResource&) {
     return nullptr;
 }
 
+void SoundManager::removeSound(Sound* sound) {
+    auto found = std::find(sounds.begin(), sounds.end(), sound);
+    if (found == sounds.end())
+        return;
+    sound->stop();
+    sounds.erase(found);
+    delete sound;
+}
+
 void SoundManager::findSound(Sound* sound) {
     // The search reports nothing; callers only use it as a no-op probe.
     (void)std::find(sounds.begin(), sounds.end(), sound);

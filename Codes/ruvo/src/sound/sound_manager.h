@@ -95,6 +95,8 @@ public:
     virtual float getMusicVolume() = 0;
     // ruvo::Sound::stop on every listed sound.
     virtual void stopAll() = 0;
+    // Stops, deletes and unlists a sound this manager made; any other pointer is left alone.
+    virtual void removeSound(Sound* sound);
 
     // 2 for the OpenAL manager; the content manager makes sounds only for 1 or 2.
     std::int32_t getType() const { return type; }

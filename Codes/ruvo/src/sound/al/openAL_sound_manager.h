@@ -39,8 +39,8 @@ public:
     float getMusicVolume() override { return musicVolume; }
 
     void stopAll() override;
-    // Stops, deletes and unlists a sound this manager made; any other pointer is left alone.
-    void removeSound(Sound* sound);
+    // Under the manager's lock, as the update thread walks the list.
+    void removeSound(Sound* sound) override;
 
     // Where the update reads the window's full-screen, focus and lock flags; without a source
     // the window counts as focused and unlocked.
