@@ -237,6 +237,36 @@ TEST_F(MainMenuTest, WithoutAProfileContinueStaysHiddenAndNewGameOpensTheSmallPo
         EXPECT_TRUE(enabled(name)) << name;
 }
 
+TEST_F(MainMenuTest, EverythingTheMenuNamesIsThere) {
+    // Every popup, the list, both outfit sets and every confirmation, without a missing
+    // resource, skin, text or control on the way.
+    testsupport::LogCapture capture;
+    makeProfiles({u"Ann"});
+    ASSERT_TRUE(click("profile"));
+    frame();
+    ASSERT_EQ(listItems().size(), 1u);
+    type("edit-player-name", u"Bob");
+    ASSERT_TRUE(click("button-player-create"));
+    for (const char* gender : {"button-player-male", "button-player-female"}) {
+        ASSERT_TRUE(click(gender));
+        ASSERT_TRUE(click("button-player-gender-ok"));
+        for (const char* outfit : {"button-custom-1", "button-custom-2", "button-custom-3"}) {
+            auto* button = dynamic_cast<CheckButton*>(findInWindows(outfit));
+            ASSERT_NE(button, nullptr);
+            EXPECT_NE(button->GetGlyph(), nullptr) << outfit;
+        }
+        ASSERT_TRUE(click("popup-player-customization-close"));
+    }
+    for (std::int32_t kind = 1; kind <= 9; ++kind) {
+        menu().showConfirmation(kind);
+        frame();
+        EXPECT_EQ(activeWindow(), "confirmation");
+        EXPECT_EQ(question().find(u"Not_Found"), std::u16string::npos) << kind;
+    }
+    for (const char* missing : {"Can't locate", "not found", "Not_Found", "not exist"})
+        EXPECT_FALSE(capture.contains(missing)) << capture.text();
+}
+
 TEST_F(MainMenuTest, ANewPlayerIsCreatedWithTheOutfitOfTheChosenGender) {
     struct Case {
         const char* gender;
@@ -674,6 +704,9 @@ TEST_F(MainMenuTest, TheLogoStartsOnceAndWigglesAfter) {
     ASSERT_NE(logo, nullptr);
     ASSERT_NE(effects, nullptr);
     ASSERT_NE(menu().getLogoSound(), nullptr);
+    for (ruvo::MOModel* model : {logo, effects})
+        for (const char* animation : {"wiggle", "start", "finish"})
+            EXPECT_TRUE(model->hasAnimation(animation)) << animation;
     // The first showing started "start" once on both.
     for (ruvo::MOModel* model : {logo, effects}) {
         ASSERT_NE(model->currentAnimation, nullptr);
