@@ -31,6 +31,7 @@
 //                                 first, the vehicles, sky effects, particles, the HUD's matrices
 //   scene_game_play_spotlight.cpp the tutorial spotlight's step and its overlay
 //   scene_game_play_fireworks.cpp the end-of-level fireworks, streamers and the finale's fade
+//   scene_game_play_notices.cpp   the level's notices through the HUD's notifications
 #pragma once
 
 #include "core/matrix.h"
@@ -211,6 +212,12 @@ public:
     // Fires the leaving event (11, 3, the elapsed level time), then writes GAME_STATUS_EXIT on
     // top of the status stack as it is, with no rule and no clock.
     void quitLevel() override;
+
+    // --- Notices (scene_game_play_notices.cpp) -------------------------------------------
+    // The no-money notice: an arrow right of the HUD's coin and the queued bubble
+    // "$money_low_popup" with the money icon; while the bubble is queued only its time
+    // starts again.
+    void showNoMoney() override;
 
     // --- Entities (the level owns every one) ---------------------------------------------
     std::vector<std::unique_ptr<Creature>> creatures; // animals and bears

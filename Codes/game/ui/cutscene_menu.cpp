@@ -12,6 +12,7 @@
 #include "gui/window.h"
 #include "profile/profile_manager.h"
 #include "ui/icon_tables.h"
+#include "ui/notifications.h"
 #include "ui/popup.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ namespace {
 constexpr const char* kCutsceneLayout = "store/gui/game_cutscene.ui";
 constexpr const char* kConfirmationLayout = "store/gui/confirmation.ui";
 constexpr const char* kNextArrow = "help_next_arrow";
-constexpr const char* kArrowTexture = "store/textures/ui/hints/arrow_red";
 
 bool is(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
@@ -75,6 +75,8 @@ CutsceneMenu::CutsceneMenu(GameController* controller_) : controller(controller_
     menuManager = new MenuManager(&device, static_cast<std::int32_t>(device.getWidth()),
                                   static_cast<std::int32_t>(device.getHeight()));
     menuManager->setGameSkin();
+    notifications = std::make_unique<UINotifications>();
+    notifications->setMenuManager(menuManager);
 
     static constexpr float kIconTail[] = {0.997899f, 0.992359f, 0.984527f, 0.975549f, 0.966571f,
                                           0.958739f, 0.953200f, 0.951098f, 0.951957f, 0.954006f,
@@ -97,6 +99,7 @@ CutsceneMenu::CutsceneMenu(GameController* controller_) : controller(controller_
 }
 
 CutsceneMenu::~CutsceneMenu() {
+    notifications.reset(); // before the windows holding their controls
     delete menuManager;
 }
 
@@ -151,7 +154,7 @@ Image* CutsceneMenu::portrait() const {
 
 void CutsceneMenu::showDialog(bool show) {
     if (show) {
-        if (!hasArrowRequest(kNextArrow))
+        if (!notifications->contains(kNextArrow))
             makeNextArrow();
         if (Control* hint = findControl("cutscene", "cutscene-text-skip"))
             hint->SetVisible(false);
@@ -392,11 +395,6 @@ void CutsceneMenu::changeActor(std::int32_t id) {
 
 // --- The tutorial's arrow -------------------------------------------------------------------
 
-bool CutsceneMenu::hasArrowRequest(const std::string& name) const {
-    return std::any_of(arrowRequests.begin(), arrowRequests.end(),
-                       [&](const ControlArrowRequest& request) { return request.name == name; });
-}
-
 void CutsceneMenu::makeNextArrow() {
     Window* window = findWindow("cutscene");
     if (!window)
@@ -408,16 +406,18 @@ void CutsceneMenu::makeNextArrow() {
     arrow->SetWidth(64.0f);
     arrow->SetHeight(64.0f);
     arrow->SetVisible(true);
-    arrow->SetImage(kArrowTexture);
+    arrow->SetImage(UINotifications::kArrowTexture);
     arrow->uvMode = 2; // pointing left, at the button
     arrow->UpdateUV();
     container->AddChild(arrow);
-    ControlArrowRequest request;
-    request.name = kNextArrow;
-    request.arrow = arrow;
-    request.window = window;
-    request.target = findControl("cutscene", "cutscene-next");
-    arrowRequests.push_back(request);
+    auto notification = std::make_unique<NotifyControl>(NOTIFY_CONTROL_ARROW, kNextArrow);
+    notification->setArrow(arrow);
+    notification->setParent(window);
+    notification->setTarget(findControl("cutscene", "cutscene-next"));
+    notification->setScreenSide(2); // right of the button
+    notification->setHintSize(330, 150);
+    notification->setLifetime(0);
+    notifications->append(std::move(notification));
     arrow->BringToFront();
 }
 
@@ -461,13 +461,7 @@ void CutsceneMenu::onEvent(Control* sender, std::int32_t type, std::int32_t, std
 }
 
 void CutsceneMenu::onUpdate(Container*) {
-    // The notifications' step: the arrow stands beside its control, to the right.
-    for (const ControlArrowRequest& request : arrowRequests)
-        if (request.arrow && request.target) {
-            const ruvo::Rect target = request.target->GetAbsoluteRect();
-            request.arrow->set_left(target.right);
-            request.arrow->set_top((target.top + target.bottom) * 0.5f - 32.0f);
-        }
+    notifications->update(true);
 
     Popup* window = popup();
     Image* image = portrait();
@@ -497,7 +491,7 @@ void CutsceneMenu::onUpdate(Container*) {
         windowShown = true;
         if (textPending)
             showText(actor, pendingText);
-        if (!arrowRequests.empty())
+        if (notifications->contains(kNextArrow))
             setArrowVisible(nextButtonShown);
         break;
     case DIALOG_CLOSE_REQUESTED:

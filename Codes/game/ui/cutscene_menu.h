@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ namespace grv {
 
 class GameController;
 class Popup;
+class UINotifications;
 
 enum CutsceneDialogMode : std::int32_t {
     CUTSCENE_MODE_NONE = 0,
@@ -69,20 +71,6 @@ enum LetterboxState : std::int32_t {
     LETTERBOX_SHOWN = 1,
     LETTERBOX_GROWING = 2,
     LETTERBOX_RETRACTING = 3,
-};
-
-// An arrow the dialog asks its notifications for: an image beside a control of one of its
-// windows, living as long as the dialog. Only the request is kept: moving such arrows is the
-// work of the screens' notification lists.
-struct ControlArrowRequest {
-    std::string name;
-    ruvo::GUI::Image* arrow = nullptr; // in window's container, which owns it
-    ruvo::GUI::Window* window = nullptr;
-    ruvo::GUI::Control* target = nullptr;
-    std::int32_t placement = 2; // beside the control
-    std::int32_t hintWidth = 330;
-    std::int32_t hintHeight = 150;
-    std::uint32_t lifetime = 0; // unlimited
 };
 
 class CutsceneMenu : public ruvo::GUI::MenuHandler {
@@ -166,8 +154,8 @@ public:
     const std::array<float, kCurveLength>& getIconCurve() const { return iconCurve; }
     const std::array<float, kCurveLength>& getWindowCurve() const { return windowCurve; }
     const std::array<float, kCurveLength>& getOpacityCurve() const { return opacityCurve; }
-    const std::vector<ControlArrowRequest>& getArrowRequests() const { return arrowRequests; }
-    bool hasArrowRequest(const std::string& name) const;
+    // The dialog's own notifications: the tutorial's arrow at the next button.
+    UINotifications& getNotifications() { return *notifications; }
 
 protected:
     // The registered window of that name, or null (not logged: a missing layout was).
@@ -216,7 +204,7 @@ protected:
     bool textPending = false;
     GameController* controller = nullptr;
     ruvo::GUI::MenuManager* menuManager = nullptr; // owned
-    std::vector<ControlArrowRequest> arrowRequests;
+    std::unique_ptr<UINotifications> notifications;
     bool nextButtonShown = false;
 
 private:

@@ -1,10 +1,14 @@
 // The in-game menu stand-in: its log, and the effects the level relies on.
 #include "ui/game_menu.h"
 
+#include "core/device_manager.h"
 #include "core/string_utils.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_ui_callback.h"
+#include "gui/container.h"
+#include "gui/menu_manager.h"
+#include "gui/window.h"
 #include "ui/cutscene_menu.h"
 
 #include <cstdio>
@@ -13,20 +17,41 @@ namespace grv {
 
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
     : controller(controller_), gameUI(gameUI_),
-      dialog(std::make_unique<CutsceneMenu>(controller_)) {}
+      dialog(std::make_unique<CutsceneMenu>(controller_)) {
+    ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
+    hudManager = std::make_unique<ruvo::GUI::MenuManager>(
+        &device, static_cast<std::int32_t>(device.getWidth()),
+        static_cast<std::int32_t>(device.getHeight()));
+    hudManager->setGameSkin();
+    setMenuManager(hudManager.get());
+}
 
 GameMenu::~GameMenu() = default;
 
 void GameMenu::load() {
     record("load");
+    hudManager->onApplicationInit();
+    hudManager->loadMenu(kHudLayout, nullptr);
+    if (hudManager->findEntry("gameplay"))
+        hudManager->switchMenu("gameplay");
     dialog->load();
 }
 
 void GameMenu::render() {
+    UINotifications::update(!controller || controller->getStatus() != GAME_STATUS_TUTORIAL_DIALOG);
+    hudManager->render();
     if (!isDialogActive())
         return;
     dialog->render();
     dialogActive = dialog->isWindowShown();
+}
+
+ruvo::GUI::Container* GameMenu::hudContainer() const {
+    // Asked every frame: a missing layout was logged once, at load.
+    const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry("gameplay");
+    ruvo::GUI::Control* hud =
+        entry && entry->window ? entry->window->GetContainer()->FindChild("hud") : nullptr;
+    return hud && hud->HasContainer() ? hud->GetContainer() : nullptr;
 }
 
 // --- The HUD ------------------------------------------------------------------------------
@@ -37,6 +62,8 @@ void GameMenu::showHud(bool show) {
 
 void GameMenu::resetHud() {
     record("resetHud");
+    clear();
+    clearQueued();
 }
 
 void GameMenu::setTransportIcons(std::int32_t location) {
@@ -65,14 +92,20 @@ void GameMenu::updateBuyButtons() {
 
 void GameMenu::setHudTransform1(const ruvo::Matrix4f& world) {
     record("setHudTransform1", world);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetWorldMatrix(world);
 }
 
 void GameMenu::setHudTransform2(const ruvo::Matrix4f& view) {
     record("setHudTransform2", view);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetViewMatrix(view);
 }
 
 void GameMenu::setHudTransform3(const ruvo::Matrix4f& projection) {
     record("setHudTransform3", projection);
+    if (ruvo::GUI::Container* hud = hudContainer())
+        hud->SetProjectionMatrix(projection);
 }
 
 ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, float y, float z,
@@ -101,6 +134,8 @@ void GameMenu::hideDelayedHint() {
 
 void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& text) {
     record("flyMessage", position, text);
+    UINotifications::flyMessage(position.x, position.y, position.z,
+                                ruvo::utf8ToUtf16(text).c_str());
 }
 
 void GameMenu::refreshShop(std::int32_t uid) {

@@ -7,6 +7,12 @@
 // mode, the collection choice applies once it has closed. No HUD control is made: the
 // operations that hand back a board or a progress bar give none.
 //
+// The notifications are real: the menu is the level's grv::UINotifications, on a menu manager of
+// its own holding "store/gui/game_play.ui" (the window "gameplay" with the window "hud" and the
+// HUD's controls by name, without pictures); render updates them (still while the freezing
+// tutorial dialog shows) and draws the HUD, resetHud removes them all, and the HUD transforms
+// go to the "hud" container, whose world-anchored arrows are projected through them.
+//
 // The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
 // the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
 // dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
@@ -24,6 +30,7 @@
 
 #include "core/matrix.h"
 #include "core/vector.h"
+#include "ui/notifications.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +38,8 @@
 #include <vector>
 
 namespace ruvo::GUI {
+class Container;
+class MenuManager;
 class ProgressBar;
 class Window;
 } // namespace ruvo::GUI
@@ -41,8 +50,10 @@ class CutsceneMenu;
 class GameController;
 class IGameUICallback;
 
-class GameMenu {
+class GameMenu : public UINotifications {
 public:
+    static constexpr const char* kHudLayout = "store/gui/game_play.ui";
+
     // The log keeps at most this many lines; past it the older half is dropped (a level that
     // runs for hours calls the HUD every frame).
     static constexpr std::size_t kLogLimit = 100000;
@@ -56,7 +67,8 @@ public:
 
     // Loads the HUD's layouts and the dialog's.
     void load();
-    // The frame: the tutorial dialog while it is active (not logged: every frame).
+    // The frame (not logged: every frame): the notifications, the HUD, then the tutorial
+    // dialog while it is active.
     void render();
 
     // --- The HUD -------------------------------------------------------------------------
@@ -87,8 +99,10 @@ public:
     // The boards follow the camera zoom (0 to 1).
     void updateBoards(float zoom);
     void hideDelayedHint();
-    // A flying message (the notifications' "+20" and the like) starting at a world point.
+    // A flying message (the notifications' "+20" and the like) starting at a world point,
+    // logged; the notifications' own form below.
     void flyMessage(const ruvo::Vector3f& position, const std::string& text);
+    using UINotifications::flyMessage;
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
     void toggleCheatPanel();
@@ -168,6 +182,7 @@ public:
     bool pointerOverHud = false;
 
     CutsceneMenu& getDialog() { return *dialog; }
+    ruvo::GUI::MenuManager& getHudManager() { return *hudManager; }
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
@@ -190,6 +205,8 @@ private:
         keep(std::move(line));
     }
     void keep(std::string line);
+    // The "hud" window's container, or null before the layout loaded.
+    ruvo::GUI::Container* hudContainer() const;
     template <class Call> bool routePointer(Call toDialog);
 
     std::vector<std::string> calls;
@@ -200,6 +217,7 @@ private:
     bool dialogActive = false;
     bool collectionsShown = false;
     std::unique_ptr<CutsceneMenu> dialog;
+    std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
 };
 
 } // namespace grv

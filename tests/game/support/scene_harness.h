@@ -35,8 +35,8 @@
 // - the front end as a scene sees it (frontEnd: progress and requests in order), the game
 //   events of a scene's triggers once events.watch(triggers) is called, and the shop's close
 //   button unlocked;
-// - the game skin loaded, as the game's start loads it before any scene (tear-down releases
-//   the skins);
+// - the game skin loaded and the game's control types registered, as the game's start does
+//   before any scene (tear-down releases the skins);
 // - the scene made by makeScene (or given with useScene) as the draw callback's scene and as
 //   the target of the device's input events, which the game's front end would forward;
 //   drawExtra runs after the scene's frame in the same draw callback (a GUI over the scene).
@@ -61,6 +61,7 @@
 #include "graphics/particle_device.h"
 #include "graphics/particle_manager.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "gui/control_factory.h"
 #include "gui/font.h"
 #include "gui/skin.h"
 #include "particles/particles.h"
@@ -71,6 +72,7 @@
 #include "sound/sound_bank.h"
 #include "support/test_support.h"
 #include "system/system.h"
+#include "ui/game_controls.h"
 #include "window/window.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +435,10 @@ private:
     // A scene's menus find the game skin as the game's start leaves it, loaded before any scene:
     // its fonts then belong to the harness's scope, not to the scene's, which ends with it.
     void loadGameSkin() {
+        ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
+        factory.registerType("GRVPopup", grv::createPopup);
+        factory.registerType("GRVGoals", grv::createGoalsPanel);
+        factory.registerType("GRVCombometer", grv::createCombometer);
         ruvo::GUI::registerSkinContent();
         ruvo::GUI::registerFontContent();
         ruvo::ContentManager::getInstance().LoadSkin("store/gui/grv.moss");

@@ -18,6 +18,7 @@
 #include "ui/cutscene_menu.h"
 #include "ui/game_controls.h"
 #include "ui/icon_tables.h"
+#include "ui/notifications.h"
 #include "ui/popup.h"
 
 #include <gtest/gtest.h>
@@ -212,18 +213,19 @@ TEST_F(CutsceneDialog, ANextClickWhileOpeningEndsTheOpeningAtTheNextRender) {
 TEST_F(CutsceneDialog, TheTutorialMakesItsArrowOnceAimedAtTheNextButton) {
     dialog->showDialog(true);
     dialog->showDialog(true);
-    ASSERT_EQ(dialog->getArrowRequests().size(), 1u);
-    const grv::ControlArrowRequest& request = dialog->getArrowRequests()[0];
-    EXPECT_EQ(request.name, "help_next_arrow");
+    ASSERT_EQ(dialog->getNotifications().getShown().size(), 1u);
+    const grv::NotifyControl& request = *dialog->getNotifications().getShown()[0];
+    EXPECT_EQ(request.getName(), "help_next_arrow");
+    EXPECT_EQ(request.getKind(), grv::NOTIFY_CONTROL_ARROW);
     Window* cutscene = dialog->getMenuManager().getWindow("cutscene");
-    EXPECT_EQ(request.window, cutscene);
-    EXPECT_EQ(request.target, find(cutscene, "cutscene-next"));
-    EXPECT_EQ(request.placement, 2);
-    EXPECT_EQ(request.hintWidth, 330);
-    EXPECT_EQ(request.hintHeight, 150);
-    EXPECT_EQ(request.lifetime, 0u);
+    EXPECT_EQ(request.getParent(), cutscene);
+    EXPECT_EQ(request.getTarget(), find(cutscene, "cutscene-next"));
+    EXPECT_EQ(request.getScreenSide(), 2);
+    EXPECT_EQ(request.getHintWidth(), 330);
+    EXPECT_EQ(request.getHintHeight(), 150);
+    EXPECT_EQ(request.getLifetime(), 0u);
     auto* arrow = dynamic_cast<Image*>(cutscene->GetContainer()->FindChild("help_next_arrow"));
-    ASSERT_EQ(arrow, request.arrow);
+    ASSERT_EQ(arrow, request.getArrow());
     EXPECT_EQ(arrow->GetPositioning(), POSITIONING_ABSOLUTE);
     EXPECT_EQ(arrow->GetWidth(), 64.0f);
     EXPECT_EQ(arrow->GetHeight(), 64.0f);
@@ -236,8 +238,12 @@ TEST_F(CutsceneDialog, TheTutorialMakesItsArrowOnceAimedAtTheNextButton) {
     EXPECT_EQ(cutscene->GetContainer()->GetChildren().back(), arrow); // in front
     EXPECT_TRUE(arrow->IsVisible());
     const ruvo::Rect next = find("cutscene-next")->GetAbsoluteRect();
-    EXPECT_FLOAT_EQ(arrow->GetX(), next.right);
+    // Right of the button, swinging out from it and back.
+    EXPECT_FLOAT_EQ(arrow->GetX(), next.right + grv::NotifyControl::swingAt(request.getPhase()));
     EXPECT_FLOAT_EQ(arrow->GetY(), (next.top + next.bottom) * 0.5f - 32.0f);
+    const float before = arrow->GetX();
+    frames(10);
+    EXPECT_NE(arrow->GetX(), before);
     dialog->showHelperText(u"$npc_robot", false);
     EXPECT_FALSE(arrow->IsVisible());
     EXPECT_FALSE(find("cutscene-next")->IsVisible());

@@ -46,6 +46,33 @@ TEST_F(GlClear, ClearsOnlyTheViewportAndWithTheScissorTestOnlyTheScissorRectangl
     EXPECT_TRUE(matchesPicture(picture, "clear_viewport_scissor"));
 }
 
+// Rects from the target's corner that stop short of its far edges clear only themselves (only
+// a rect over the whole target may be cleared without the scissor), colour and depth alike.
+TEST_F(GlClear, RectsFromTheCornerShortOfTheFarEdgesClearOnlyThemselves) {
+    struct Case {
+        D3DRECT rect;
+        int insideX, insideY, outsideX, outsideY;
+    };
+    const Case cases[] = {
+        {{0, 0, 32, 48}, 31, 47, 32, 0},  // the left half
+        {{0, 0, 64, 24}, 63, 23, 0, 24},  // the top half
+        {{0, 0, 63, 47}, 62, 46, 63, 47}, // one pixel short of both edges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.x2) + " x " + std::to_string(c.rect.y2));
+        startPicture(kRed);
+        ASSERT_EQ(device->Clear(1, &c.rect, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+        // Depth 0 over the same rect: a far quad over the whole target shows outside it only.
+        ASSERT_EQ(device->Clear(1, &c.rect, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+        begin();
+        quad(0, 0, float(kWidth), float(kHeight), kBlue, 0.5f);
+        end();
+        Image picture = frame();
+        EXPECT_TRUE(near(picture.at(c.insideX, c.insideY), 0x00FF00));
+        EXPECT_TRUE(near(picture.at(c.outsideX, c.outsideY), 0x0000FF));
+    }
+}
+
 TEST_F(GlFixedFunction, DepthTestKeepsTheNearerSurfaceAndHonoursWriteAndEnable) {
     startPicture();
     begin();
