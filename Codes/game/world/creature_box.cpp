@@ -41,12 +41,6 @@ void event(std::map<std::string, std::string>& events, const char* name) {
 
 } // namespace
 
-void Creature::onClick() {
-    // The script hears the click (its event before the box, its "click" call after).
-    if (isBear() && !boxClick())
-        return;
-}
-
 bool Creature::boxClick() {
     if (ProfileManager::getInstance().getFreeStorage() <= 0 && boxStage > kLastBuiltStage)
         return false;
