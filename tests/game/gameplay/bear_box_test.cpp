@@ -31,6 +31,7 @@ protected:
         grv::Creature& creature = *made;
         creature.init(&level);
         creaturetest::giveModel(creature, creaturetest::modelOf(grv::CREATURE_BEAR));
+        creature.script.reset(); // the box alone: no AI script changes its action
         creature.setPosition(-300.0f, 0.0f, 0.0f);
         level.creatures.push_back(std::move(made));
         return creature;
