@@ -13,4 +13,8 @@ void GameTutorial::setActionLock(std::int32_t index, std::uint8_t value) {
     setLock(index, value);
 }
 
+bool GameTutorial::allowsMoneyAction(std::int32_t, std::int32_t) {
+    return true;
+}
+
 } // namespace grv

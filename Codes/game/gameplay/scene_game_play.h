@@ -15,6 +15,7 @@
 //   scene_game_play_field.cpp     putting buildings, creatures and items on the field, and
 //                                 the field's bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
+//   scene_game_play_trips.cpp     the trip paths on the field and the HUD's trip strips
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
 //   scene_game_play_script.cpp    the level script and the script class's methods
@@ -35,6 +36,7 @@
 #pragma once
 
 #include "core/matrix.h"
+#include "core/quaternion.h"
 #include "core/vector.h"
 #include "gameplay/game_handler.h"
 #include "gameplay/game_tutorial.h"
@@ -314,6 +316,17 @@ public:
     ruvo::Texture* selectionTexture = nullptr;
     // 0 leaving, 1 away, 2 returning, 3 at home.
     std::array<std::int32_t, kTransportCount> tripState{kTripAtHome, kTripAtHome};
+    // The HUD's trip strips (scene_game_play_trips.cpp): shown, the vehicle's tag on the strip,
+    // the strip's last animation time; the plane's heading on its strip; where the car was
+    // last drawn on its strip.
+    std::array<bool, kTransportCount> stripShown{};
+    std::array<ruvo::MOTag*, kTransportCount> stripTags{};
+    std::array<float, kTransportCount> stripTimes{};
+    ruvo::Quaternionf planeHeading;
+    ruvo::Vector3f carStripPosition;
+    // After each drawn frame, unless the status stands the trips still: the vehicles on their
+    // paths, then the strips of the trips under way.
+    void postRender() override;
 
     // --- Cursors and camera --------------------------------------------------------------
     win::HCURSOR defaultCursor = nullptr;
@@ -385,6 +398,8 @@ public:
     // A new creature of the kind joins the level as a bought animal does.
     void addNewCreature(std::int32_t kind);
     void updateBuildingBoards();
+    // The achievement notice of the tutorial's actions ("showAchievementNotice 4").
+    void showAchievementNotice(std::int32_t index);
     std::vector<std::string> standInCalls;
 
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
@@ -572,6 +587,12 @@ public:
     std::unique_ptr<ruvo::VertexBatch> streamerBatch;
 
 private:
+    // The trips' parts: a vehicle's step on the field (0 the car, 1 the plane), a strip, its
+    // trail sprites and its vehicle.
+    void stepTrip(std::size_t side, ruvo::MOModel* vehicle);
+    void drawStrip(std::size_t side, float stripSeconds);
+    void drawTrail(ruvo::MOModel& strip);
+    void drawStripVehicle(std::size_t side, float stripSeconds);
     // The world pass's parts, in their order.
     void drawClouds(float dt);
     void drawLeafFalls(float dt);

@@ -1,6 +1,6 @@
 // Stand-ins for level services that the level script and the collection effects call before
 // those services are built: buying a building, a building's production boost, a new animal on
-// the field and the price boards. Each writes one line to the level's
+// the field, the price boards and the achievement notice. Each writes one line to the level's
 // standInCalls, in the order called, and otherwise does only what is noted.
 #include "gameplay/scene_game_play.h"
 
@@ -30,6 +30,10 @@ void SceneGamePlay::addNewCreature(std::int32_t kind) {
 
 void SceneGamePlay::updateBuildingBoards() {
     standInCalls.push_back("updateBuildingBoards");
+}
+
+void SceneGamePlay::showAchievementNotice(std::int32_t index) {
+    standInCalls.push_back(ruvo::strprintf("showAchievementNotice %d", index));
 }
 
 } // namespace grv
