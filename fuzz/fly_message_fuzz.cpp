@@ -29,20 +29,21 @@ constexpr char kHud[] = R"(<ui version="0.1"><widget class="RUVOWindow" name="ga
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
-    static fuzzsupport::StoreFolder* store = [] {
-        auto* folder = new fuzzsupport::StoreFolder();
-        std::filesystem::create_directories(folder->path("gui"));
-        folder->put("gui/game_play.ui", reinterpret_cast<const std::uint8_t*>(kHud),
-                    sizeof kHud - 1);
+    // A static object: its folder goes when the process ends.
+    static const fuzzsupport::StoreFolder store;
+    static const bool ready = [] {
+        std::filesystem::create_directories(store.path("gui"));
+        store.put("gui/game_play.ui", reinterpret_cast<const std::uint8_t*>(kHud), sizeof kHud - 1);
         ruvo::DeviceManager::getInstance().setWidth(1280);
         ruvo::DeviceManager::getInstance().setHeight(720);
         ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
         factory.registerType("GRVPopup", grv::createPopup);
         factory.registerType("GRVGoals", grv::createGoalsPanel);
         factory.registerType("GRVCombometer", grv::createCombometer);
-        return folder;
+        return true;
     }();
-    store->put("gui/fly_message_tmpl.ui", data, size);
+    (void)ready;
+    store.put("gui/fly_message_tmpl.ui", data, size);
 
     auto manager =
         std::make_unique<ruvo::GUI::MenuManager>(&ruvo::DeviceManager::getInstance(), 1280, 720);

@@ -82,9 +82,8 @@ Building::Building(std::int32_t uid_, std::int32_t level_, std::int32_t slot_, U
     upgradeEffect =
         effectOf("store/models/building_upgrade", "store/models/animation/building_upgrade");
     boxModel = instanceOf("store/models/box_item");
-    craftBoost = 0;
-    foodBoost = 0;
-    timeBonus = 0;
+    // The reductions setup applied stay marked: the level applies the effects again when it
+    // opens, and a second reduction of the same time would be one too many.
 }
 
 Building::~Building() {
@@ -93,7 +92,7 @@ Building::~Building() {
 
 void Building::setup(std::int32_t newUid, std::int32_t newLevel) {
     // An upgrade waits for the upgrade effect: the new model appears in the middle of it.
-    if (upgradeEffect && newLevel > 1 && !upgradeEffect->playing) {
+    if (upgradeEffect && newLevel > 1 && !upgradeEffect->playing && !swapPending) {
         upgradeEffect->playAnimation(kProcess);
         level = std::uint8_t(newLevel);
         uid = newUid;
@@ -137,6 +136,8 @@ void Building::setup(std::int32_t newUid, std::int32_t newLevel) {
         if (isBuildingLevel(level))
             replaceModel(*kind, releasable);
         nameKey = kind->nameKey;
+        if (isBuildingLevel(level))
+            setProductionParameters();
         if (const char* sound = buildingSound(*kind, level)) {
             sounds.LoadSound(sound, kProcess, true);
             const float volume = buildingSoundVolume(*kind, level);
@@ -166,6 +167,10 @@ void Building::setup(std::int32_t newUid, std::int32_t newLevel) {
         if (producing)
             restartProcess();
     }
+    // The time is the kind's own again: every reduction may apply once more.
+    craftBoost = 0;
+    foodBoost = 0;
+    timeBonus = 0;
     applyCraftBoost();
     applyFoodBoost();
     applyTimeBonus();

@@ -4,9 +4,10 @@
 // the storage's box places), re-dressed when it is bought or upgraded, queues the assets of a
 // level ahead of need, and gives the level its pick sphere and its ground decals.
 //
-// Production itself (inputs, outputs, times, boosts, the well's pump and refill, the storage's
-// fill display, the buy and upgrade effects) is not run yet: its parameters stay cleared, the
-// time reductions change nothing and update draws the model.
+// A built building works in cycles (building_production.cpp): activate takes its inputs from
+// the storage, which fly in; when the time has run the products drop out one by one onto the
+// field. The well refills the level's water over its cycle instead, and at level 4 is a pump
+// that plants grass for coins; the storage shows its fill as boxes.
 //
 // A model prototype is shared by every building showing that kind and level, so a re-dressing
 // releases the old level's prototype from the content manager only when no other building
@@ -75,6 +76,44 @@ public:
     void setScene(SceneGamePlay* value) { scene = value; }
     void setProgressBar(ruvo::GUI::ProgressBar* bar) { progressBar = bar; }
 
+    // What activate answers.
+    enum Activation : std::int32_t {
+        ACTIVATE_STARTED = 0, // or the pump switched
+        ACTIVATE_NO_MONEY = 1,
+        ACTIVATE_NO_FIRST = 2,
+        ACTIVATE_NO_SECOND = 3,
+        ACTIVATE_NO_INPUTS = 4,
+        ACTIVATE_REFUSED = 5, // an empty slot, or a cycle running
+    };
+    static constexpr std::int32_t kWellCost = 15; // coins a start of the well, levels 1 to 3
+    static constexpr std::int32_t kPumpCost = 2;  // coins a second of the pump
+    static constexpr std::uint32_t kPumpIntervalMs = 1000;
+    static constexpr std::uint32_t kDropIntervalMs = 200;
+    static constexpr float kFlightStagger = 0.06f;
+    static constexpr float kFlightArc = 300.0f;
+    static constexpr float kMostFlightStep = 1.0f / 45.0f; // seconds
+    static constexpr std::int32_t kEffectSwapFrame = 30;
+    static constexpr std::uint32_t kTutorialMixerMs = 4000;
+    static constexpr std::uint32_t kMixerMs = 13333;
+
+    // The start of a cycle when the player (or the tutorial) clicks the building: takes the
+    // inputs (they fly in from the storage) and starts the clock; the pump is switched on or
+    // off instead. Answers an Activation.
+    std::int32_t activate();
+    // A running cycle ends at the next production step (true); false when idle.
+    bool finishCycle();
+    // Drops, input flights and the cycle, every frame the world is not frozen.
+    void stepProduction();
+    // The HUD bar's percent, and for the workshops its visibility (shown while producing).
+    void refreshProgressBar();
+    // Boxes a storage at level shows at fill (used / room): 4 at level 1, 8 above; box n
+    // from fill >= n / count, the first one also whenever anything is stored.
+    static std::int32_t storageBoxesShown(std::int32_t level, float fill, bool anythingStored);
+    // The water the well holds at its level (1 at the pump); 0 for other kinds.
+    std::int32_t capacity() const;
+    bool isWell() const;
+    bool isStorage() const;
+
     void update(bool refreshHud) override;
     bool isPlaceholder() const override { return emptySlot != 0; }
     // Only with a model that has a mesh.
@@ -88,10 +127,11 @@ public:
     // The level's ground pass: the shadow, and the progress ring while producing.
     void drawGround();
 
-    // The production-time reductions; they change nothing until production runs.
-    void applyCraftBoost() {}
-    void applyFoodBoost() {}
-    void applyTimeBonus() {}
+    // The production-time reductions of collection effects 5 (the crafts lose 30 %), 8 (the
+    // foods lose 30 %) and 9 (every kind loses 2000 ms), each once a dressing.
+    void applyCraftBoost();
+    void applyFoodBoost();
+    void applyTimeBonus();
     // The level's timed production boost: speedUp halves productionTime (truncated) and sets
     // fast, unless fast is set already; slowDown doubles it back and clears fast, when set.
     void speedUp();
@@ -144,6 +184,18 @@ private:
     // is released when releasable and no other building shows it.
     void replaceModel(const BuildingKind& kind, ruvo::MOModel* releasable);
     void restartProcess();
+    // The inputs, output, amounts, time and cost of the kind at the level.
+    void setProductionParameters();
+    // The cycle's end and the pump's stop: the model stands, the emitters and sound stop.
+    void stopWorking();
+    void startFlights(std::int32_t uid, std::int32_t units);
+    void stepFlights();
+    void stepCycle();
+    void stepPump();
+    void applyMixerTime();
+    void drawStorageBoxes();
+    void drawBuyEffect();
+    void drawUpgradeEffect();
 
     Use use = Use::Play;
 };

@@ -35,17 +35,6 @@ void Building::advanceAnimation() {
     animated = 1;
 }
 
-void Building::update(bool /*refreshHud*/) {
-    if (!emptySlot) {
-        applyHighlight();
-        if (model) {
-            model->render();
-            ruvo::updateAllObjects(emitters);
-        }
-    }
-    animated = 0;
-}
-
 void Building::drawGround() {
     if (emptySlot || !showGround || !model)
         return;

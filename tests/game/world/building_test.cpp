@@ -375,7 +375,8 @@ TEST_F(BuildingTest, UpgradeWaitsForItsEffectThenKeepsThePlacement) {
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(mixer.model->transform.m[i], placedAt.m[i]) << i;
     EXPECT_FALSE(cached("store/models/mixer_1.mob"));
-    EXPECT_EQ(drawnMeshes([&] { mixer.update(false); }), 1);
+    // The model, and the effect still playing over it.
+    EXPECT_EQ(drawnMeshes([&] { mixer.update(false); }), 2);
 }
 
 TEST_F(BuildingTest, SharedModelStaysWhileAnotherBuildingShowsIt) {
@@ -389,11 +390,12 @@ TEST_F(BuildingTest, SharedModelStaysWhileAnotherBuildingShowsIt) {
     second.setup(111, 2);
     EXPECT_EQ(second.model->prototype, content().LoadModel("store/models/mixer_2.mob"));
     EXPECT_TRUE(cached("store/models/mixer_1.mob"));
+    // Two models, and the second one's upgrade effect.
     EXPECT_EQ(drawnMeshes([&] {
                   first.update(false);
                   second.update(false);
               }),
-              2);
+              3);
 
     // The last building that shows it lets it go.
     first.upgradeEffect->playAnimation("process");
@@ -404,7 +406,7 @@ TEST_F(BuildingTest, SharedModelStaysWhileAnotherBuildingShowsIt) {
                   first.update(false);
                   second.update(false);
               }),
-              2);
+              4);
 }
 
 TEST_F(BuildingTest, RedressingKeepsACycleOfTheSameKindOnly) {
@@ -499,7 +501,8 @@ TEST_F(BuildingTest, UidOrLevelOutsideTheTableKeepsTheModelItHas) {
     EXPECT_EQ(mixer.nameKey, u"$build_mixer");
     EXPECT_TRUE(cached("store/models/mixer_2.mob"));
     expectAt(mixer.getPosition(), 10.0f, 20.0f, 0.0f);
-    EXPECT_EQ(drawnMeshes([&] { mixer.update(false); }), 1);
+    // The model and its upgrade effect.
+    EXPECT_EQ(drawnMeshes([&] { mixer.update(false); }), 2);
     // No model file was looked for.
     EXPECT_EQ(log.count("Can not loading model"), 0) << log.text();
     EXPECT_EQ(log.count("mixer_5.mob"), 0) << log.text();
