@@ -112,8 +112,9 @@ TEST_F(ComboTest, EveryRiseFiresTheComboEventAndStampsTheGameClock) {
               float(ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time));
     EXPECT_EQ(level->comboShown, 12.5f);
     rise(10.0f);
+    // The second rise pays the first tier, a reward whose money the level is asked about.
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COMBO),
-              (std::vector<std::string>{"3 0 f:12.5", "3 0 f:22.5"}));
+              (std::vector<std::string>{"3 0 f:12.5", "3 0 f:22.5", "3 1 i:20"}));
 }
 
 TEST_F(ComboTest, TheSoundIsNotStartedAgainWhileItPlays) {

@@ -354,8 +354,9 @@ TEST_F(LevelScriptLoadingTest, TheFirstLevelSetsUpItsFarm) {
     EXPECT_EQ(level->moleChance, 0.0f);
     EXPECT_EQ(level->standInCalls,
               (std::vector<std::string>{"addCreature 1", "addCreature 1", "updateBuildingBoards"}));
-    // The first two levels have no combometer.
-    EXPECT_EQ(level->gameMenu->takeCalls(), (std::vector<std::string>{"showCombometer(false)"}));
+    // The chicken unlocked refreshes the buy buttons; the first two levels have no combometer.
+    EXPECT_EQ(level->gameMenu->takeCalls(),
+              (std::vector<std::string>{"updateBuyButtons()", "showCombometer(false)"}));
 }
 
 TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {

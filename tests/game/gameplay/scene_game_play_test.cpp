@@ -209,7 +209,9 @@ TEST_F(SceneGamePlayTest, ABuildingTakesFourPickIdsAndAnItemOne) {
     EXPECT_EQ(level.buildings[0].get(), &well);
     ASSERT_EQ(level.items.size(), 1u);
     EXPECT_EQ(level.items[0].get(), &egg);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"1 101 i:1", "2 301 i:1", "1 110 i:1"}));
+    // The well fills the profile's water (402) first.
+    EXPECT_EQ(events.take(),
+              (std::vector<std::string>{"1 402 i:5", "1 101 i:1", "2 301 i:1", "1 110 i:1"}));
 }
 
 // A tuft takes no pick id and is counted; the count does not wrap where a byte would.
