@@ -17,4 +17,8 @@ bool GameTutorial::allowsMoneyAction(std::int32_t, std::int32_t) {
     return true;
 }
 
+void GameTutorial::relayoutArrows(std::int32_t levelNumber) {
+    arrowRelayouts.push_back(levelNumber);
+}
+
 } // namespace grv
