@@ -242,8 +242,9 @@ TEST_F(BuyingTest, ABearCountsOnTheFieldAndACowInTheProfile) {
     EXPECT_FALSE(cow.pickable);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_COW), 1);
     EXPECT_EQ(level->nextPickId, firstId + 1);
+    // The cow's count: the profile's report, then the field's.
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COUNT),
-              (std::vector<std::string>{"1 5 i:0", "1 2 i:1"}));
+              (std::vector<std::string>{"1 5 i:0", "1 2 i:1", "1 2 i:1"}));
     // Without a model neither is placed: they stay where they were made.
     EXPECT_EQ(cow.action, grv::CREATURE_IDLE);
 }
