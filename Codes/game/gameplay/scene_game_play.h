@@ -25,6 +25,7 @@
 //   scene_game_play_restart.cpp   the restart in place
 //   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
 //                                 collection effects' boosts and animals
+//   scene_game_play_boards.cpp    the HUD's progress bars and price boards
 //   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
@@ -417,9 +418,15 @@ public:
     // A sound of the level's bank, when it has it.
     void playLevelSound(const char* name);
 
-    // --- Stand-ins until the price boards are built (scene_game_play_stand_ins.cpp) -------
-    // Writes "updateBuildingBoards" to standInCalls.
+    // --- The HUD's boards (scene_game_play_boards.cpp) -----------------------------------
+    // The HUD's boards cleared and made again: each built building's progress bar (which
+    // the building keeps), the buy boards of the empty slots (one per choice of the slot's
+    // record, 130 apart), the upgrade and replace boards of the built ones, and the boards of
+    // the car's and the plane's next levels; each priced, the buy and replace boards with the
+    // product's icon.
     void updateBuildingBoards();
+
+    // --- Stand-ins for services still to come (scene_game_play_stand_ins.cpp) -------------
     std::vector<std::string> standInCalls;
 
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
