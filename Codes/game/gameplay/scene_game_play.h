@@ -145,6 +145,10 @@ public:
     ruvo::Vector3f getRandomFieldPoint();
     // The creature pointers; the creatures stay the level's.
     std::vector<Creature*> getCreatures() const;
+    // An animal stores a product for the player: the first pickable item with item's pick id
+    // goes into the storage (or the storage-full notice shows) like a click's, but without
+    // sound, storage animation or STORED event.
+    void pickUpItem(Item* item);
     // The creatures and the buildings, each by decreasing distance from the renderer's
     // camera, the farthest first; equal distances keep their order. Nothing without a camera.
     void sortForDrawing();

@@ -8,6 +8,7 @@
 #include "gui/label.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
+#include "script/script.h"
 #include "ui/game_menu.h"
 #include "world/building.h"
 #include "world/creature.h"
@@ -236,13 +237,19 @@ TEST_F(BuyingTest, TransportsUpgradeByTheirBaseUid) {
 
 TEST_F(BuyingTest, ABearCountsOnTheFieldAndACowInTheProfile) {
     const std::int32_t firstId = level->nextPickId;
-    Creature& bear = level->addCreature(std::make_unique<Creature>(grv::CREATURE_BEAR));
+    // Without their AI neither loads a model.
+    const auto withoutAI = [](std::int32_t kind) {
+        auto made = std::make_unique<Creature>(kind);
+        made->script.reset();
+        return made;
+    };
+    Creature& bear = level->addCreature(withoutAI(grv::CREATURE_BEAR));
     EXPECT_TRUE(bear.pickable);
     EXPECT_EQ(bear.pickId, firstId);
     EXPECT_EQ(level->bearsOnField, 1);
     EXPECT_EQ(level->bearsTotal, 1);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_BEAR), 0);
-    Creature& cow = level->addCreature(std::make_unique<Creature>(grv::CREATURE_COW));
+    Creature& cow = level->addCreature(withoutAI(grv::CREATURE_COW));
     EXPECT_FALSE(cow.pickable);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_COW), 1);
     EXPECT_EQ(level->nextPickId, firstId + 1);

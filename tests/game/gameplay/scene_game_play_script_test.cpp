@@ -377,9 +377,12 @@ TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
         // A timed drop makes and deletes a creature of its kind to load its assets, and a
         // creature's deletion is logged; nothing else may be.
         std::string text = log.text();
-        const std::string farewell = "\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n";
-        for (std::size_t at; (at = text.find(farewell)) != std::string::npos;)
-            text.erase(at, farewell.size());
+        // So is each creature's AI start.
+        for (const std::string line : {"\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n",
+                                       "\t\t<li class=\"warning\">Creature::init() AI "
+                                       "initialization\n</li>\n"})
+            for (std::size_t at; (at = text.find(line)) != std::string::npos;)
+                text.erase(at, line.size());
         EXPECT_EQ(text, "");
         ASSERT_NE(level->levelScript, nullptr);
         EXPECT_FALSE(level->buildings.empty());
