@@ -26,6 +26,7 @@
 //   scene_game_play_restart.cpp   the restart in place
 //   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
 //                                 collection effects' boosts and animals
+//   scene_game_play_boards.cpp    the HUD's progress bars and price boards
 //   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
@@ -146,6 +147,10 @@ public:
     ruvo::Vector3f getRandomFieldPoint();
     // The creature pointers; the creatures stay the level's.
     std::vector<Creature*> getCreatures() const;
+    // An animal stores a product for the player: the first pickable item with item's pick id
+    // goes into the storage (or the storage-full notice shows) like a click's, but without
+    // sound, storage animation or STORED event.
+    void pickUpItem(Item* item);
     // The creatures and the buildings, each by decreasing distance from the renderer's
     // camera, the farthest first; equal distances keep their order. Nothing without a camera.
     void sortForDrawing();
@@ -435,12 +440,19 @@ public:
     // A sound of the level's bank, when it has it.
     void playLevelSound(const char* name);
 
-    // --- Stand-ins until the price boards are built (scene_game_play_stand_ins.cpp) -------
-    // Writes "updateBuildingBoards" to standInCalls; the notices of the field's clicks, the
-    // tutorial dialog's closing and the arrows' hiding (from the tutorial actions) record
-    // there too ("showNotice 2", "showTutorialDialog 0", "hideAllArrows").
+    // --- The HUD's boards (scene_game_play_boards.cpp) -----------------------------------
+    // The HUD's boards cleared and made again: each built building's progress bar (which
+    // the building keeps), the buy boards of the empty slots (one per choice of the slot's
+    // record, 130 apart), the upgrade and replace boards of the built ones, and the boards of
+    // the car's and the plane's next levels; each priced, the buy and replace boards with the
+    // product's icon.
     void updateBuildingBoards();
-    // The achievement notice of the tutorial's actions ("showAchievementNotice 4").
+
+    // --- Stand-ins for services still to come (scene_game_play_stand_ins.cpp) -------------
+    // The notices of the field's clicks, the tutorial dialog's closing and the arrows'
+    // hiding (from the tutorial actions) record here ("showNotice 2", "showTutorialDialog 0",
+    // "hideAllArrows"), and so does the achievement notice of the tutorial's actions
+    // ("showAchievementNotice 4").
     void showAchievementNotice(std::int32_t index);
     std::vector<std::string> standInCalls;
 

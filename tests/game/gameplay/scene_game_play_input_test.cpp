@@ -552,10 +552,17 @@ TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
     level.active = true;
     level.onResize(800, 600);
     level.active = false;
-    EXPECT_EQ(level.gameMenu->takeCalls(),
-              (std::vector<std::string>{"onResize(1024, 768)", "onResize(800, 600)"}));
-    EXPECT_EQ(level.standInCalls,
-              (std::vector<std::string>{"updateBuildingBoards", "updateBuildingBoards"}));
+    // The HUD resizes, and the boards are laid out again after each resize.
+    const std::vector<std::string> calls = level.gameMenu->takeCalls();
+    std::vector<std::string> resizes;
+    int layouts = 0;
+    for (const std::string& line : calls) {
+        if (line.rfind("onResize(", 0) == 0)
+            resizes.push_back(line);
+        layouts += line == "clearBoards()";
+    }
+    EXPECT_EQ(resizes, (std::vector<std::string>{"onResize(1024, 768)", "onResize(800, 600)"}));
+    EXPECT_EQ(layouts, 2);
     EXPECT_EQ(level.arrowRelayouts, (std::vector<std::int32_t>{4}));
 }
 
