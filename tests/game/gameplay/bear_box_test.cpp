@@ -6,6 +6,7 @@
 #include "game/support/creature_models.h"
 #include "gameplay/game_triggers.h"
 #include "profile/farm_kinds.h"
+#include "script/script.h"
 #include "world/building.h"
 #include "world/creature.h"
 
