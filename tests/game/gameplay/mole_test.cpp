@@ -183,6 +183,8 @@ TEST_F(MoleTest, AMoleGoingDownCanStillBeBeaten) {
     EXPECT_EQ(mole.state, grv::MOLE_GOING_DOWN); // no new state, but a hit
     mole.onClick();
     EXPECT_EQ(mole.hitsLeftOfKind(), 0);
+    mole.onClick(); // one more while going down: never below 0
+    EXPECT_EQ(mole.hitsLeftOfKind(), 0);
     const std::int32_t money = profile().getMoney();
     EXPECT_EQ(runUntil(mole, -1).back(), grv::MOLE_BEATEN);
     EXPECT_EQ(profile().getMoney(), money + 20);
