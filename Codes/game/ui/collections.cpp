@@ -228,7 +228,8 @@ void Collections::clearExchange() {
 }
 
 void Collections::resetExchangeTexts() {
-    if (auto* ok = dynamic_cast<ButtonBase*>(findControl(kExchangeWindow, "collections-exchange-ok")))
+    if (auto* ok =
+            dynamic_cast<ButtonBase*>(findControl(kExchangeWindow, "collections-exchange-ok")))
         ok->SetCaptionF(u"$collections_exchange_begin");
     if (auto* text = dynamic_cast<Label*>(findControl(kExchangeWindow, "text")))
         text->SetText(u"$collections_exchange_title_begin");
@@ -461,7 +462,8 @@ void Collections::swapSlots() {
 }
 
 void Collections::payOut() {
-    if (auto* ok = dynamic_cast<ButtonBase*>(findControl(kExchangeWindow, "collections-exchange-ok"))) {
+    if (auto* ok =
+            dynamic_cast<ButtonBase*>(findControl(kExchangeWindow, "collections-exchange-ok"))) {
         ok->SetEnabled(true);
         ok->SetCaptionF(u"$collections_exchange_complete");
     }
@@ -533,7 +535,8 @@ void Collections::onEvent(Control* sender, std::int32_t type, std::int32_t, std:
             setSlot(currentSlot, set);
         }
     } else if ((n = numberAfter(name, kItemPrefix)) >= 0) {
-        if (mode == COLLECTIONS_LIST_EXCHANGE && sender->GetUserDataSize() == sizeof(std::int32_t)) {
+        if (mode == COLLECTIONS_LIST_EXCHANGE &&
+            sender->GetUserDataSize() == sizeof(std::int32_t)) {
             std::int32_t data = 0;
             std::memcpy(&data, sender->GetUserData(), sizeof data);
             if (data >= 0 && data < kItemCount) {

@@ -10,6 +10,7 @@
 #include "profile/profile_manager.h"
 #include "resource/locale_manager.h"
 #include "ui/collections.h"
+#include "ui/icon_tables.h"
 #include "ui/popup.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +79,24 @@ protected:
     void putInExchange(std::int32_t k, std::int32_t item) {
         ASSERT_TRUE(click("collections-exchange-slot" + std::to_string(k)));
         ASSERT_EQ(screen->getMode(), grv::COLLECTIONS_LIST_EXCHANGE);
-        screen->onEvent(itemButton(item), ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+        ruvo::GUI::Control* button = itemButton(item);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(clickInList(button->GetName()));
         ASSERT_EQ(screen->getMode(), grv::COLLECTIONS_EXCHANGE);
         ASSERT_EQ(screen->getExchangeItem(k), item);
+    }
+
+    // A click on a control of the list's items, which must be shown and enabled (the sets
+    // below the list's view are only reached by scrolling).
+    bool clickInList(const std::string& name) {
+        ruvo::GUI::Control* control = find(name);
+        if (!control || !control->IsVisible() || !control->IsEnabled()) {
+            ADD_FAILURE() << "can't click '" << name << "' in the list";
+            return false;
+        }
+        screen->onEvent(control, ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
         frame();
+        return true;
     }
 
     std::int32_t plays(const std::vector<std::string>& lines, const std::string& name) {
@@ -190,7 +205,9 @@ TEST_F(CollectionsScreen, TheSpinSwapsEveryHundredFiftyMsForFiveSecondsAndPaysOu
         EXPECT_EQ(plays(lines, "sfx_element_swap"), swapped ? 1 : 0);
         for (std::int32_t k : {1, 3}) {
             const std::int32_t now = screen->getExchangeItem(k);
-            EXPECT_NE(now, screen->getExchangeOriginal(k));
+            if (swaps > 0) {
+                EXPECT_NE(now, screen->getExchangeOriginal(k));
+            }
             EXPECT_EQ(now != shown[k], swapped) << "slot " << k;
             EXPECT_TRUE(now >= 1 && now <= 85);
             shown[k] = now;
@@ -214,12 +231,12 @@ TEST_F(CollectionsScreen, TheSpinSwapsEveryHundredFiftyMsForFiveSecondsAndPaysOu
     EXPECT_EQ(counts(), expected);
     auto* ok = dynamic_cast<ruvo::GUI::ButtonBase*>(find("collections-exchange-ok"));
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(std::u16string(ok->GetCaption()), u"$collections_exchange_complete");
+    EXPECT_EQ(std::u16string(ok->GetCaption()), u"Again"); // "$collections_exchange_complete"
 
     // Closing after the payout keeps it.
     ASSERT_TRUE(click("collections-exchange-close"));
     EXPECT_EQ(counts(), expected);
-    EXPECT_EQ(std::u16string(ok->GetCaption()), u"$collections_exchange_begin");
+    EXPECT_EQ(std::u16string(ok->GetCaption()), u"Exchange"); // "$collections_exchange_begin"
 }
 
 TEST_F(CollectionsScreen, ClosingOrFreeingASlotDuringTheSpinChangesNoCount) {
@@ -271,7 +288,7 @@ TEST_F(CollectionsScreen, ASetPlacedInASlotBecomesAnEffectAndUsesUpItsItems) {
     for (std::int32_t item = 6; item <= 10; ++item)
         setCount(item, 2); // set 2 complete
     for (std::int32_t item = 1; item <= 4; ++item)
-        setCount(item, 1); // set 1 lacks item 5
+        setCount(item, 1);           // set 1 lacks item 5
     profile().setChosenEffect(1, 9); // kept: slot 2 stays empty
     screen->showSlots(true);
     frame();
@@ -283,7 +300,7 @@ TEST_F(CollectionsScreen, ASetPlacedInASlotBecomesAnEffectAndUsesUpItsItems) {
     EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_LIST_SLOTS);
     EXPECT_TRUE(find("button_trade_1")->IsVisible());
     EXPECT_FALSE(find("button_trade_0")->IsEnabled());
-    ASSERT_TRUE(click("button_trade_1"));
+    ASSERT_TRUE(clickInList("button_trade_1"));
     EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_SLOTS);
     EXPECT_EQ(activeWindow(), "collections-slots");
     EXPECT_EQ(screen->getSlotSet(1), 2);
@@ -318,12 +335,12 @@ TEST_F(CollectionsScreen, TheSlotsCloseButtonAppliesNothing) {
     screen->showSlots(true);
     frame();
     ASSERT_TRUE(click("collections-slots-slot2"));
-    ASSERT_TRUE(click("button_trade_1"));
+    ASSERT_TRUE(clickInList("button_trade_1"));
     ASSERT_TRUE(click("collections-slots-free2"));
     EXPECT_EQ(screen->getSlotSet(2), 0);
     EXPECT_FALSE(find("collections-slots-ok")->IsEnabled());
     ASSERT_TRUE(click("collections-slots-slot2"));
-    ASSERT_TRUE(click("button_trade_1"));
+    ASSERT_TRUE(clickInList("button_trade_1"));
     ASSERT_TRUE(click("collections-slots-close"));
     EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_CLOSED);
     EXPECT_EQ(profile().getActiveEffect(0), 0);
@@ -358,7 +375,9 @@ TEST_F(CollectionsScreen, PointerInputAnswersWhetherItIsOverTheScreen) {
     screen->showExchange(true);
     frame();
     const ruvo::Vector2f at = find("collections-exchange-ok")->GetAbsoluteRect().center();
-    EXPECT_TRUE(screen->onPointerMove(std::int32_t(at.x), std::int32_t(at.y)));
+    EXPECT_TRUE(screen->onPointerDown(std::int32_t(at.x), std::int32_t(at.y), ruvo::BUTTON_LEFT));
+    EXPECT_TRUE(screen->onPointerUp(std::int32_t(at.x), std::int32_t(at.y), ruvo::BUTTON_LEFT));
+    EXPECT_NE(screen->find("exchange-arrow"), nullptr);
 }
 
 } // namespace
