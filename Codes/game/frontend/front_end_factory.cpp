@@ -5,7 +5,10 @@
 #include "frontend/main_menu.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/planet_menu_screen.h"
+#include "frontend/scene_game_brief.h"
+#include "frontend/scene_map.h"
 #include "frontend/scene_planet.h"
+#include "gameplay/scene_game_play.h"
 #include "gui/menu_manager.h"
 #include "ui/cutscene_menu.h"
 #include "ui/help_achieve.h"
@@ -52,6 +55,18 @@ std::unique_ptr<HelpAnimals> FrontEndFactory::makeHelpAnimals(IHelpAnimalsContro
 
 std::unique_ptr<CutsceneMenu> FrontEndFactory::makeDialog() {
     return std::make_unique<CutsceneMenu>();
+}
+
+std::unique_ptr<SceneGame> FrontEndFactory::makeStoryScene(ISceneMessage& owner, std::int32_t id) {
+    return std::make_unique<SceneGameBrief>(&owner, id);
+}
+
+std::unique_ptr<SceneGame> FrontEndFactory::makeWorldMap(ISceneMessage& owner) {
+    return std::make_unique<SceneMap>(&owner);
+}
+
+std::unique_ptr<SceneGame> FrontEndFactory::makeLevel(ISceneMessage& owner, std::int32_t location) {
+    return std::make_unique<SceneGamePlay>(&owner, location);
 }
 
 } // namespace grv

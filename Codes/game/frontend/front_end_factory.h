@@ -24,6 +24,8 @@ class IOptionsController;
 class MainMenuScreen;
 class OptionsMenu;
 class PlanetMenuScreen;
+class SceneGame;
+class ISceneMessage;
 
 class FrontEndFactory {
 public:
@@ -49,6 +51,12 @@ public:
                                                          ruvo::GUI::MenuManager& gui);
     // The front end's own dialog (first-time hints), with its own GUI manager; no owner.
     virtual std::unique_ptr<CutsceneMenu> makeDialog();
+
+    // The game scenes, not yet loaded: a story scene (a hub, cut-scene or the credits by id),
+    // the world map, and the farm level at a location 0 to 3.
+    virtual std::unique_ptr<SceneGame> makeStoryScene(ISceneMessage& owner, std::int32_t id);
+    virtual std::unique_ptr<SceneGame> makeWorldMap(ISceneMessage& owner);
+    virtual std::unique_ptr<SceneGame> makeLevel(ISceneMessage& owner, std::int32_t location);
 };
 
 } // namespace grv

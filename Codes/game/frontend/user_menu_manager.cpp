@@ -114,10 +114,6 @@ void UserMenuManager::onMenuCommand(std::int32_t command, std::int32_t) {
     }
 }
 
-void UserMenuManager::openBrief(std::int32_t) {
-    // Story scenes are played by the scene hand-over; nothing is opened here yet.
-}
-
 void UserMenuManager::closeOptions() {
     returnToMainMenu();
 }

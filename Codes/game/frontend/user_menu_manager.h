@@ -18,7 +18,9 @@
 // activity notices in user_menu_manager_input.cpp; the splash in user_menu_manager_splash.cpp;
 // the loading window with its fades and pictures in user_menu_manager_loading.cpp; the building
 // of the front end and the benchmark in user_menu_manager_create.cpp; its preload lists in
-// user_menu_manager_preload.cpp.
+// user_menu_manager_preload.cpp; opening, replacing and ending the game scenes in
+// user_menu_manager_scenes.cpp; the cloud transition to and from the world map in
+// user_menu_manager_clouds.cpp.
 #pragma once
 
 #include "core/device_manager.h"
@@ -149,6 +151,10 @@ public:
     // The loading pictures' folder, and the time a fade of the loading window takes.
     static constexpr const char* kLoadingPictures = "store/textures/ui/loadings/";
     static constexpr float kLoadingFadeMs = 1100.0f;
+    // Follow-up ids that are no level or hub: a story replayed from the story menu, and the
+    // credits (also the credits' scene id).
+    static constexpr std::int32_t kFollowUpReplay = 29;
+    static constexpr std::int32_t kFollowUpCredits = 30;
 
 protected:
     // One logo of the splash at an opacity of 0 to 255.
@@ -156,7 +162,8 @@ protected:
 
     // The per-frame steps.
     void carryOutRequest(std::int32_t request);
-    void stepState();
+    // False when the frame ends before the dialog step (a scene was handed over).
+    bool stepState();
     void updateSplash();
     // The loading window after the splash: the game skin, the layout and request 18.
     void showLoadingWindow();
@@ -182,6 +189,42 @@ protected:
     void destroyGameScene();
     // Switches the GUI to a window at its next render.
     void switchMenu(const char* window);
+
+    // Scene ids 0 to 3 are the farm levels.
+    static bool isLevel(const SceneGame* scene);
+
+    // The scene hand-over. Every step that makes a scene queues the loading request first and
+    // destroys the old scene before the new one is made.
+    // Requests 4 to 13, 19, 21 and 24 to 42; false for any other request.
+    bool carryOutSceneRequest(std::int32_t request);
+    // Requests 5, 6, 7 and 21 (hub ids 4, 5, 6, 6); request 8 sets its ids after the load.
+    void openHub(std::int32_t request, std::int32_t hubId);
+    // The level at location 0 to 3; unless forced, the story that comes before it first.
+    void startGamePlay(std::int32_t location, bool forced);
+    // The story scene that comes before the current level, when there is one and the level is
+    // open; false, changing nothing, otherwise.
+    bool playCutSceneBeforeLevel(std::int32_t location);
+    // The game scene made and loaded: a story scene by id, the world map, a level.
+    void makeStoryScene(std::int32_t id);
+    void makeWorldMap();
+    void makeLevel(std::int32_t location);
+    // Request 19: the first level made current, its command queued and carried out at once.
+    void startFirstLevel();
+    // States 3, 4 and 6: the scene held paused behind the loading window, then the GUI.
+    void stepStoryScene();
+    // State 13; false when the scene was handed over and the frame ends.
+    bool stepGameScene();
+
+    // The clouds: requests 4 (towardsPlanet) and 13 start them, states 14 and 15 step them.
+    void startClouds(bool towardsPlanet);
+    void stepCloudsClosing();
+    void stepCloudsOpening();
+    // The clouds' transform, scale, time and material for the window's size.
+    void placeClouds();
+    void drawClouds();
+    // Plays an animation of the clouds once; one they lack counts as ended at once.
+    void playClouds(const char* animation);
+    bool cloudsEnded() const;
 
     std::unique_ptr<FrontEndFactory> factory;
     std::unique_ptr<ruvo::GUI::MenuManager> gui;
@@ -214,6 +257,7 @@ protected:
     bool lastFullscreen = false;
     std::unique_ptr<LoadingScreen> loadingScreen;
     std::uint8_t loadingProgress = 0;
+    bool cloudsLackAnimation = false; // the clouds lack the animation last asked for
 
 private:
     // The windows of the GUI manager stop naming handler as theirs.

@@ -21,11 +21,6 @@ bool isLoading(std::int32_t state) {
     return state >= FRONTEND_STATE_LOADING && state <= FRONTEND_STATE_SCENE_LOADED;
 }
 
-// Scene ids 0 to 3 are the farm levels.
-bool isLevel(const SceneGame* scene) {
-    return scene && scene->location >= 0 && scene->location <= 3;
-}
-
 constexpr std::int32_t kWorldMapId = 28;
 
 } // namespace
@@ -173,8 +168,10 @@ void UserMenuManager::onResize(std::int32_t width, std::int32_t height) {
         if (helpAnimals)
             helpAnimals->onResize(width, height);
     } else if (state == FRONTEND_STATE_GAME_SCENE && gameScene) {
-        // The world map is made again for the new size by the scene hand-over.
-        if (gameScene->location != kWorldMapId)
+        // The world map lays itself out for the window as it loads.
+        if (gameScene->location == kWorldMapId)
+            makeWorldMap();
+        else
             gameScene->onResize(width, height);
     }
 }

@@ -44,9 +44,6 @@ constexpr StoryPicture kStoryPictures[] = {
     {15, 20}, {16, 49}, {17, 65}, {18, 50}, {19, 0}, {20, 79}, {21, 80},
     {22, 87}, {23, 88}, {24, 89}, {25, 1},  {26, 7}, {27, 89},
 };
-// What follows a story scene: a replayed one, or the credits.
-constexpr std::int32_t kFollowUpReplay = 29;
-constexpr std::int32_t kFollowUpCredits = 30;
 constexpr std::int32_t kFirstHub = 4;
 constexpr std::int32_t kLastHub = 7;
 
@@ -93,7 +90,7 @@ std::int32_t storyPictureLevel(std::int32_t cutScene, std::int32_t unknown) {
 
 // The level index whose picture shows while the next scene loads.
 std::int32_t pictureLevel(std::int32_t cutScene, std::int32_t followUp) {
-    if (followUp == kFollowUpReplay)
+    if (followUp == UserMenuManager::kFollowUpReplay)
         return storyPictureLevel(cutScene, 0);
     if (followUp >= kFirstHub && followUp <= kLastHub) {
         // As for a replayed story, but 12 and 19, and ids not tabled (-1: the hub opened on
@@ -101,7 +98,7 @@ std::int32_t pictureLevel(std::int32_t cutScene, std::int32_t followUp) {
         const std::int32_t level = storyPictureLevel(cutScene, 1);
         return cutScene == 12 || cutScene == 19 ? 1 : level;
     }
-    if (followUp == kFollowUpCredits)
+    if (followUp == UserMenuManager::kFollowUpCredits)
         return 1;
     return ProfileManager::getInstance().getCurrentLevelIndex();
 }

@@ -31,7 +31,8 @@ void UserMenuManager::process() {
     pendingRequest = FRONTEND_REQUEST_NONE;
     lastFullscreen = device.isFullscreen();
 
-    stepState();
+    if (!stepState())
+        return;
 
     if (dialogShown && dialog) {
         dialog->render();
@@ -97,13 +98,14 @@ void UserMenuManager::carryOutRequest(std::int32_t request) {
         break;
     }
     default:
-        // 14 is none; 1 and codes outside the table do nothing. The requests that open, replace
-        // or end game scenes belong to the scene hand-over.
+        // The requests that open or replace a game scene; 14 is none, and 1 and codes outside
+        // the table do nothing.
+        carryOutSceneRequest(request);
         break;
     }
 }
 
-void UserMenuManager::stepState() {
+bool UserMenuManager::stepState() {
     switch (state) {
     case FRONTEND_STATE_SPLASH:
         updateSplash();
@@ -116,8 +118,7 @@ void UserMenuManager::stepState() {
     case FRONTEND_STATE_SCENE_LOADED_WAIT:
     case FRONTEND_STATE_SCENE_LOADED:
     case FRONTEND_STATE_LOADING_FADE_OUT:
-        // The loading window over the scene that has loaded; without one, the window alone.
-        gui->render();
+        stepStoryScene();
         break;
     case FRONTEND_STATE_LOADING_TO_MENU:
     case FRONTEND_STATE_MAIN_MENU:
@@ -135,12 +136,17 @@ void UserMenuManager::stepState() {
             gui->render();
         break;
     case FRONTEND_STATE_GAME_SCENE:
-        if (gameScene)
-            gameScene->frame();
+        return stepGameScene();
+    case FRONTEND_STATE_CLOUDS_CLOSING:
+        stepCloudsClosing();
+        break;
+    case FRONTEND_STATE_CLOUDS_OPENING:
+        stepCloudsOpening();
         break;
     default:
         break;
     }
+    return true;
 }
 
 void UserMenuManager::playMenuTheme() {

@@ -23,7 +23,9 @@
 //                                 opening and finishing the level, the special products'
 //                                 effects, timed drops, the rescue and the hammer cursor
 //   scene_game_play_restart.cpp   the restart in place
-//   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
+//   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
+//                                 collection effects' boosts and animals
+//   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
@@ -109,11 +111,26 @@ public:
     Building& registerBuilding(std::unique_ptr<Building> building);
     // Grass is not pickable and counts as a tuft; anything else takes the next pick id.
     Item& addItemToField(std::unique_ptr<Item> item);
-    // A creature comes onto the field: it joins the level (init), stands at a random field
-    // point; a bear takes a pick id and is counted on the field, any other kind in the
-    // profile; COUNT (kind; the profile's count). Still to come with the creature services:
-    // the free-place tries and the fall.
+    // Tries for a free place of a new creature, and the height it falls in from.
+    static constexpr int kPlacementTries = 13;
+    static constexpr float kFallHeight = 768.0f;
+    // The field queries look no farther than this.
+    static constexpr float kSearchReach = 1000.0f;
+
+    // A creature comes onto the field: it joins the level (init); up to 13 random field
+    // points are tried for one where it meets no other creature, where it falls in from 768
+    // higher (action 13, "appearance" once); after 13 failures it stays at the last point
+    // without the fall, and one without a model is not placed at all. A bear takes a pick id
+    // and is counted on the field, any other kind in the profile; COUNT (kind; the profile's
+    // count).
     Creature& addCreature(std::unique_ptr<Creature> creature);
+    // The nearest item but grass nearer than 1000 (the earlier one on a tie), or none.
+    Item* findNearestItem(const ruvo::Vector3f& point) const;
+    // The nearest uneaten tuft nearer than 1000, or none; with no grass on the field at all
+    // NO_GRASS (0; 0) fires.
+    Item* findNearestGrass(const ruvo::Vector3f& point);
+    // The nearest creature of the kind nearer than 1000 (the asker included), or none.
+    Creature* findNearestCreature(const ruvo::Vector3f& point, std::int32_t kind) const;
     // The field rectangle narrowed by the margins: left and right by fieldMarginX cells, the
     // top by fieldMarginTop cells; the bottom lifted while the tutorial runs. left is the
     // smallest x, bottom the smallest y.
@@ -376,14 +393,32 @@ public:
     // Made by the script constructor.
     bool scriptMade = false;
 
-    // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
-    // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
-    // "addCreature 4", "updateBuildingBoards").
-    void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
+    // --- Buying (scene_game_play_buying.cpp) -------------------------------------------
+    // Behind the kind's lock (5 chicken, 6 pig, 7 cow, 8 dog, 9 cat, 10 sheep); chickens and
+    // pigs at half price while "BONUS_DOLLI" is a global event; without the money the
+    // no-money notice (not while the tutorial runs). Then the animal comes onto the field and
+    // ANIMAL_BOUGHT (kind; 1) fires.
+    void buyAnimal(std::int32_t kind) override;
+    // A bare base kind buys its level 1; behind lock 18 for the mixer's first two levels, 17
+    // otherwise; free, or free once by collection effect 11 when another kind replaces the one
+    // there. The profile records the slot's uid (the storage's and the well's levels too); the
+    // slot's building is rebuilt with the sound by level, COUNT (uid; 1) and BUILDING_BOUGHT
+    // (2 empty slot, 0 upgrade, 1 replacement; uid); then the boards.
+    void buyBuilding(std::int32_t slot, std::int32_t uid, std::int32_t free) override;
+    // Car (1) to uid - 200, plane (2) to uid - 205, any other pays without a change; the
+    // upgrade effect, TRANSPORT_UPGRADED (0; 0), the boards.
+    void upgradeTransport(std::int32_t transport, std::int32_t uid) override;
     // The production boost of collection effect 5, 8 or 9 for one building.
     void boostBuilding(Building& building, std::int32_t effect);
     // A new creature of the kind joins the level as a bought animal does.
     void addNewCreature(std::int32_t kind);
+    // The lock that guards buying an animal kind; 0 for none.
+    static std::int32_t animalLock(std::int32_t kind);
+    // A sound of the level's bank, when it has it.
+    void playLevelSound(const char* name);
+
+    // --- Stand-ins until the price boards are built (scene_game_play_stand_ins.cpp) -------
+    // Writes "updateBuildingBoards" to standInCalls.
     void updateBuildingBoards();
     std::vector<std::string> standInCalls;
 

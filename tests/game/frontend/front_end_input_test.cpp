@@ -250,7 +250,7 @@ TEST_F(FrontEndInput, ResizeReloadsTheGuiThenTellsTheMenuOrTheScene) {
         {11, -1, {"help-animals resize 1024 768"}},
         {13, 4, {"scene resize 1024 768"}},
         {13, 2, {"scene resize 1024 768"}},
-        {13, 28, {}}, // the world map is made anew by the scene hand-over
+        {13, 28, {"map made", "map load 31 31"}}, // the world map is made anew
         {9, -1, {}},
         {12, -1, {}},
     };

@@ -24,11 +24,14 @@
 //   "help-animals show 1", "dialog text $description_25 1", "probe event 11 65", "planet made",
 //   "gui load store/gui/main_menu.ui main_menu"); each screen gets a window of its name in the
 //   GUI manager, the whole window size, with a button "<window>-button" over its left half
-//   (its layout is not read); addTestWindow adds more ("probe" in the routing tests);
+//   (its layout is not read); addTestWindow adds more ("probe" in the routing tests); the game
+//   scenes the front end makes are the game's own under LoggedScene's lines ("brief 8 load 8 0",
+//   "map frame", "level 1 deleted"), a level a stand-in unless realLevels is set;
 // - TestFrontEnd's seams: enter(state) puts the front end into a state at once, putScene gives
 //   it a game scene (RecordingScene writes "scene ..." lines), setDialogShown and setAnyInput
-//   set those two flags, setStoryIds the cut-scene and follow-up ids, logoFrames holds the logos
-//   each outer frame drew ("picture opacity"), drawLogos switches the real drawing off;
+//   set those two flags, setStoryIds the cut-scene and follow-up ids, useClouds the clouds of
+//   the map transition, logoFrames holds the logos each outer frame drew ("picture opacity"),
+//   drawLogos switches the real drawing off;
 // - the sleeps of the main thread (the splash's 5 ms), kept in sleeps instead of slept;
 // - the renderer's hardware tests kept short and their times fixed (a standing performance
 //   counter, one GPU-test frame a run), so the benchmark of a new profile's start is quick;
@@ -47,8 +50,11 @@
 #include "frontend/game_scene.h"
 #include "frontend/main_menu_screen.h"
 #include "frontend/planet_menu_screen.h"
+#include "frontend/scene_game_brief.h"
+#include "frontend/scene_map.h"
 #include "frontend/user_menu_manager.h"
 #include "gameplay/scene_game.h"
+#include "gameplay/scene_game_play.h"
 #include "gui/container.h"
 #include "gui/control_factory.h"
 #include "gui/menu_manager.h"
@@ -244,6 +250,52 @@ public:
     FrontEndLog& log;
 };
 
+// A level as the front end sees one: its load reports progress 0 and 100, and its status is
+// what the test writes there.
+class LevelStandIn : public grv::SceneGame {
+public:
+    LevelStandIn(grv::ISceneMessage* owner, std::int32_t id) : SceneGame(owner) { location = id; }
+    void load() override {
+        sceneMessage->setLoadingProgress(0);
+        SceneGame::load();
+        sceneMessage->setLoadingProgress(100);
+    }
+};
+
+// A scene the front end made through the factory, with a line for each thing the front end
+// does with it: "brief 8 load 8 0" (the front end's cut-scene and follow-up ids as the load
+// found them), "map frame", "level 1 release 27 0 0", "brief 4 resize 800 600",
+// "brief 8 deleted". Under the lines the scene is the game's own.
+template <class Scene> class LoggedScene : public Scene {
+public:
+    template <class... Args>
+    LoggedScene(FrontEndLog& log, std::string name, Args&&... args)
+        : Scene(std::forward<Args>(args)...), log(log), name(std::move(name)) {}
+    ~LoggedScene() override { log.add(name + " deleted"); }
+
+    void load() override {
+        auto* front = dynamic_cast<grv::UserMenuManager*>(this->sceneMessage);
+        log.add(name + " load " +
+                (front ? joined({front->getCutSceneId(), front->getFollowUpId()}) : "-"));
+        Scene::load();
+    }
+    void frame() override {
+        log.add(name + " frame");
+        Scene::frame();
+    }
+    void onKeyDown(ruvo::KeyEvent key) override {
+        log.add(name + " release " + joined({key.key, key.modifier, key.character}));
+        Scene::onKeyDown(key);
+    }
+    void onResize(std::int32_t width, std::int32_t height) override {
+        log.add(name + " resize " + joined({width, height}));
+        Scene::onResize(width, height);
+    }
+
+    FrontEndLog& log;
+    std::string name;
+};
+
 // The GUI events of a screen's window, as "<window> event <type> <a>" (a: x, or the key).
 template <class Screen> class LoggedScreen : public Screen, public LoggedHandler {
 public:
@@ -402,8 +454,26 @@ public:
         dialog = made.get();
         return made;
     }
+    // "brief <id>", "map" and "level <location>" (the real farm level with realLevels).
+    std::unique_ptr<grv::SceneGame> makeStoryScene(grv::ISceneMessage& owner,
+                                                   std::int32_t id) override {
+        return made(std::make_unique<LoggedScene<grv::SceneGameBrief>>(
+            log, "brief " + std::to_string(id), &owner, id));
+    }
+    std::unique_ptr<grv::SceneGame> makeWorldMap(grv::ISceneMessage& owner) override {
+        return made(std::make_unique<LoggedScene<grv::SceneMap>>(log, "map", &owner));
+    }
+    std::unique_ptr<grv::SceneGame> makeLevel(grv::ISceneMessage& owner,
+                                              std::int32_t location) override {
+        const std::string name = "level " + std::to_string(location);
+        if (realLevels)
+            return made(
+                std::make_unique<LoggedScene<grv::SceneGamePlay>>(log, name, &owner, location));
+        return made(std::make_unique<LoggedScene<LevelStandIn>>(log, name, &owner, location));
+    }
 
     FrontEndLog& log;
+    bool realLevels = false;
     // What was made, still owned by the front end.
     RecordingPlanet* planet = nullptr;
     grv::MainMenuScreen* mainMenu = nullptr;
@@ -414,6 +484,10 @@ public:
     RecordingDialog* dialog = nullptr;
 
 private:
+    template <class Scene> std::unique_ptr<grv::SceneGame> made(std::unique_ptr<Scene> scene) {
+        log.add(scene->name + " made");
+        return scene;
+    }
     template <class Made, class Kept>
     std::unique_ptr<Made> withWindow(std::unique_ptr<Made> screen, ruvo::GUI::MenuManager& gui,
                                      Kept*& kept) {
@@ -440,6 +514,15 @@ public:
         cutSceneId = cutScene;
         followUpId = followUp;
     }
+    // The clouds of the map transition and their two sounds, as the front end's building
+    // loads them (not owned).
+    void useClouds(ruvo::MOModel* model, ruvo::Sound* up, ruvo::Sound* down) {
+        clouds = model;
+        cloudsUpSound = up;
+        cloudsDownSound = down;
+    }
+    float getCloudTimer() const { return cloudTimer; }
+    bool getCloudDirection() const { return cloudDirection; }
 
     // The progress as it is set, before its frame (followLoading's "progress <percent>").
     void setLoadingProgress(std::uint8_t percent) override {
