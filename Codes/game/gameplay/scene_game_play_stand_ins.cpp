@@ -1,6 +1,7 @@
 // Stand-ins for level services that the level script and the collection effects call before
-// those services are built: the price boards. Each writes one line to the level's
-// standInCalls, in the order called, and otherwise does only what is noted.
+// those services are built: the price boards and the notices of the field's clicks. Each writes
+// one line to the level's standInCalls, in the order called, and otherwise does only what is
+// noted.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -10,6 +11,16 @@ namespace grv {
 
 void SceneGamePlay::updateBuildingBoards() {
     standInCalls.push_back("updateBuildingBoards");
+}
+
+void SceneGamePlay::showNotice(std::int32_t kind) {
+    standInCalls.push_back(ruvo::strprintf("showNotice %d", kind));
+}
+
+void SceneGamePlay::showMissingInputNotice(Building& building, std::int32_t first,
+                                           std::int32_t second) {
+    standInCalls.push_back(
+        ruvo::strprintf("showMissingInputNotice %d %d %d", building.uid, first, second));
 }
 
 } // namespace grv
