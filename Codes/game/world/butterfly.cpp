@@ -79,12 +79,7 @@ void Butterfly::drawPickShape() {
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, model->transform.m);
-    preparePickShape();
-    if (ruvo::Sphere* sphere = r->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(kPickRadius);
-        delete sphere;
-    }
+    drawPickSphere(kPickRadius);
     r->popMatrix();
 }
 

@@ -517,17 +517,12 @@ void Shooting::drawPickShape() {
         break;
     }
     r->multiplyMatrix(ruvo::MATRIX_WORLD, place.m);
-    preparePickShape();
     float radius = 70.0f;
     if (kind == SHOOTING_BIRD || kind == SHOOTING_SMALL_BIRD)
         radius = 60.0f;
     else if (kind == SHOOTING_BUTTERFLY || kind == SHOOTING_BEE)
         radius = 35.0f;
-    if (ruvo::Sphere* sphere = r->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(radius);
-        delete sphere;
-    }
+    drawPickSphere(radius);
     r->popMatrix();
 }
 

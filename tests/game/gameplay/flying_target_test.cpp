@@ -218,6 +218,12 @@ TEST_F(FlyingTargetTest, AMapleLeafDriftsToTheFieldCentreBelowTheCeiling) {
     EXPECT_NEAR(leaf.model->transform.m[6], 1.0f, 1e-6f);
     EXPECT_NEAR(leaf.model->transform.m[9], -1.0f, 1e-6f);
     EXPECT_EQ(xyz(leaf.model->transform.getTranslation()), xyz(rest));
+    // One below its target's height is lifted to it at once.
+    Shooting low(grv::SHOOTING_MAPLE_LEAF);
+    low.position = {300.0f, 0.0f, 0.0f};
+    step(low, 0.06f);
+    EXPECT_EQ(low.position.z, 10.0f);
+    EXPECT_LT(low.position.x, 300.0f);
 }
 
 TEST_F(FlyingTargetTest, AFishWandersWithin256OfHomeDrawn55Lower) {

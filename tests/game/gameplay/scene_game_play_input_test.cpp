@@ -502,8 +502,7 @@ TEST_F(InputTest, FlyingTargetClickGivesAComboPointByItsLock) {
     SceneGamePlay& level = makePlayLevel();
     auto made = std::make_unique<grv::Shooting>(3);
     grv::Shooting& target = *made;
-    target.model.reset(content().CreateModel("store/models/item_sheep.mob"));
-    target.setPosition(-100.0f, 100.0f, 50.0f);
+    target.position = {-100.0f, 100.0f, 50.0f}; // fruit is picked at its position
     target.setPickable(true, level.nextPickId++);
     level.critters.push_back(std::move(made));
     const ruvo::Vector3f at{-100.0f, 100.0f, 50.0f};
