@@ -258,6 +258,7 @@ public:
     float walkClock = 0.0f; // seconds
     float heading = 0.0f;   // radians, 0 to 2 pi
     float flightProgress = 0.0f;
+    ruvo::Vector3f flightStart; // where the flight into the storage began
     ruvo::Vector3f target;
     Entity* targetEntity = nullptr; // not owned; see setTargetEntity
     SceneGamePlay* scene = nullptr; // not owned
@@ -311,13 +312,17 @@ private:
     // from the sixth on, never while falling in). A failing call removes the creature.
     void aiProcess();
     void aiTick(std::int32_t stepCode);
-    // The bear box's share of a click: false ends the click there. Always true until the box
-    // comes.
-    bool boxClick() { return true; }
-    // The bear box plugs in here.
-    void boxStep(float /*step*/) {}
-    void drawBox(float /*step*/) {}
-    void flyToStorage() {}
+    // The bear box (creature_box.cpp): a click's share, false when the click ends at once.
+    bool boxClick();
+    // The box's stage animation "stage_<n>", once, from its first frame or backwards from
+    // its last.
+    void playBoxStage(std::int32_t n, bool backwards);
+    // Unwinding, the events for the script, and the shakes of a finished box, by the step.
+    void boxStep(float step);
+    // The bear's fear and the box in its transform, advanced by the step.
+    void drawBox(float step);
+    // Action 12: into the storage, or gone when it has no room.
+    void flyToStorage();
 };
 
 } // namespace grv

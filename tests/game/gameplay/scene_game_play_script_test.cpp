@@ -358,9 +358,11 @@ TEST_F(LevelScriptLoadingTest, TheFirstLevelSetsUpItsFarm) {
     EXPECT_EQ(level->creatures[0]->kind, 1);
     EXPECT_EQ(level->creatures[1]->kind, 1);
     EXPECT_EQ(profile().getItemCount(1), 2);
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
-    // The first two levels have no combometer.
-    EXPECT_EQ(level->gameMenu->takeCalls(), (std::vector<std::string>{"showCombometer(false)"}));
+    // The boards laid out once, then (the first two levels have no combometer) no combometer.
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 1);
+    EXPECT_EQ(level->gameMenu->getCalls().back(), "showCombometer(false)");
+    // The chicken unlocked refreshed the buy buttons.
+    EXPECT_EQ(level->gameMenu->countCalls("updateBuyButtons"), 1);
 }
 
 TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
