@@ -110,8 +110,8 @@ void HelpAchieve::buildList() {
     list->DeleteAll();
     list->SetItemsHandler(this);
     const ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
-    const float down = device.getWidth() == 1280 && device.getHeight() == 1024 ? kDown1280x1024
-                                                                               : kDown;
+    const float down =
+        device.getWidth() == 1280 && device.getHeight() == 1024 ? kDown1280x1024 : kDown;
     list->SetColumnWidth(kAcross);
     list->SetRowHeight(down);
     // The toolkit has no setter for the alignment: "center" is 2.

@@ -8,8 +8,8 @@
 #include "gui/button.h"
 #include "gui/control_factory.h"
 #include "profile/profile_manager.h"
-#include "resource/resource_manager.h"
 #include "resource/locale_manager.h"
+#include "resource/resource_manager.h"
 #include "ui/popup.h"
 
 #include <gtest/gtest.h>
