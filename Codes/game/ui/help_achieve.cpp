@@ -112,6 +112,8 @@ void HelpAchieve::buildList() {
     const ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     const float down =
         device.getWidth() == 1280 && device.getHeight() == 1024 ? kDown1280x1024 : kDown;
+    // The spacings are those of a grid: the toolkit's list starts as a column.
+    list->SetGridLayout();
     list->SetColumnWidth(kAcross);
     list->SetRowHeight(down);
     // The toolkit has no setter for the alignment: "center" is 2.
@@ -122,6 +124,7 @@ void HelpAchieve::buildList() {
         item->SetVisible(true);
         item->SetWidth(kAcross);
         item->SetHeight(down);
+        item->SetLimited(true); // the button's fractions are the item's
         item->GetContainer()->SetHandler(this);
         auto* button = new CheckButton("button", item->GetContainer());
         button->SetRect(kButtonInset, kButtonInset, kButtonInset + kButtonSize,

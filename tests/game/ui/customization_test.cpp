@@ -24,7 +24,7 @@ using ruvo::GUI::CheckButton;
 class CustomizationTest : public scenetest::ScreenDriver {
 protected:
     void SetUp() override {
-        ScreenDriver::SetUp();
+        scenetest::ScreenDriver::SetUp();
         if (HasFatalFailure())
             return;
         ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         screen.reset(); // its own manager, before the device goes
         ruvo::LocaleManager::getInstance().genderSuffix.clear();
-        ScreenDriver::TearDown();
+        scenetest::ScreenDriver::TearDown();
     }
 
     void open(std::int32_t avatar) {

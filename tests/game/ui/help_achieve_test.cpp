@@ -36,7 +36,7 @@ public:
 class HelpAchieveTest : public scenetest::ScreenDriver {
 protected:
     void SetUp() override {
-        ScreenDriver::SetUp();
+        scenetest::ScreenDriver::SetUp();
         if (HasFatalFailure())
             return;
         ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         alone.reset(); // its own manager, before the device goes
-        ScreenDriver::TearDown();
+        scenetest::ScreenDriver::TearDown();
     }
 
     // In the driver's manager, as the front end has it.
@@ -73,6 +73,19 @@ protected:
     std::u16string textOf(const char* name) {
         auto* label = dynamic_cast<ruvo::GUI::Label*>(find(name));
         return label && label->GetText() ? label->GetText() : u"";
+    }
+    // A click on the item's button (every item's button is named "button").
+    void clickItem(int i) {
+        CheckButton* b = button(i);
+        ASSERT_NE(b, nullptr);
+        const ruvo::Vector2f at = b->GetAbsoluteRect().center();
+        const auto x = std::int32_t(at.x);
+        const auto y = std::int32_t(at.y);
+        owned->onPointerMove(x, y);
+        frame();
+        owned->onPointerDown(x, y, ruvo::BUTTON_LEFT);
+        owned->onPointerUp(x, y, ruvo::BUTTON_LEFT);
+        frame();
     }
     int checkedCount() {
         int n = 0;
@@ -124,7 +137,7 @@ TEST_F(HelpAchieveTest, AnAchievementEarnedSinceShowsAtTheNextOpening) {
     EXPECT_EQ(button(2)->GetElement(), skinBody("checkbutton-achieve-disabled"));
 
     // A click on an item selects it: the earned icon, its texts, one button checked.
-    ASSERT_TRUE(click("achieve_item_1"));
+    clickItem(1);
     EXPECT_EQ(owned->getSelectedAchievement(), 1);
     EXPECT_EQ(dynamic_cast<ruvo::GUI::Image*>(find("achieve_icon"))->GetTexture(),
               grv::getAchievementIcon(1));
