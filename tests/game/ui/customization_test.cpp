@@ -3,14 +3,12 @@
 // variant), the close button storing nothing, and codes outside the table.
 #include "ui/customization.h"
 
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "gui/button.h"
-#include "gui/control_factory.h"
 #include "profile/profile_manager.h"
 #include "resource/locale_manager.h"
 #include "resource/resource_manager.h"
-#include "ui/popup.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +19,12 @@ namespace {
 
 using ruvo::GUI::CheckButton;
 
-class CustomizationTest : public scenetest::ScreenDriver {
+class CustomizationTest : public screentest::SampleScreenTest {
 protected:
     void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
+        SampleScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
         screen = std::make_unique<grv::Customization>();
         screen->load();
         useScreen(screen.get(), screen->getMenuManager());
@@ -39,7 +34,7 @@ protected:
     void TearDown() override {
         screen.reset(); // its own manager, before the device goes
         ruvo::LocaleManager::getInstance().genderSuffix.clear();
-        scenetest::ScreenDriver::TearDown();
+        SampleScreenTest::TearDown();
     }
 
     void open(std::int32_t avatar) {

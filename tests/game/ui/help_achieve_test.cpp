@@ -4,19 +4,16 @@
 // of its own.
 #include "ui/help_achieve.h"
 
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "gui/button.h"
-#include "gui/control_factory.h"
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/list.h"
 #include "gui/skin.h"
 #include "profile/profile_manager.h"
-#include "resource/locale_manager.h"
 #include "ui/help_achieve_controller.h"
 #include "ui/icon_tables.h"
-#include "ui/popup.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +30,11 @@ public:
     int closes = 0;
 };
 
-class HelpAchieveTest : public scenetest::ScreenDriver {
+class HelpAchieveTest : public screentest::SampleScreenTest {
 protected:
-    void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
-        if (HasFatalFailure())
-            return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
-    }
     void TearDown() override {
         alone.reset(); // its own manager, before the device goes
-        scenetest::ScreenDriver::TearDown();
+        SampleScreenTest::TearDown();
     }
 
     // In the driver's manager, as the front end has it.
