@@ -13,4 +13,8 @@ void GameTutorial::setActionLock(std::int32_t index, std::uint8_t value) {
     setLock(index, value);
 }
 
+void GameTutorial::relayoutArrows(std::int32_t levelNumber) {
+    arrowRelayouts.push_back(levelNumber);
+}
+
 } // namespace grv

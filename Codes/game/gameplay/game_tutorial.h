@@ -2,7 +2,8 @@
 // is a base of the level and reaches the level only through grv::ITutorial (its owner). So far
 // it is the part the level stands on: the locks, the state fields and the handler slot; its
 // set-up, step machines and help notifications are still to come, so it is never active and
-// its handler ignores every trigger.
+// its handler ignores every trigger. Tests set active themselves to play a level as its
+// tutorial would.
 #pragma once
 
 #include "gameplay/game_lock.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 namespace grv {
 
@@ -27,6 +29,10 @@ public:
     virtual ~GameTutorial();
     // An index outside 0 to 29 is ignored with a warning.
     virtual void setActionLock(std::int32_t index, std::uint8_t value);
+    // After a window resize while the tutorial runs: the arrows of the steps so far again, by
+    // the step machine of the level number. Until the step machines exist it only remembers
+    // the level numbers it was asked for (arrowRelayouts).
+    void relayoutArrows(std::int32_t levelNumber);
 
     // The tutorial of this level is running.
     bool active = false;
@@ -35,6 +41,7 @@ public:
     bool showingDescription = false;
     std::int32_t description = 0;
     std::list<std::int32_t> descriptions;
+    std::vector<std::int32_t> arrowRelayouts;
 };
 
 } // namespace grv

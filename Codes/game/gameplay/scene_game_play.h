@@ -23,7 +23,9 @@
 //                                 opening and finishing the level, the special products'
 //                                 effects, timed drops, the rescue and the hammer cursor
 //   scene_game_play_restart.cpp   the restart in place
-//   scene_game_play_stand_ins.cpp stand-ins for the buying and production services
+//   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
+//                                 collection effects' boosts and animals
+//   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
@@ -32,6 +34,10 @@
 //   scene_game_play_spotlight.cpp the tutorial spotlight's step and its overlay
 //   scene_game_play_fireworks.cpp the end-of-level fireworks, streamers and the finale's fade
 //   scene_game_play_notices.cpp   the level's notices through the HUD's notifications
+//   scene_game_play_input.cpp     keys, the pointer, the click on the field and what it does
+//                                 (collecting, planting, hitting), the camera's zoom for the HUD
+//   scene_game_play_pick.cpp      the pick of what lies under the pointer
+//   scene_game_play_hover.cpp     the hover highlight and the hover hint
 #pragma once
 
 #include "core/matrix.h"
@@ -75,6 +81,7 @@ class Creature;
 class Entity;
 class GameMenu;
 class Item;
+class Mole;
 
 class SceneGamePlay : public SceneGame,
                       public IGameHandler,
@@ -109,11 +116,26 @@ public:
     Building& registerBuilding(std::unique_ptr<Building> building);
     // Grass is not pickable and counts as a tuft; anything else takes the next pick id.
     Item& addItemToField(std::unique_ptr<Item> item);
-    // A creature comes onto the field: it joins the level (init), stands at a random field
-    // point; a bear takes a pick id and is counted on the field, any other kind in the
-    // profile; COUNT (kind; the profile's count). Still to come with the creature services:
-    // the free-place tries and the fall.
+    // Tries for a free place of a new creature, and the height it falls in from.
+    static constexpr int kPlacementTries = 13;
+    static constexpr float kFallHeight = 768.0f;
+    // The field queries look no farther than this.
+    static constexpr float kSearchReach = 1000.0f;
+
+    // A creature comes onto the field: it joins the level (init); up to 13 random field
+    // points are tried for one where it meets no other creature, where it falls in from 768
+    // higher (action 13, "appearance" once); after 13 failures it stays at the last point
+    // without the fall, and one without a model is not placed at all. A bear takes a pick id
+    // and is counted on the field, any other kind in the profile; COUNT (kind; the profile's
+    // count).
     Creature& addCreature(std::unique_ptr<Creature> creature);
+    // The nearest item but grass nearer than 1000 (the earlier one on a tie), or none.
+    Item* findNearestItem(const ruvo::Vector3f& point) const;
+    // The nearest uneaten tuft nearer than 1000, or none; with no grass on the field at all
+    // NO_GRASS (0; 0) fires.
+    Item* findNearestGrass(const ruvo::Vector3f& point);
+    // The nearest creature of the kind nearer than 1000 (the asker included), or none.
+    Creature* findNearestCreature(const ruvo::Vector3f& point, std::int32_t kind) const;
     // The field rectangle narrowed by the margins: left and right by fieldMarginX cells, the
     // top by fieldMarginTop cells; the bottom lifted while the tutorial runs. left is the
     // smallest x, bottom the smallest y.
@@ -376,14 +398,34 @@ public:
     // Made by the script constructor.
     bool scriptMade = false;
 
-    // --- Stand-ins until buying and production are built (scene_game_play_stand_ins.cpp) --
-    // Each writes one line to standInCalls ("buyBuilding 11 102 1", "boost 5 111",
-    // "addCreature 4", "updateBuildingBoards").
-    void buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) override;
+    // --- Buying (scene_game_play_buying.cpp) -------------------------------------------
+    // Behind the kind's lock (5 chicken, 6 pig, 7 cow, 8 dog, 9 cat, 10 sheep); chickens and
+    // pigs at half price while "BONUS_DOLLI" is a global event; without the money the
+    // no-money notice (not while the tutorial runs). Then the animal comes onto the field and
+    // ANIMAL_BOUGHT (kind; 1) fires.
+    void buyAnimal(std::int32_t kind) override;
+    // A bare base kind buys its level 1; behind lock 18 for the mixer's first two levels, 17
+    // otherwise; free, or free once by collection effect 11 when another kind replaces the one
+    // there. The profile records the slot's uid (the storage's and the well's levels too); the
+    // slot's building is rebuilt with the sound by level, COUNT (uid; 1) and BUILDING_BOUGHT
+    // (2 empty slot, 0 upgrade, 1 replacement; uid); then the boards.
+    void buyBuilding(std::int32_t slot, std::int32_t uid, std::int32_t free) override;
+    // Car (1) to uid - 200, plane (2) to uid - 205, any other pays without a change; the
+    // upgrade effect, TRANSPORT_UPGRADED (0; 0), the boards.
+    void upgradeTransport(std::int32_t transport, std::int32_t uid) override;
     // The production boost of collection effect 5, 8 or 9 for one building.
     void boostBuilding(Building& building, std::int32_t effect);
     // A new creature of the kind joins the level as a bought animal does.
     void addNewCreature(std::int32_t kind);
+    // The lock that guards buying an animal kind; 0 for none.
+    static std::int32_t animalLock(std::int32_t kind);
+    // A sound of the level's bank, when it has it.
+    void playLevelSound(const char* name);
+
+    // --- Stand-ins until the price boards are built (scene_game_play_stand_ins.cpp) -------
+    // Writes "updateBuildingBoards" to standInCalls; the notices of the field's clicks, the
+    // tutorial dialog's closing and the arrows' hiding (from the tutorial actions) record
+    // there too ("showNotice 2", "showTutorialDialog 0", "hideAllArrows").
     void updateBuildingBoards();
     std::vector<std::string> standInCalls;
 
@@ -431,8 +473,6 @@ public:
     static void resetSceneryClocks();
     static float getTreeClock();
     static float getGrassClock();
-    // The figures' hover hints of the input handling; nothing until it is built.
-    void updateHoverHints();
 
     // The leaf falls' countdowns to their next fall (seconds; leafFall, leafFallBack).
     std::array<float, 2> leafCountdowns{};
@@ -571,6 +611,109 @@ public:
     float fadeAlpha = 0.0f;    // the finale's black, 0 to 255
     std::unique_ptr<ruvo::VertexBatch> streamerBatch;
 
+    // --- Input, picking and field clicks (scene_game_play_input.cpp, _pick.cpp, _hover.cpp) -
+    static constexpr std::uint16_t kKeyEscape = 27;
+    // Ids from here on are nobody's: a click on them plants nothing either.
+    static constexpr std::int32_t kPickIdLimit = 10000;
+    static constexpr float kPlacePickRadius = 120.0f;
+    static constexpr float kFigureClickRest = 2.0f; // seconds a clicked figure stands still
+    static constexpr float kGrassCircle = 80.0f;    // the tufts of a planting lie within it
+    static constexpr std::int32_t kTuftsPerPlanting = 4;
+    static constexpr std::int32_t kPumpLevel = 4; // the well at this level pumps for coins
+    static constexpr std::int32_t kPumpPrice = 2;
+    static constexpr std::int32_t kFirstSpecialProduct = 326;
+    static constexpr std::int32_t kLastSpecialProduct = 328;
+    static constexpr std::int32_t kMixerKind = 110;  // its buildings have their own locks
+    static constexpr float kHintOffset = 30.0f;      // pixels right of and below the pointer
+    static constexpr float kBoardHintOffset = 20.0f; // the same for a board's hint
+
+    // The action locks the field's clicks and glows ask.
+    enum FieldLock : std::int32_t {
+        LOCK_GRASS = 1,
+        LOCK_STORAGE = 2,
+        LOCK_CAR_PLACE = 3,
+        LOCK_PLANE_PLACE = 4,
+        LOCK_MOLES = 11,
+        LOCK_TARGETS = 12,
+        LOCK_BEARS = 13,
+        LOCK_WORKSHOP = 14,
+        LOCK_MIXER = 15,
+        LOCK_WELL = 16,
+    };
+
+    // The front end hands key releases here: Escape acts by status and the level then runs
+    // its update once more at once; F1 opens or closes the HUD's cheat panel while the
+    // developer marker exists; then the base's (F1 also switches the fog).
+    void onKeyDown(ruvo::KeyEvent key) override;
+    // Nothing.
+    void onKeyUp(ruvo::KeyEvent key) override;
+    // The HUD, the building boards, and the tutorial's arrows while it runs.
+    void onResize(std::int32_t width, std::int32_t height) override;
+    // The HUD sees the pointer first; a move it takes leaves nothing on the field to pick.
+    // In an admitted status the field follows, and in play a held button sweeps products up.
+    void onPointerMove(std::int32_t x, std::int32_t y) override;
+    // A left press on the field starts a press (buttonHeld).
+    void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    // The click, on what the last drawn frame picked: the places, buildings, bears, moles,
+    // flying targets and products, or grass on empty ground. Locked actions do nothing.
+    void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    // The pick, after the world pass.
+    void renderOverlay() override;
+    // The base's, then the HUD's boards take the zoom share: 1 - d / a, a the distance
+    // between the presets, d the camera's from the far one (1 there, 0 at the near one; 1 when
+    // the presets coincide).
+    void updateCamera() override;
+
+    // True for statuses 0 to 8, 10, 12, 13, 21, 24, 31, 32, 34, 38 and 39.
+    bool isFieldInputStatus() const;
+    // hoveredId: the id of the first pick shape that the ray through the pointer meets, in the
+    // order gathered (bears, moles and flying targets, items but grass, buildings, the
+    // figures, the places), even when a later one lies nearer; -1 for none, and for a pointer
+    // off the window (the HUD's).
+    void pickEntityUnderPointer();
+    // Into the storage, or used where it lies for a special product; COUNT (kind; count)
+    // last in every case.
+    void collectItem(Item& item);
+    // The first pickable item carrying hoveredId while the button is held; sweeping skips the
+    // special products and marks the press.
+    void collectItemUnderPointer(bool sweeping);
+    // One hit; while the mole needs more, the hammer strikes, a combometer point and MOLE
+    // (1; 0).
+    void hitMole(Mole& mole);
+    // Four tufts around the point for one water, or for two coins at the pump.
+    void plantGrass(const ruvo::Vector3f& point);
+    // The first storage building (kind 106), or none.
+    Building* findStorage() const;
+    // The tag of the car's (0) or the plane's (1) place: the one its vehicle follows
+    // (vehicleTags) or the location model's "tag_car" and "tag_plane"; null for none. The
+    // place counts only while its vehicle exists (vehicleModel).
+    ruvo::MOTag* placeTag(std::size_t side) const;
+    // The car's (0) or the plane's (1) model; null for none.
+    ruvo::MOModel* vehicleModel(std::size_t side) const;
+    // The hover highlight by lock and the hover hint, once per drawn frame (the world pass).
+    void updateHoverHints();
+
+    // Stand-ins for the level's notices until the tutorial actions are built: each writes one
+    // line to standInCalls ("showNotice 2", "showMissingInputNotice 111 302 0").
+    void showNotice(std::int32_t kind);
+    void showMissingInputNotice(Building& building, std::int32_t first, std::int32_t second);
+
+    // hoveredId (with the game step's fields) is the pick id under the pointer in the last
+    // drawn frame.
+    std::int32_t lastHoveredId = kPickNothing; // seen by the last hover update
+    // The pointer the field admitted last; -1 while the HUD holds it.
+    std::int32_t fieldPointerX = 0;
+    std::int32_t fieldPointerY = 0;
+    // A left press on the field is under way; it collected a product by sweeping.
+    bool buttonHeld = false;
+    bool dragCollected = false;
+    // Products collected by clicks (and animals) since the last release.
+    std::int32_t collectedCount = 0;
+    bool carPlaceHovered = false;
+    bool planePlaceHovered = false;
+    float carPlaceHoverTime = 0.0f; // restarts when the hovering starts
+    float planePlaceHoverTime = 0.0f;
+
 private:
     // The world pass's parts, in their order.
     void drawClouds(float dt);
@@ -594,6 +737,20 @@ private:
     void handHudTransforms();
     bool fireworksDue();
     void drawSpotlight();
+    // The click's parts: the figures, then in play the places and the entities under h.
+    void clickFigure(std::size_t side);
+    void clickField(std::int32_t h);
+    // A click on the building with pick id h; false when there is none.
+    bool clickBuilding(std::int32_t h);
+    void startBuilding(Building& building);
+    void escapeKey();
+    // The hover's parts: the places' flags and vehicle glows, the entities' glows, the hint.
+    void lightPlaces();
+    void lightHovered();
+    void fillHoverHint(std::int32_t id);
+    // The hint at (x + offset, y + offset) in window fractions, put to the other side where
+    // it would reach past the window's edge, and shown.
+    void placeHoverHint(float offset);
     // The fireworks' parts.
     void drawFinaleFade();
     void stepStreamers(bool done);

@@ -49,7 +49,9 @@ void SceneGamePlay::quitLevel() {
 // --- grv::ITutorial -----------------------------------------------------------------------
 
 void SceneGamePlay::showTutorialText(const std::string&, bool) {}
-void SceneGamePlay::showTutorialDialog(bool) {}
+void SceneGamePlay::showTutorialDialog(bool open) {
+    standInCalls.push_back(open ? "showTutorialDialog 1" : "showTutorialDialog 0");
+}
 bool SceneGamePlay::takeTutorialNext() {
     return false;
 }
@@ -64,7 +66,9 @@ void SceneGamePlay::hideArrow(const std::string&) {}
 bool SceneGamePlay::isArrowShown(const std::string&) {
     return false;
 }
-void SceneGamePlay::hideAllArrows() {}
+void SceneGamePlay::hideAllArrows() {
+    standInCalls.push_back("hideAllArrows");
+}
 void SceneGamePlay::fadeSpotlight() {}
 void SceneGamePlay::dropProductOfKind(std::int32_t) {}
 void SceneGamePlay::dropProductAndSendMole(std::int32_t, std::int32_t) {}

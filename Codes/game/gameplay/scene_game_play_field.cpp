@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "core/variable.h"
 #include "profile/profile_manager.h"
+#include "resource/mo_mesh.h"
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
@@ -33,8 +34,21 @@ Building& SceneGamePlay::registerBuilding(std::unique_ptr<Building> building) {
 Creature& SceneGamePlay::addCreature(std::unique_ptr<Creature> creature) {
     Creature& added = *creature;
     added.init(this);
-    const ruvo::Vector3f point = getRandomFieldPoint();
-    added.setPosition(point.x, point.y, point.z);
+    // Placing needs the model's size: one without a model is counted and listed as it is.
+    if (added.model) {
+        const std::vector<Creature*> others = getCreatures();
+        const float extent = added.model->getMaxSizeXY();
+        for (int attempt = 0; attempt < kPlacementTries; ++attempt) {
+            const ruvo::Vector3f point = getRandomFieldPoint();
+            added.setPosition(point.x, point.y, point.z);
+            if (added.findCollidingCreature(others, point, extent))
+                continue;
+            added.setPosition(point.x, point.y, point.z + kFallHeight);
+            added.action = CREATURE_FALLING;
+            added.playAnimationOnce("appearance");
+            break;
+        }
+    }
     ProfileManager& profile = ProfileManager::getInstance();
     if (added.kind == CREATURE_BEAR) {
         added.setPickable(true, nextPickId++);
@@ -79,6 +93,48 @@ ruvo::Vector3f SceneGamePlay::getRandomFieldPoint() {
     const float y =
         randomFloat(std::max(bounds.bottom, bounds.top), std::min(bounds.bottom, bounds.top));
     return {x, y, 0.0f};
+}
+
+namespace {
+
+// The entity of the list nearest to the point among those accepted, nearer than reach; the
+// earlier one on a tie.
+template <class T, class Accept>
+T* nearestOf(const std::vector<std::unique_ptr<T>>& list, const ruvo::Vector3f& point, float reach,
+             Accept accept) {
+    T* nearest = nullptr;
+    float best = reach;
+    for (const std::unique_ptr<T>& entry : list) {
+        if (!accept(*entry))
+            continue;
+        const float distance = ruvo::Vector3f::distance(point, entry->getPosition());
+        if (distance < best) {
+            best = distance;
+            nearest = entry.get();
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+Item* SceneGamePlay::findNearestItem(const ruvo::Vector3f& point) const {
+    return nearestOf(items, point, kSearchReach,
+                     [](const Item& item) { return item.uid != kGrassUid; });
+}
+
+Item* SceneGamePlay::findNearestGrass(const ruvo::Vector3f& point) {
+    if (grassCount == 0) {
+        fire(TRIGGER_EVENT_NO_GRASS, 0, ruvo::Variable(std::int32_t(0)));
+        return nullptr;
+    }
+    return nearestOf(items, point, kSearchReach,
+                     [](const Item& item) { return item.uid == kGrassUid && !item.eaten; });
+}
+
+Creature* SceneGamePlay::findNearestCreature(const ruvo::Vector3f& point, std::int32_t kind) const {
+    return nearestOf(creatures, point, kSearchReach,
+                     [kind](const Creature& creature) { return creature.kind == kind; });
 }
 
 std::vector<Creature*> SceneGamePlay::getCreatures() const {

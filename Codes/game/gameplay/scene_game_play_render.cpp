@@ -56,7 +56,6 @@ constexpr float kTutorialSquareHeight = 5.0f;
 constexpr float kTutorialSquareDepthBias = -0.001f;
 
 const char* const kFigureTags[SceneGamePlay::kTransportCount] = {"tag_npc_1", "tag_npc_2"};
-const char* const kPlaceTags[SceneGamePlay::kTransportCount] = {"tag_car", "tag_plane"};
 const char* const kProcess = "process";
 const char* const kWalk = "walk";
 
@@ -182,8 +181,6 @@ float SceneGamePlay::getTreeClock() {
 float SceneGamePlay::getGrassClock() {
     return grassClock;
 }
-
-void SceneGamePlay::updateHoverHints() {}
 
 // --- Scenery ------------------------------------------------------------------------------
 
@@ -484,9 +481,7 @@ void SceneGamePlay::drawVehicles(float dt) {
 }
 
 void SceneGamePlay::drawVehicle(std::size_t side, ruvo::MOModel* vehicle, float dt) {
-    ruvo::MOTag* tag = vehicleTags[side];
-    if (!tag && locationModel)
-        tag = locationModel->getTag(kPlaceTags[side]);
+    ruvo::MOTag* tag = placeTag(side);
     ruvo::Renderer* r = renderer();
     if (vehicle && tag) {
         r->pushMatrix();

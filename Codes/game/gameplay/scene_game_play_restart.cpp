@@ -217,6 +217,14 @@ void SceneGamePlay::resetToConstructed() {
     spotAlpha = 0.0f;
     spotParked = false;
 
+    // The input's own.
+    lastHoveredId = kPickNothing;
+    fieldPointerX = fieldPointerY = 0;
+    buttonHeld = dragCollected = false;
+    collectedCount = 0;
+    carPlaceHovered = planePlaceHovered = false;
+    carPlaceHoverTime = planePlaceHoverTime = 0.0f;
+
     // The level stays the profile's listener throughout.
     makeOwnParts();
 }

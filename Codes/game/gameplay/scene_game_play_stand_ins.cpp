@@ -1,7 +1,7 @@
 // Stand-ins for level services that the level script and the collection effects call before
-// those services are built: buying a building, a building's production boost, a new animal on
-// the field and the price boards. Each writes one line to the level's
-// standInCalls, in the order called, and otherwise does only what is noted.
+// those services are built: the price boards and the notices of the field's clicks. Each writes
+// one line to the level's standInCalls, in the order called, and otherwise does only what is
+// noted.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -9,27 +9,18 @@
 
 namespace grv {
 
-void SceneGamePlay::buyBuilding(std::int32_t slot, std::int32_t kind, std::int32_t flag) {
-    standInCalls.push_back(ruvo::strprintf("buyBuilding %d %d %d", slot, kind, flag));
-}
-
-void SceneGamePlay::boostBuilding(Building& building, std::int32_t effect) {
-    standInCalls.push_back(ruvo::strprintf("boost %d %d", effect, building.uid));
-    // The building's reductions, which change nothing until production runs.
-    if (effect == 5)
-        building.applyCraftBoost();
-    else if (effect == 8)
-        building.applyFoodBoost();
-    else if (effect == 9)
-        building.applyTimeBonus();
-}
-
-void SceneGamePlay::addNewCreature(std::int32_t kind) {
-    standInCalls.push_back(ruvo::strprintf("addCreature %d", kind));
-}
-
 void SceneGamePlay::updateBuildingBoards() {
     standInCalls.push_back("updateBuildingBoards");
+}
+
+void SceneGamePlay::showNotice(std::int32_t kind) {
+    standInCalls.push_back(ruvo::strprintf("showNotice %d", kind));
+}
+
+void SceneGamePlay::showMissingInputNotice(Building& building, std::int32_t first,
+                                           std::int32_t second) {
+    standInCalls.push_back(
+        ruvo::strprintf("showMissingInputNotice %d %d %d", building.uid, first, second));
 }
 
 } // namespace grv

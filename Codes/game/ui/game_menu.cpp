@@ -1,8 +1,9 @@
-// The in-game menu stand-in: its log, and the effects the level relies on.
+// The in-game menu stand-in: its log, the effects the level relies on, and the hover hint.
 #include "ui/game_menu.h"
 
 #include "core/device_manager.h"
 #include "core/string_utils.h"
+#include "core/timer.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_ui_callback.h"
@@ -10,13 +11,29 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/cutscene_menu.h"
+#include "ui/hint.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace grv {
 
+namespace {
+
+std::uint32_t applicationMs() {
+    return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
+}
+
+} // namespace
+
+void Collections::showSlots(bool open) {
+    menu.record("collections.showSlots", open);
+    menu.collectionsShown = open;
+}
+
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
-    : controller(controller_), gameUI(gameUI_),
+    : controller(controller_), gameUI(gameUI_), collections(*this),
       dialog(std::make_unique<CutsceneMenu>(controller_)) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     hudManager = std::make_unique<ruvo::GUI::MenuManager>(
@@ -34,6 +51,12 @@ void GameMenu::load() {
     hudManager->loadMenu(kHudLayout, nullptr);
     if (hudManager->findEntry("gameplay"))
         hudManager->switchMenu("gameplay");
+    // The hover hint lives in the window "gameplay", hidden until the level shows it.
+    if (ruvo::GUI::Window* gameplay = getHudWindow()) {
+        ruvo::GUI::Container* container = gameplay->GetContainer();
+        hoverHint = new Hint(container);
+        container->AddChild(hoverHint);
+    }
     dialog->load();
 }
 
@@ -46,11 +69,15 @@ void GameMenu::render() {
     dialogActive = dialog->isWindowShown();
 }
 
+ruvo::GUI::Window* GameMenu::getHudWindow() const {
+    const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry("gameplay");
+    return entry ? entry->window : nullptr;
+}
+
 ruvo::GUI::Container* GameMenu::hudContainer() const {
     // Asked every frame: a missing layout was logged once, at load.
-    const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry("gameplay");
-    ruvo::GUI::Control* hud =
-        entry && entry->window ? entry->window->GetContainer()->FindChild("hud") : nullptr;
+    ruvo::GUI::Window* gameplay = getHudWindow();
+    ruvo::GUI::Control* hud = gameplay ? gameplay->GetContainer()->FindChild("hud") : nullptr;
     return hud && hud->HasContainer() ? hud->GetContainer() : nullptr;
 }
 
@@ -125,7 +152,7 @@ void GameMenu::clearBoards() {
 }
 
 void GameMenu::updateBoards(float zoom) {
-    record("updateBoards", zoom);
+    boardsZoom = zoom;
 }
 
 void GameMenu::hideDelayedHint() {
@@ -337,6 +364,83 @@ bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) 
 
 void GameMenu::onResize(std::int32_t width, std::int32_t height) {
     record("onResize", width, height);
+}
+
+// --- The hover hint -----------------------------------------------------------------------
+
+void GameMenu::setPointerPosition(float x, float y) {
+    pointer = {x, y};
+    const std::uint32_t now = applicationMs();
+    if (hoverCounting && !hoverShown && !hoverSuppressed)
+        hoverRest += ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].delta;
+    constexpr float kSame = std::numeric_limits<float>::epsilon();
+    if (std::fabs(pointer.x - lastPointer.x) > kSame ||
+        std::fabs(pointer.y - lastPointer.y) > kSame) {
+        lastPointer = pointer;
+        hoverRest = 0;
+        hoverStamp = now;
+        hoverSuppressed = false;
+    }
+    if (hoverResume) {
+        if (now - hoverStamp > kHoverResumeMs) {
+            showHoverHint(true);
+            hoverResume = false;
+            hoverSuppressed = false;
+        }
+    } else if (hoverShown && now - hoverStamp > kHoverShownMs) {
+        hoverRest = 0;
+        hoverShown = false;
+        hoverResume = false;
+        showHoverHint(false);
+        hoverSuppressed = true;
+    }
+}
+
+void GameMenu::enableHoverHint() {
+    record("enableHoverHint");
+    if (hoverCounting)
+        return;
+    hoverRest = 0;
+    hoverCounting = true;
+}
+
+bool GameMenu::isHoverHintDue() {
+    record("isHoverHintDue");
+    return !hoverSuppressed && hoverRest >= kHoverRestMs && !hoverShown;
+}
+
+void GameMenu::scheduleHoverHint(float x, float y) {
+    record("scheduleHoverHint", x, y);
+    hoverSuppressed = false;
+    hoverShown = true;
+    hoverStamp = applicationMs();
+    lastPointer = {x, y};
+}
+
+void GameMenu::suspendHoverHint() {
+    record("suspendHoverHint");
+    if (hoverHint && hoverHint->IsVisible()) {
+        hoverResume = true;
+        hoverStamp = applicationMs();
+        showHoverHint(false);
+        return;
+    }
+    hoverRest = 0;
+}
+
+void GameMenu::resetHoverHint() {
+    record("resetHoverHint");
+    hoverRest = 0;
+    hoverShown = false;
+    hoverSuppressed = false;
+    showHoverHint(false);
+    hoverResume = false;
+    hoverCounting = false;
+}
+
+void GameMenu::showHoverHint(bool show) {
+    if (hoverHint)
+        hoverHint->SetVisible(show);
 }
 
 // --- The log ------------------------------------------------------------------------------

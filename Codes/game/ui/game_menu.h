@@ -13,6 +13,11 @@
 // tutorial dialog shows) and draws the HUD, resetHud removes them all, and the HUD transforms
 // go to the "hud" container, whose world-anchored arrows are projected through them.
 //
+// The hover hint is real: a grv::Hint (hoverHint) in the window "gameplay", which the level
+// fills, places and shows; the hover operations keep the HUD's rest clock and flags, and since
+// the stand-in runs no HUD step of its own, setPointerPosition (which the level calls once
+// every drawn frame) also runs the HUD's per-frame step of that clock.
+//
 // The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
 // the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
 // dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
@@ -48,7 +53,21 @@ namespace grv {
 
 class CutsceneMenu;
 class GameController;
+class GameMenu;
+class Hint;
 class IGameUICallback;
+
+// The collection-slot screen of the HUD, as a recording stand-in: its operations go to the
+// menu's log ("collections.showSlots(false)") and keep the menu's choice state.
+class Collections {
+public:
+    explicit Collections(GameMenu& menu) : menu(menu) {}
+    // Opens or closes the choice of collection items.
+    void showSlots(bool open);
+
+private:
+    GameMenu& menu;
+};
 
 class GameMenu : public UINotifications {
 public:
@@ -96,7 +115,7 @@ public:
     ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
                                 std::int32_t type, std::int32_t price, bool fixed);
     void clearBoards();
-    // The boards follow the camera zoom (0 to 1).
+    // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
     void updateBoards(float zoom);
     void hideDelayedHint();
     // A flying message (the notifications' "+20" and the like) starting at a world point,
@@ -158,10 +177,40 @@ public:
     bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button);
     void onResize(std::int32_t width, std::int32_t height);
 
+    // --- The hover hint ------------------------------------------------------------------
+    // The rest clock counts the application time the pointer rests while it counts, the
+    // bubble is not shown and not suppressed. Times are application time.
+    static constexpr std::int32_t kHoverRestMs = 1000;
+    static constexpr std::uint32_t kHoverResumeMs = 3000;
+    static constexpr std::uint32_t kHoverShownMs = 5000;
+    // The pointer the hint follows; then the HUD's frame step of the clock: a pointer that
+    // moved restarts the rest and lifts the suppression; a bubble hidden by a click comes
+    // back after 3000 ms; a bubble shown for 5000 ms hides and stays away until the pointer
+    // moves. Every frame, so not logged (getHoverPointer).
+    void setPointerPosition(float x, float y);
+    // Unless counting: the rest starts from 0 and counting begins.
+    void enableHoverHint();
+    // Not suppressed, rested 1000 ms and not shown.
+    bool isHoverHintDue();
+    // The level shows the bubble now: no longer suppressed, shown, stamped, at (x, y).
+    void scheduleHoverHint(float x, float y);
+    // A click: a visible bubble hides until it may come back; otherwise the rest restarts.
+    void suspendHoverHint();
+    // The rest, shown, suppressed, resume and counting cleared and the bubble hidden.
+    void resetHoverHint();
+    // The HUD's window "gameplay", holding the hover hint; null when its layout is missing.
+    ruvo::GUI::Window* getHudWindow() const;
+
     // --- State the level reads -----------------------------------------------------------
     std::int32_t getShopMode() const { return shopMode; }
     std::int32_t getGoalsMode() const { return goalsMode; }
     bool isCollectionsShown() const { return collectionsShown; }
+    bool isHoverShown() const { return hoverShown; }
+    bool isHoverSuppressed() const { return hoverSuppressed; }
+    bool isHoverCounting() const { return hoverCounting; }
+    std::int32_t getHoverRest() const { return hoverRest; }
+    ruvo::Vector2f getHoverPointer() const { return pointer; }
+    float getBoardsZoom() const { return boardsZoom; }
 
     // --- The log and the switches a test works -------------------------------------------
     const std::vector<std::string>& getCalls() const { return calls; }
@@ -186,8 +235,13 @@ public:
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
+    Collections collections;
+    // The level's pointer-over bubble; made by load, owned by the HUD's window.
+    Hint* hoverHint = nullptr;
 
 private:
+    friend class Collections;
+
     static std::string argumentText(std::int32_t value);
     static std::string argumentText(bool value);
     static std::string argumentText(float value);
@@ -195,6 +249,8 @@ private:
     static std::string argumentText(const std::string& value);
     static std::string argumentText(const ruvo::Matrix4f& value);
     static std::string argumentText(const ruvo::Vector3f& value);
+    // The bubble's visibility, when there is one.
+    void showHoverHint(bool show);
 
     template <class... Args> void record(const char* name, const Args&... args) {
         std::string line = name;
@@ -218,6 +274,16 @@ private:
     bool collectionsShown = false;
     std::unique_ptr<CutsceneMenu> dialog;
     std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
+    // The hover hint.
+    bool hoverSuppressed = false;
+    bool hoverResume = false;
+    bool hoverCounting = false;
+    bool hoverShown = false;
+    std::int32_t hoverRest = 0;   // ms
+    std::uint32_t hoverStamp = 0; // application time
+    ruvo::Vector2f lastPointer;
+    ruvo::Vector2f pointer;
+    float boardsZoom = 0.0f;
 };
 
 } // namespace grv

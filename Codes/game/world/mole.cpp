@@ -1,4 +1,4 @@
-// The mole: construction, tear-down and the held product.
+// The mole: construction, tear-down, the held product and a hit.
 #include "world/mole.h"
 
 #include "world/item.h"
@@ -35,6 +35,14 @@ std::int32_t Mole::hitsLeftOfKind() const {
     if (kind < 0 || kind >= kKinds)
         return 0;
     return hitsLeft[std::size_t(kind)];
+}
+
+void Mole::onClick() {
+    if (state == MOLE_ESCAPED || kind < 0 || kind >= kKinds)
+        return;
+    std::int32_t& left = hitsLeft[std::size_t(kind)];
+    if (left > 0)
+        --left;
 }
 
 } // namespace grv

@@ -1,7 +1,8 @@
 // grv::Mole: a mole (entity type 5) that comes up beside a product on the field, holds it and
 // escapes with it unless the player beats it first. So far it is the part the level's game
 // step reads when it removes a mole: its kind, the hits it still needs, its state (beaten or
-// not), where it stands and the product it holds, with letting go of that product. The
+// not), where it stands and the product it holds, with letting go of that product, and the
+// hit a click gives it. The
 // models, sounds, state machine, hits and drawing come later; until then it never changes
 // state on its own.
 //
@@ -52,6 +53,9 @@ public:
     void grabItem(Item* item);
     // The hits its own kind still needs; 0 for a kind outside 0 to 2.
     std::int32_t hitsLeftOfKind() const;
+    // A hit: one of the hits its kind still needs is taken, unless it escaped (state 12) or
+    // none is left. Its states, effects and sound on a hit come with the rest of the mole.
+    void onClick() override;
 
     // grv::IEntityRelatedObjects: the held product is going away.
     void onEntityRemoved() override { product = nullptr; }

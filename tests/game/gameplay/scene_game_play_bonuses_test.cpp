@@ -3,7 +3,9 @@
 #include "game/gameplay/level_script_fixture.h"
 
 #include "core/timer.h"
+#include "gameplay/game_triggers.h"
 #include "world/building.h"
+#include "world/creature.h"
 
 #include <cstdint>
 #include <memory>
@@ -136,26 +138,43 @@ TEST_F(ComboTest, TheSoundIsNotStartedAgainWhileItPlays) {
 using CollectionEffectsTest = ComboTest;
 
 TEST_F(CollectionEffectsTest, TheEffectsRunInTheirOrder) {
-    level->registerBuilding(std::make_unique<grv::Building>(111, 1, 1));
-    level->registerBuilding(std::make_unique<grv::Building>(146, 1, 2));
+    grv::Building& mixer = level->registerBuilding(std::make_unique<grv::Building>(111, 1, 1));
+    grv::Building& spinner = level->registerBuilding(std::make_unique<grv::Building>(146, 1, 2));
+    grv::Building& well = level->registerBuilding(std::make_unique<grv::Building>(101, 1, 11));
     profile().registerBuilding(101, 1, 11);
     profile().registerBuilding(106, 2, 10);
     level->goldTime = 180000;
     level->silverTime = 300000;
+    events.watch(*level);
 
     activate({16, 12, 1});
     level->applyCollectionEffects();
+    // The free well upgrade is bought for real; the pig comes onto the field.
+    EXPECT_EQ(profile().getWellLevel(), 2);
+    EXPECT_EQ(profile().getSlotUid(11), 102);
+    EXPECT_EQ(well.level, 2);
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_BUILDING_BOUGHT),
+              (std::vector<std::string>{"13 0 i:102"}));
     activate({10, 5, 14});
     level->applyCollectionEffects();
+    EXPECT_EQ(profile().getStorageLevel(), 3);
+    EXPECT_EQ(profile().getStorageRoom(), 600);
+    EXPECT_EQ(profile().getSlotUid(10), 108);
+    // The craft boost reaches the spinner only.
+    EXPECT_TRUE(spinner.craftBoost);
+    EXPECT_FALSE(mixer.craftBoost);
+    EXPECT_EQ(spinner.productionTime, 20000u - 6000u);
     activate({9, 8, 17});
     level->applyCollectionEffects();
-    EXPECT_EQ(level->standInCalls,
-              (std::vector<std::string>{"buyBuilding 11 102 1", "addCreature 4",
-                                        "updateBuildingBoards", "buyBuilding 10 108 1",
-                                        "boost 5 111", "boost 5 146", "addCreature 1",
-                                        "addCreature 1", "addCreature 1", "updateBuildingBoards",
-                                        "boost 8 111", "boost 8 146", "boost 9 111", "boost 9 146",
-                                        "addCreature 6", "updateBuildingBoards"}));
+    EXPECT_EQ(mixer.productionTime, 13333u - 3999u - 2000u);
+    EXPECT_EQ(spinner.productionTime, 14000u - 2000u);
+
+    std::vector<std::int32_t> kinds;
+    for (const auto& creature : level->creatures)
+        kinds.push_back(creature->kind);
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{4, 1, 1, 1, 6}));
+    EXPECT_EQ(profile().getItemCount(1), 3);
+    EXPECT_EQ(level->standInCalls, (std::vector<std::string>(5, "updateBuildingBoards")));
     EXPECT_EQ(level->goldTime, 190000u);
     EXPECT_EQ(level->silverTime, 310000u);
 }
@@ -166,12 +185,13 @@ TEST_F(CollectionEffectsTest, TheFreeUpgradesStopAtTheTopLevel) {
     activate({1, 10});
     level->applyCollectionEffects();
     EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
-    // One below the top still gets its upgrade.
+    // One below the top still gets its upgrade: the well at 104 becomes the pump.
     profile().registerBuilding(101, 3, 11);
     level->standInCalls.clear();
     level->applyCollectionEffects();
-    EXPECT_EQ(level->standInCalls,
-              (std::vector<std::string>{"buyBuilding 11 104 1", "updateBuildingBoards"}));
+    EXPECT_EQ(profile().getWellLevel(), 4);
+    EXPECT_EQ(profile().getSlotUid(11), 104);
+    EXPECT_EQ(level->standInCalls, (std::vector<std::string>(2, "updateBuildingBoards")));
 }
 
 TEST_F(CollectionEffectsTest, WithoutEffectsOnlyTheBoardsAreLaidOut) {

@@ -198,23 +198,30 @@ TEST_F(SceneGamePlayStepTest, TheHammerFollowsAHittableMoleUnderThePointerInPlay
     made->pickId = 40;
     grv::Mole& mole = *made;
     level.critters.push_back(std::move(made));
+    // This mole has no model, so the frame's own pick finds nothing under the pointer: the
+    // test holds the hovered id before every frame, as a pick of the mole would.
+    std::int32_t held = grv::kPickNothing;
+    const auto frame = [&] {
+        level.hoveredId = held;
+        scenetest::SceneHarness::frame();
+    };
     level.setStatus(grv::GAME_STATUS_PLAY);
     win::SetCursor(level.defaultCursor);
 
     frame();
     EXPECT_FALSE(level.moleUnderPointer);
-    level.hoveredId = 40;
+    held = 40;
     frame();
     EXPECT_TRUE(level.moleUnderPointer);
     EXPECT_EQ(level.hammerState, 1);
     EXPECT_EQ(win::GetCursor(), level.hammerCursor1);
-    level.hoveredId = 41;
+    held = 41;
     frame();
     EXPECT_EQ(level.hammerState, 0);
     EXPECT_EQ(win::GetCursor(), level.defaultCursor);
 
     // A strike: 100 ms down, 100 ms lifted, then raised.
-    level.hoveredId = 40;
+    held = 40;
     frame();
     level.setHammerCursor(2);
     EXPECT_EQ(win::GetCursor(), level.hammerCursor2);
@@ -248,24 +255,24 @@ TEST_F(SceneGamePlayStepTest, TheHammerFollowsAHittableMoleUnderThePointerInPlay
     }
 
     // While hitting moles is locked the state moves and the cursor stays.
-    level.hoveredId = -1;
+    held = -1;
     frame();
     level.setLock(11, 1);
-    level.hoveredId = 40;
+    held = 40;
     frame();
     EXPECT_EQ(level.hammerState, 1);
     EXPECT_EQ(win::GetCursor(), level.defaultCursor);
     level.setLock(11, 0);
 
     // Outside play the hammer stays as it is.
-    level.hoveredId = -1;
+    held = -1;
     level.setStatus(grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
     frame();
     EXPECT_EQ(level.hammerState, 1);
 
     // A removed mole counts no more in the frame it is deleted.
     level.setStatus(grv::GAME_STATUS_PLAY);
-    level.hoveredId = 40;
+    held = 40;
     mole.markRemoved();
     frame();
     EXPECT_FALSE(level.moleUnderPointer);

@@ -9,6 +9,7 @@
 #include "system/system.h"
 #include "ui/game_menu.h"
 #include "world/building.h"
+#include "world/creature.h"
 #include "world/item.h"
 
 #include <cmath>
@@ -135,7 +136,8 @@ TEST_F(LevelScriptMethodsTest, NumbersAreTruncatedByTheKitsRule) {
     EXPECT_EQ(level->moleChance, static_cast<float>(1.0 / 3.0));
     run("Scene:addCreature(2.9) Scene:addDropTrigger(60000, 1, 3) "
         "Scene:addDropTrigger(1e12, 0/0, -1.5)");
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"addCreature 2"}));
+    ASSERT_EQ(level->creatures.size(), 1u);
+    EXPECT_EQ(level->creatures[0]->kind, 2);
     // The drops as the game step keeps them; a count below 0 is none.
     ASSERT_EQ(level->timedDrops.size(), 2u);
     EXPECT_EQ(level->timedDrops[0].delay, 60000u);
@@ -352,8 +354,11 @@ TEST_F(LevelScriptLoadingTest, TheFirstLevelSetsUpItsFarm) {
     EXPECT_EQ(level->silverTime, 300000u);
     EXPECT_EQ(level->bearChance, 0.0f);
     EXPECT_EQ(level->moleChance, 0.0f);
-    EXPECT_EQ(level->standInCalls,
-              (std::vector<std::string>{"addCreature 1", "addCreature 1", "updateBuildingBoards"}));
+    ASSERT_EQ(level->creatures.size(), 2u);
+    EXPECT_EQ(level->creatures[0]->kind, 1);
+    EXPECT_EQ(level->creatures[1]->kind, 1);
+    EXPECT_EQ(profile().getItemCount(1), 2);
+    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
     // The first two levels have no combometer.
     EXPECT_EQ(level->gameMenu->takeCalls(), (std::vector<std::string>{"showCombometer(false)"}));
 }

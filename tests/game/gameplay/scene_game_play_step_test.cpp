@@ -537,7 +537,10 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
         ASSERT_EQ(level.timedDrops.size(), 1u);
         EXPECT_FALSE(level.timedDrops[0].done);
         EXPECT_EQ(level.globalEvents.count("BONUS_DOLLI"), 1u);
-        EXPECT_TRUE(level.creatures.empty());
+        // The script's own pig and chicken.
+        ASSERT_EQ(level.creatures.size(), 2u);
+        EXPECT_EQ(level.creatures[0]->kind, grv::CREATURE_PIG);
+        EXPECT_EQ(level.creatures[1]->kind, grv::CREATURE_CHICKEN);
         EXPECT_FALSE(profile().areGoalsMet());
         frames(2);
         ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
@@ -545,12 +548,12 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
         frames(3); // 19, 2, 3
         ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
         frames(5);
-        EXPECT_TRUE(level.creatures.empty());
+        EXPECT_EQ(level.creatures.size(), 2u);
         advanceTick(60000);
         frame();
-        ASSERT_EQ(level.creatures.size(), 2u);
-        for (const std::unique_ptr<grv::Creature>& chicken : level.creatures)
-            EXPECT_EQ(chicken->kind, grv::CREATURE_CHICKEN);
+        ASSERT_EQ(level.creatures.size(), 4u);
+        EXPECT_EQ(level.creatures[2]->kind, grv::CREATURE_CHICKEN);
+        EXPECT_EQ(level.creatures[3]->kind, grv::CREATURE_CHICKEN);
         EXPECT_TRUE(level.timedDrops[0].done);
         // All goals met: the medal, the results.
         events.take();
