@@ -28,8 +28,8 @@ std::unique_ptr<IGameScene> FrontEndFactory::makePlanet(IMainMenu& owner) {
 }
 
 std::unique_ptr<MainMenuScreen> FrontEndFactory::makeMainMenu(IMainMenu& owner,
-                                                              ruvo::GUI::MenuManager&) {
-    return std::make_unique<MainMenuScreen>(&owner);
+                                                              ruvo::GUI::MenuManager& gui) {
+    return std::make_unique<MainMenuScreen>(&owner, &gui);
 }
 
 std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu& owner,

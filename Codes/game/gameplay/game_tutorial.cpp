@@ -13,6 +13,10 @@ void GameTutorial::setActionLock(std::int32_t index, std::uint8_t value) {
     setLock(index, value);
 }
 
+bool GameTutorial::allowsMoneyAction(std::int32_t, std::int32_t) {
+    return true;
+}
+
 void GameTutorial::relayoutArrows(std::int32_t levelNumber) {
     arrowRelayouts.push_back(levelNumber);
 }

@@ -29,6 +29,9 @@ public:
     virtual ~GameTutorial();
     // An index outside 0 to 29 is ignored with a warning.
     virtual void setActionLock(std::int32_t index, std::uint8_t value);
+    // While the tutorial runs, its say over a money change of the action kind (an
+    // IGameHandler::ActionKind) for target. Every change is allowed until its steps exist.
+    virtual bool allowsMoneyAction(std::int32_t actionKind, std::int32_t target);
     // After a window resize while the tutorial runs: the arrows of the steps so far again, by
     // the step machine of the level number. Until the step machines exist it only remembers
     // the level numbers it was asked for (arrowRelayouts).

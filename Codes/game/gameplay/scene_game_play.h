@@ -15,6 +15,7 @@
 //   scene_game_play_field.cpp     putting buildings, creatures and items on the field, and
 //                                 the field's bounds, random points and creature list
 //   scene_game_play_listener.cpp  the answers to the profile (grv::IGameHandler)
+//   scene_game_play_trips.cpp     the trip paths on the field and the HUD's trip strips
 //   scene_game_play_actions.cpp   the tutorial's actions (grv::ITutorial) and the in-game
 //                                 menu's callbacks (grv::IGameUICallback)
 //   scene_game_play_script.cpp    the level script and the script class's methods
@@ -25,6 +26,7 @@
 //   scene_game_play_restart.cpp   the restart in place
 //   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
 //                                 collection effects' boosts and animals
+//   scene_game_play_boards.cpp    the HUD's progress bars and price boards
 //   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
@@ -41,6 +43,7 @@
 #pragma once
 
 #include "core/matrix.h"
+#include "core/quaternion.h"
 #include "core/vector.h"
 #include "gameplay/game_handler.h"
 #include "gameplay/game_tutorial.h"
@@ -144,6 +147,10 @@ public:
     ruvo::Vector3f getRandomFieldPoint();
     // The creature pointers; the creatures stay the level's.
     std::vector<Creature*> getCreatures() const;
+    // An animal stores a product for the player: the first pickable item with item's pick id
+    // goes into the storage (or the storage-full notice shows) like a click's, but without
+    // sound, storage animation or STORED event.
+    void pickUpItem(Item* item);
     // The creatures and the buildings, each by decreasing distance from the renderer's
     // camera, the farthest first; equal distances keep their order. Nothing without a camera.
     void sortForDrawing();
@@ -336,6 +343,17 @@ public:
     ruvo::Texture* selectionTexture = nullptr;
     // 0 leaving, 1 away, 2 returning, 3 at home.
     std::array<std::int32_t, kTransportCount> tripState{kTripAtHome, kTripAtHome};
+    // The HUD's trip strips (scene_game_play_trips.cpp): shown, the vehicle's tag on the strip,
+    // the strip's last animation time; the plane's heading on its strip; where the car was
+    // last drawn on its strip.
+    std::array<bool, kTransportCount> stripShown{};
+    std::array<ruvo::MOTag*, kTransportCount> stripTags{};
+    std::array<float, kTransportCount> stripTimes{};
+    ruvo::Quaternionf planeHeading;
+    ruvo::Vector3f carStripPosition;
+    // After each drawn frame, unless the status stands the trips still: the vehicles on their
+    // paths, then the strips of the trips under way.
+    void postRender() override;
 
     // --- Cursors and camera --------------------------------------------------------------
     win::HCURSOR defaultCursor = nullptr;
@@ -422,11 +440,20 @@ public:
     // A sound of the level's bank, when it has it.
     void playLevelSound(const char* name);
 
-    // --- Stand-ins until the price boards are built (scene_game_play_stand_ins.cpp) -------
-    // Writes "updateBuildingBoards" to standInCalls; the notices of the field's clicks, the
-    // tutorial dialog's closing and the arrows' hiding (from the tutorial actions) record
-    // there too ("showNotice 2", "showTutorialDialog 0", "hideAllArrows").
+    // --- The HUD's boards (scene_game_play_boards.cpp) -----------------------------------
+    // The HUD's boards cleared and made again: each built building's progress bar (which
+    // the building keeps), the buy boards of the empty slots (one per choice of the slot's
+    // record, 130 apart), the upgrade and replace boards of the built ones, and the boards of
+    // the car's and the plane's next levels; each priced, the buy and replace boards with the
+    // product's icon.
     void updateBuildingBoards();
+
+    // --- Stand-ins for services still to come (scene_game_play_stand_ins.cpp) -------------
+    // The notices of the field's clicks, the tutorial dialog's closing and the arrows'
+    // hiding (from the tutorial actions) record here ("showNotice 2", "showTutorialDialog 0",
+    // "hideAllArrows"), and so does the achievement notice of the tutorial's actions
+    // ("showAchievementNotice 4").
+    void showAchievementNotice(std::int32_t index);
     std::vector<std::string> standInCalls;
 
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
@@ -715,6 +742,12 @@ public:
     float planePlaceHoverTime = 0.0f;
 
 private:
+    // The trips' parts: a vehicle's step on the field (0 the car, 1 the plane), a strip, its
+    // trail sprites and its vehicle.
+    void stepTrip(std::size_t side, ruvo::MOModel* vehicle);
+    void drawStrip(std::size_t side, float stripSeconds);
+    void drawTrail(ruvo::MOModel& strip);
+    void drawStripVehicle(std::size_t side, float stripSeconds);
     // The world pass's parts, in their order.
     void drawClouds(float dt);
     void drawLeafFalls(float dt);

@@ -18,6 +18,7 @@ namespace {
 
 // A building takes ids for itself and its three boards.
 constexpr std::int32_t kBuildingPickIds = 4;
+constexpr std::int32_t kStorageFullNotice = 2;
 
 } // namespace
 
@@ -143,6 +144,33 @@ std::vector<Creature*> SceneGamePlay::getCreatures() const {
     for (const std::unique_ptr<Creature>& creature : creatures)
         out.push_back(creature.get());
     return out;
+}
+
+void SceneGamePlay::pickUpItem(Item* item) {
+    if (!item)
+        return;
+    Item* found = nullptr;
+    for (const std::unique_ptr<Item>& candidate : items)
+        if (candidate->pickable && candidate->getPickId() == item->getPickId()) {
+            found = candidate.get();
+            break;
+        }
+    if (!found)
+        return;
+    Item& taken = *found;
+    const std::int32_t kind = taken.uid;
+    ProfileManager& player = ProfileManager::getInstance();
+    if (!player.addItem(kind)) {
+        showNotice(kStorageFullNotice);
+        return;
+    }
+    ++collectedCount;
+    taken.consume(ITEM_REMOVAL_COLLECTED, false);
+    if (Building* storage = findStorage())
+        taken.target = storage->getPosition();
+    addComboPoints(1.0f);
+    updateBonusEffects(kind);
+    fire(TRIGGER_EVENT_COUNT, kind, ruvo::Variable(player.getItemCount(kind)));
 }
 
 } // namespace grv

@@ -176,6 +176,11 @@ void SceneGamePlay::resetToConstructed() {
     trailTexture = columnTexture = selectionTexture = nullptr;
     cloudTextures = {};
     tripState.fill(kTripAtHome);
+    stripShown = {};
+    stripTags = {};
+    stripTimes = {};
+    planeHeading = {};
+    carStripPosition = {};
 
     // The world pass's own; the 24 salutes stay the sound manager's, and the loading makes
     // them only while there are none.

@@ -1,7 +1,6 @@
-// Stand-ins for level services that the level script and the collection effects call before
-// those services are built: the price boards and the notices of the field's clicks. Each writes
-// one line to the level's standInCalls, in the order called, and otherwise does only what is
-// noted.
+// Stand-ins for level services that are still to come: the notices of the field's clicks and
+// the achievement notice. Each writes one line to the level's standInCalls, in the order called,
+// and otherwise does only what is noted.
 #include "gameplay/scene_game_play.h"
 
 #include "core/string_utils.h"
@@ -9,8 +8,8 @@
 
 namespace grv {
 
-void SceneGamePlay::updateBuildingBoards() {
-    standInCalls.push_back("updateBuildingBoards");
+void SceneGamePlay::showAchievementNotice(std::int32_t index) {
+    standInCalls.push_back(ruvo::strprintf("showAchievementNotice %d", index));
 }
 
 void SceneGamePlay::showNotice(std::int32_t kind) {

@@ -67,10 +67,15 @@ bool ProfileManager::setItemCountPaid(std::int32_t uid, std::int32_t count) {
     return true;
 }
 
-bool ProfileManager::addItem(std::int32_t uid) {
+bool ProfileManager::canAddItem(std::int32_t uid) const {
     uid = bookedUid(uid);
-    if (!isUid(uid) || counts[uid] == INT32_MAX || !roomFits(roomOf(uid)))
+    return isUid(uid) && counts[uid] != INT32_MAX && roomFits(roomOf(uid));
+}
+
+bool ProfileManager::addItem(std::int32_t uid) {
+    if (!canAddItem(uid))
         return false;
+    uid = bookedUid(uid);
     ++counts[uid];
     collected[uid] = saturate(std::int64_t(collected[uid]) + 1);
     tellCount(uid);

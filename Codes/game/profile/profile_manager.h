@@ -185,6 +185,8 @@ public:
     bool setItemCountPaid(std::int32_t uid, std::int32_t count);
     // One unit more, counted towards the goals; false without room.
     bool addItem(std::int32_t uid);
+    // Whether addItem(uid) would succeed now, booking nothing and telling no one.
+    bool canAddItem(std::int32_t uid) const;
     // One unit less; false when none is held.
     bool removeItem(std::int32_t uid);
     // n units of water, counted towards the goals.

@@ -7,7 +7,10 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_ui_callback.h"
+#include "gui/bars.h"
 #include "gui/container.h"
+#include "gui/image.h"
+#include "gui/label.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/cutscene_menu.h"
@@ -138,17 +141,25 @@ void GameMenu::setHudTransform3(const ruvo::Matrix4f& projection) {
 ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, float y, float z,
                                                  std::int32_t type) {
     record("addProgressBar", name, x, y, z, type);
-    return nullptr;
+    progressBars.push_back(std::make_unique<ruvo::GUI::ProgressBar>(name, nullptr));
+    return progressBars.back().get();
 }
 
 ruvo::GUI::Window* GameMenu::addBoard(std::int32_t index, std::int32_t kind, float x, float y,
                                       float z, std::int32_t type, std::int32_t price, bool fixed) {
     record("addBoard", index, kind, x, y, z, type, price, fixed);
-    return nullptr;
+    auto board = std::make_unique<ruvo::GUI::Window>("board", nullptr);
+    ruvo::GUI::Container* parts = board->GetContainer();
+    parts->AddChild(new ruvo::GUI::Label("price", parts));
+    parts->AddChild(new ruvo::GUI::Image("icon", parts));
+    boards.push_back(std::move(board));
+    return boards.back().get();
 }
 
 void GameMenu::clearBoards() {
     record("clearBoards");
+    boards.clear();
+    progressBars.clear();
 }
 
 void GameMenu::updateBoards(float zoom) {

@@ -107,14 +107,18 @@ public:
     void setHudTransform1(const ruvo::Matrix4f& world);
     void setHudTransform2(const ruvo::Matrix4f& view);
     void setHudTransform3(const ruvo::Matrix4f& projection);
-    // A progress bar ("well", "storage" or "progress", style 4 to 6) at a world point; none
-    // from the stand-in.
+    // A progress bar ("well", "storage" or "progress", style 4 to 6) at a world point, kept
+    // by the menu until clearBoards.
     ruvo::GUI::ProgressBar* addProgressBar(const char* name, float x, float y, float z,
                                            std::int32_t type);
-    // A price board of a building slot or transport (type 0 to 3); none from the stand-in.
+    // A price board of a building slot or transport (type 0 to 3): a window holding the label
+    // "price" and the image "icon", kept by the menu until clearBoards. fixed is set for slot
+    // 11, whose board the HUD lays out its own way.
     ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
                                 std::int32_t type, std::int32_t price, bool fixed);
+    // Deletes every board and progress bar.
     void clearBoards();
+    const std::vector<std::unique_ptr<ruvo::GUI::Window>>& getBoards() const { return boards; }
     // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
     void updateBoards(float zoom);
     void hideDelayedHint();
@@ -242,6 +246,8 @@ public:
 private:
     friend class Collections;
 
+    std::vector<std::unique_ptr<ruvo::GUI::Window>> boards;
+    std::vector<std::unique_ptr<ruvo::GUI::ProgressBar>> progressBars;
     static std::string argumentText(std::int32_t value);
     static std::string argumentText(bool value);
     static std::string argumentText(float value);

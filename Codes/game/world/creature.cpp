@@ -142,13 +142,6 @@ void Creature::init(SceneGamePlay* level) {
     mapPoint = 0;
 }
 
-void Creature::doInitAI() {
-    if (!script) {
-        logger().error("Creature::doInitAI() Can't initialize AI. AI Script not loaded\n");
-        return;
-    }
-}
-
 void Creature::loadEffects() {
     heartBlowModel = effectInstance("store/models/animal_heart_blow.mob",
                                     "store/models/animation/animal_heart_blow.mobva");

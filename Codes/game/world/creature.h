@@ -14,8 +14,12 @@
 // one without a model is neither stepped, steered nor drawn, and the others' collision tests
 // and steering pass over it.
 //
-// Not here yet: the Lua calls ("init", "process", "tick", "click") and the script methods, and
-// the bear box's clicks, step, drawing and flight; the places they plug into are marked.
+// The AI bridge (creature_ai.cpp) makes the four Lua calls: "init" when the creature joins the
+// level, "process" while it is idle (at most every 300 game ms), "tick" every sixth step and
+// "click" when it is clicked; the script answers through the 40 script methods
+// (creature_script.cpp), which the class "Creature" offers (bindings/creature_class.h).
+// Not here yet: the bear box's clicks, step, drawing and flight; the places they plug into are
+// marked.
 //
 // The target entity (a grass tuft or a creature to walk to) is a non-owning link kept through
 // the target's related-object list, so a target deleted first clears it. Main thread only.
@@ -121,8 +125,9 @@ public:
     // Joins the level: its index from the level's creature counter, the AI start, the heart
     // effects, for a bear the box and its sounds, the kind's sounds, the arrival effect.
     void init(SceneGamePlay* level);
-    // The AI start. Without a script: the FATAL_ERROR entry and no AI. The script's run and its
-    // "init" call plug in here.
+    // The AI start. Without a script: the FATAL_ERROR entry and no AI. Otherwise the script's
+    // text runs once (after the game's script globals are installed in its state), then its
+    // "init" with the creature; any failure is logged and leaves the creature without a script.
     void doInitAI();
 
     // grv::Entity.
@@ -130,8 +135,9 @@ public:
     // drawn, the heart effects and the emitters. Nothing at all on the goals screen, and
     // nothing without a level.
     void update(bool refreshHud) override;
-    // The bear box's clicks and the script's "click" plug in here; nothing yet.
-    void onClick() override {}
+    // "click" joins the event set, a bear runs its box rules, then the script's "click" with
+    // the game channel's last delta; a failing call is only logged.
+    void onClick() override;
     // Die.
     void markRemoved() override { Die(); }
 
@@ -192,6 +198,55 @@ public:
     // Half the model's largest horizontal extent (0 without a model).
     float halfSize() const;
 
+    // --- The script methods (creature_script.cpp) ---------------------------------------
+    // Each takes the arguments after self and gives its results; a wrong count raises the
+    // binding kit's LuaError with the method's own text, a wrong type its type mismatch. The
+    // ones that need a level or a model give their "nothing" results without one.
+    using LuaValueList = Diluculum::LuaValueList;
+    int luaGetPosition(lua_State* state);
+    LuaValueList luaGetType(const LuaValueList& params);
+    LuaValueList luaRand(const LuaValueList& params);
+    LuaValueList luaGetSpeed(const LuaValueList& params);
+    LuaValueList luaSetSpeed(const LuaValueList& params);
+    // Also for the null Creature (a block of a creature that is gone), where it does nothing.
+    static LuaValueList luaSendEvent(Creature* self, const LuaValueList& params);
+    // An empty set throws std::out_of_range, which the class wrapper reports as an unknown
+    // exception; nothing is removed.
+    LuaValueList luaGetEvent(const LuaValueList& params);
+    LuaValueList luaAvailableEvent(const LuaValueList& params);
+    LuaValueList luaClearAllEvent(const LuaValueList& params);
+    LuaValueList luaSetAction(const LuaValueList& params);
+    LuaValueList luaGetAction(const LuaValueList& params);
+    LuaValueList luaGetLastAction(const LuaValueList& params);
+    LuaValueList luaHandleBonus(const LuaValueList& params);
+    LuaValueList luaPickupItem(const LuaValueList& params);
+    LuaValueList luaFindItem(const LuaValueList& params);
+    LuaValueList luaFindFood(const LuaValueList& params);
+    LuaValueList luaAteFood(const LuaValueList& params);
+    int luaGetFoodPosition(lua_State* state);
+    LuaValueList luaGoTo(const LuaValueList& params);
+    LuaValueList luaGoToCreature(const LuaValueList& params);
+    LuaValueList luaFindCreature(const LuaValueList& params);
+    LuaValueList luaIsPlayAnimation(const LuaValueList& params);
+    LuaValueList luaPlayAnim(const LuaValueList& params);
+    LuaValueList luaLoadModel(const LuaValueList& params);
+    LuaValueList luaLoadAnimation(const LuaValueList& params);
+    LuaValueList luaLoadSound3D(const LuaValueList& params);
+    LuaValueList luaPlaySound3D(const LuaValueList& params);
+    LuaValueList luaSetItemType(const LuaValueList& params);
+    LuaValueList luaSetCollisionFilter(const LuaValueList& params);
+    LuaValueList luaAddParticleEmitter(const LuaValueList& params);
+    LuaValueList luaPartclesPlayAll(const LuaValueList& params);
+    LuaValueList luaParticlesPlay(const LuaValueList& params);
+    LuaValueList luaCheckPach(const LuaValueList& params);
+    int luaRandomViewPoint(lua_State* state);
+    LuaValueList luaGetMapPoint(const LuaValueList& params);
+    LuaValueList luaFearGetPoint(const LuaValueList& params);
+    LuaValueList luaSetSleep(const LuaValueList& params);
+    LuaValueList luaHeartCommand(const LuaValueList& params);
+    LuaValueList luaFindBonuseCreature(const LuaValueList& params);
+    LuaValueList luaGetCollide(const LuaValueList& params);
+
     std::map<std::string, std::string> events; // each key equals its value
     std::int32_t index = 0;
     std::int32_t kind = 0;
@@ -203,6 +258,7 @@ public:
     float walkClock = 0.0f; // seconds
     float heading = 0.0f;   // radians, 0 to 2 pi
     float flightProgress = 0.0f;
+    ruvo::Vector3f flightStart; // where the flight into the storage began
     ruvo::Vector3f target;
     Entity* targetEntity = nullptr; // not owned; see setTargetEntity
     SceneGamePlay* scene = nullptr; // not owned
@@ -251,12 +307,22 @@ private:
     // device's comparison put back.
     void drawModel();
     void drawHearts(float step);
-    // The AI bridge's "process" and "tick" calls and the bear box plug in here.
-    void aiProcess() {}
-    void aiTick(std::int32_t /*stepCode*/) {}
-    void boxStep(float /*step*/) {}
-    void drawBox(float /*step*/) {}
-    void flyToStorage() {}
+    // The AI bridge: "process" (from the idle step, when more than 300 game ms have passed
+    // since the last one; then a full collection of the state) and "tick" (after every step,
+    // from the sixth on, never while falling in). A failing call removes the creature.
+    void aiProcess();
+    void aiTick(std::int32_t stepCode);
+    // The bear box (creature_box.cpp): a click's share, false when the click ends at once.
+    bool boxClick();
+    // The box's stage animation "stage_<n>", once, from its first frame or backwards from
+    // its last.
+    void playBoxStage(std::int32_t n, bool backwards);
+    // Unwinding, the events for the script, and the shakes of a finished box, by the step.
+    void boxStep(float step);
+    // The bear's fear and the box in its transform, advanced by the step.
+    void drawBox(float step);
+    // Action 12: into the storage, or gone when it has no room.
+    void flyToStorage();
 };
 
 } // namespace grv

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace grv {
 
@@ -24,13 +25,38 @@ std::uint32_t lerpColor(std::uint32_t a, std::uint32_t b, float t) {
     return out;
 }
 
-Entity::Entity(std::int32_t type) : type(type) {}
+namespace {
+
+// The entities alive now, by serial.
+std::unordered_map<std::uint64_t, Entity*>& liveEntities() {
+    static std::unordered_map<std::uint64_t, Entity*> entities;
+    return entities;
+}
+
+std::uint64_t nextSerial = 0;
+
+} // namespace
+
+Entity::Entity(std::int32_t type) : type(type), serial(++nextSerial) {
+    liveEntities()[serial] = this;
+}
+
+Entity* Entity::bySerial(std::uint64_t serial) {
+    const auto found = liveEntities().find(serial);
+    return found == liveEntities().end() ? nullptr : found->second;
+}
+
+Entity* Entity::findLive(const void* address, std::uint64_t serial) {
+    Entity* live = bySerial(serial);
+    return live && static_cast<const void*>(live) == address ? live : nullptr;
+}
 
 std::uint32_t Entity::gameMs() {
     return ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time;
 }
 
 Entity::~Entity() {
+    liveEntities().erase(serial);
     ruvo::deleteAllObjects(emitters);
     // Each entry is taken off before its object is told, so an object that unregisters itself
     // (or another) while told leaves nothing behind to walk over.

@@ -113,6 +113,15 @@ public:
     void setPosition(float x, float y, float z);
 
     std::int32_t getType() const { return type; }
+    // Every entity of the process gets its own serial (never 0, never given twice), so a
+    // script's block of an entity can tell the entity it was made for from a new one at the
+    // same address.
+    std::uint64_t getSerial() const { return serial; }
+    // The entity alive under serial, when it stands at address; null otherwise. Reads nothing
+    // through address, which may be gone. Main thread only, as all entities.
+    static Entity* findLive(const void* address, std::uint64_t serial);
+    // The entity alive under serial, or null.
+    static Entity* bySerial(std::uint64_t serial);
     const std::vector<IEntityRelatedObjects*>& getRelatedObjects() const { return relatedObjects; }
     // The pick colour: opaque, the low 24 bits of the id below (material colour order).
     static std::uint32_t pickColour(std::int32_t id) {
@@ -135,6 +144,9 @@ public:
     // The material colour of the decal chunks: the kinds tint an aura with it around a
     // drawAura and put it back to white.
     std::uint32_t decalColour = 0xFFFFFFFFu;
+
+private:
+    std::uint64_t serial = 0;
 
 protected:
     // One decal quad of half side half at height in frame (the world matrix is pushed and

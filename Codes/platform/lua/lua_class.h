@@ -17,6 +17,13 @@
 //       static Counter* construct(const Diluculum::LuaValueList& arguments);
 //       // Optional: how a block that owns an object releases it (default: delete object).
 //       static void destroy(Counter* object);
+//       // Optional, both or neither: for objects the native side may delete while scripts
+//       // still hold blocks of them. Every block remembers the serial of its object; a block
+//       // whose object is no longer alive with that serial (deleted, or the address reused by
+//       // a new object) reads as the null object. isAlive must not touch the object: it may
+//       // be gone.
+//       static std::uint64_t serialOf(const Counter* object);
+//       static bool isAlive(const Counter* object, std::uint64_t serial);
 //   };
 //   using CounterClass = Diluculum::ScriptClass<CounterBinding>;
 //   // The binding must be complete wherever CounterClass is used (define method bodies that
@@ -66,6 +73,7 @@
 #include "lua/lua_wrappers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 
@@ -77,6 +85,9 @@ struct ClassInfo {
     const char* name; // interned
     void* (*construct)(const LuaValueList& arguments);
     void (*destroy)(void* object);
+    // Null for a class without serials.
+    std::uint64_t (*serial)(const void* object);
+    bool (*alive)(const void* object, std::uint64_t serial);
 };
 
 using ValueListCall = LuaValueList (*)(void* object, const LuaValueList& arguments);
@@ -143,7 +154,8 @@ public:
     }
 
     static LuaValue byReference(Object* object) {
-        return LuaValue(LuaUserData::reference(className(), static_cast<void*>(object)));
+        return LuaValue(LuaUserData::reference(className(), static_cast<void*>(object),
+                                               object ? serial(object) : 0));
     }
     static LuaValue byCopy(const Object& value) {
         static_assert(std::is_trivially_copyable_v<Object> && alignof(Object) <= 8,
@@ -163,10 +175,30 @@ public:
     }
 
 private:
+    static constexpr bool hasSerials = requires(const Object* object, std::uint64_t number) {
+        Binding::serialOf(object);
+        Binding::isAlive(object, number);
+    };
+
     static const detail::ClassInfo& info() {
         static const detail::ClassInfo value{internClassName(Binding::className), &construct,
-                                             &destroy};
+                                             &destroy, hasSerials ? &serial : nullptr,
+                                             hasSerials ? &alive : nullptr};
         return value;
+    }
+
+    static std::uint64_t serial(const void* object) {
+        if constexpr (hasSerials)
+            return Binding::serialOf(static_cast<const Object*>(object));
+        else
+            return 0;
+    }
+
+    static bool alive(const void* object, std::uint64_t number) {
+        if constexpr (hasSerials)
+            return Binding::isAlive(static_cast<const Object*>(object), number);
+        else
+            return true;
     }
 
     static void* construct(const LuaValueList& arguments) {

@@ -34,6 +34,7 @@ struct Conversion {
 struct BlockHeader {
     std::uint64_t mark;
     const char* className;
+    std::uint64_t serial; // of a reference's object, when its class gives one
     ScriptObjectBlock block;
 };
 
@@ -128,7 +129,8 @@ LuaValue toValue(lua_State* state, int index, Conversion& conversion) {
         return functionValue(state, index);
     case LUA_TUSERDATA:
         if (BlockHeader* header = headerAt(state, index))
-            return LuaValue(LuaUserData::reference(header->className, header->block.object));
+            return LuaValue(
+                LuaUserData::reference(header->className, header->block.object, header->serial));
         return LuaValue(LuaUserData::foreign(lua_touserdata(state, index)));
     default:
         unsupported(state, type);
@@ -141,8 +143,9 @@ void pushRegistryTable(lua_State* state, const char* name) {
     lua_rawget(state, LUA_REGISTRYINDEX);
 }
 
-// Pushes the block that owns object when it is of the class; false (nothing pushed) otherwise.
-bool pushOwner(lua_State* state, void* object, const char* internedClass) {
+// Pushes the block that owns object when it is of the class and serial; false (nothing pushed)
+// otherwise.
+bool pushOwner(lua_State* state, void* object, const char* internedClass, std::uint64_t serial) {
     pushRegistryTable(state, kBlockOwners);
     if (!lua_istable(state, -1)) {
         lua_pop(state, 1);
@@ -152,7 +155,8 @@ bool pushOwner(lua_State* state, void* object, const char* internedClass) {
     lua_rawget(state, -2);
     lua_remove(state, -2);
     BlockHeader* header = headerAt(state, -1);
-    if (header && header->className == internedClass && header->block.object == object)
+    if (header && header->className == internedClass && header->block.object == object &&
+        header->serial == serial)
         return true;
     lua_pop(state, 1);
     return false;
@@ -163,9 +167,9 @@ void pushUserData(lua_State* state, const LuaUserData& value) {
     case LuaUserData::REFERENCE: {
         const char* className = internClassName(value.getClassName());
         void* object = const_cast<void*>(value.getObject());
-        if (object && pushOwner(state, object, className))
+        if (object && pushOwner(state, object, className, value.getSerial()))
             return;
-        detail::newObjectBlock(state, className, 0)->object = object;
+        detail::newObjectBlock(state, className, 0, value.getSerial())->object = object;
         return;
     }
     case LuaUserData::COPY: {
@@ -314,10 +318,10 @@ const char* internClassName(const std::string& className) {
 
 namespace detail {
 
-ScriptObjectBlock* newObjectBlock(lua_State* state, const char* internedClass,
-                                  std::size_t copySize) {
+ScriptObjectBlock* newObjectBlock(lua_State* state, const char* internedClass, std::size_t copySize,
+                                  std::uint64_t serial) {
     void* memory = lua_newuserdata(state, copySize ? kCopyOffset + copySize : sizeof(BlockHeader));
-    auto* header = new (memory) BlockHeader{kBlockMark, internedClass, ScriptObjectBlock()};
+    auto* header = new (memory) BlockHeader{kBlockMark, internedClass, serial, ScriptObjectBlock()};
     if (copySize)
         header->block.object = static_cast<char*>(memory) + kCopyOffset;
     pushClassMetatable(state, internedClass);
@@ -326,6 +330,11 @@ ScriptObjectBlock* newObjectBlock(lua_State* state, const char* internedClass,
     else
         lua_pop(state, 1);
     return &header->block;
+}
+
+void setBlockSerial(lua_State* state, int index, std::uint64_t serial) {
+    if (BlockHeader* header = headerAt(state, index))
+        header->serial = serial;
 }
 
 void rememberOwner(lua_State* state, int index, void* object) {

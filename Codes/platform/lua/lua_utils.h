@@ -74,9 +74,12 @@ const char* internClassName(const std::string& className);
 namespace detail {
 
 // Pushes a new block of the class with room for copySize bytes after it (block.object points at
-// them when copySize > 0), with the class metatable when there is one. Gives the block.
-ScriptObjectBlock* newObjectBlock(lua_State* state, const char* internedClass,
-                                  std::size_t copySize);
+// them when copySize > 0), with the class metatable when there is one, carrying serial (the
+// object's, for a class that gives serials). Gives the block.
+ScriptObjectBlock* newObjectBlock(lua_State* state, const char* internedClass, std::size_t copySize,
+                                  std::uint64_t serial = 0);
+// Sets the serial the block at index carries (nothing when it holds no block).
+void setBlockSerial(lua_State* state, int index, std::uint64_t serial);
 // Records that the block at index owns object, so a reference to object pushes that block.
 void rememberOwner(lua_State* state, int index, void* object);
 // Forgets the owner of object when it is the block at index.

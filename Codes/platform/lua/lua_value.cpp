@@ -70,11 +70,13 @@ bool LuaFunction::operator<(const LuaFunction& other) const {
 
 // ---- LuaUserData -------------------------------------------------------------------------------
 
-LuaUserData LuaUserData::reference(const std::string& className, void* object) {
+LuaUserData LuaUserData::reference(const std::string& className, void* object,
+                                   std::uint64_t serial) {
     LuaUserData value;
     value.kind = REFERENCE;
     value.className = className;
     value.object = object;
+    value.serial = serial;
     return value;
 }
 
@@ -111,7 +113,7 @@ const void* LuaUserData::getObject() const {
 
 bool LuaUserData::operator==(const LuaUserData& other) const {
     return kind == other.kind && className == other.className && object == other.object &&
-           identity == other.identity && bytes == other.bytes;
+           identity == other.identity && serial == other.serial && bytes == other.bytes;
 }
 
 bool LuaUserData::operator<(const LuaUserData& other) const {
@@ -123,6 +125,8 @@ bool LuaUserData::operator<(const LuaUserData& other) const {
         return pointerLess(object, other.object);
     if (identity != other.identity)
         return pointerLess(identity, other.identity);
+    if (serial != other.serial)
+        return serial < other.serial;
     return bytes < other.bytes;
 }
 

@@ -11,7 +11,10 @@
 //
 // Values never own native objects. A userdata value is one of:
 //   - a reference: a class name and a pointer to an object someone else owns (what converting a
-//     block of the class frame gives, and what native code pushes for its own objects);
+//     block of the class frame gives, and what native code pushes for its own objects), with the
+//     object's serial when its class gives one (0 otherwise): the block keeps it, so a class
+//     whose objects may be deleted behind the scripts' backs can tell a block that outlived its
+//     object, even when a new object took the freed address;
 //   - a copy: a class name and the bytes of a value; every push makes a new block holding its
 //     own copy of those bytes, which the block frees (so pushing twice never frees twice);
 //   - foreign: a full userdata that no part of this kit made (an io handle). It carries no
@@ -71,7 +74,8 @@ class LuaUserData {
 public:
     enum Kind : std::int32_t { REFERENCE = 0, COPY = 1, FOREIGN = 2 };
 
-    static LuaUserData reference(const std::string& className, void* object);
+    static LuaUserData reference(const std::string& className, void* object,
+                                 std::uint64_t serial = 0);
     static LuaUserData copy(const std::string& className, const void* bytes, std::size_t size);
     // identity only tells two foreign values apart; it is never dereferenced.
     static LuaUserData foreign(const void* identity);
@@ -82,6 +86,8 @@ public:
     // A reference's object, a copy's own bytes, null for a foreign value.
     void* getObject();
     const void* getObject() const;
+    // A reference's serial (0 for the other kinds, or when its class gives none).
+    std::uint64_t getSerial() const { return serial; }
     // The bytes of a copy (empty otherwise).
     const std::string& getBytes() const { return bytes; }
 
@@ -95,6 +101,7 @@ private:
     std::string className;
     void* object = nullptr;
     const void* identity = nullptr;
+    std::uint64_t serial = 0;
     std::string bytes;
 };
 

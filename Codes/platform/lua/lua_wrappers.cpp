@@ -57,6 +57,9 @@ void* objectOf(const LuaValue& value, const ClassInfo& info, bool nullAllowed) {
     if (userData.getClassName() != info.name)
         throw TypeMismatchError(info.name, userData.getClassName());
     void* object = const_cast<void*>(userData.getObject());
+    // A block that outlived its object stands for no object.
+    if (object && info.alive && !info.alive(object, userData.getSerial()))
+        object = nullptr;
     if (!object && !nullAllowed)
         throw LuaError(std::string(info.name) + ": the object does not exist.");
     return object;
@@ -100,6 +103,8 @@ int constructObject(lua_State* state, const ClassInfo& info) {
         void* object = info.construct(ToLuaValueList(state, 1, count));
         block->object = object;
         block->ownsObject = object != nullptr;
+        if (object && info.serial)
+            setBlockSerial(state, blockIndex, info.serial(object));
         return 0;
     });
     if (block->object)

@@ -46,7 +46,7 @@ TEST_F(ScriptClassesTest, TheSevenGlobalsStandBeforeTheTextRuns) {
     EXPECT_EQ(grv::SceneGamePlayClass::objectFrom((*script)["Scene"].value()), level);
     EXPECT_EQ(grv::ProfileManagerClass::objectFrom((*script)["Profile"].value()), &profile());
     // Classes without methods offer only the class functions.
-    for (const char* name : {"Building", "Transport", "Creature"}) {
+    for (const char* name : {"Building", "Transport"}) {
         script->doString(std::string("keys = {} for k in pairs(") + name +
                          ") do keys[#keys + 1] = k end table.sort(keys) "
                          "result = table.concat(keys, ' ')");

@@ -4,6 +4,7 @@
 
 #include "core/timer.h"
 #include "gameplay/game_triggers.h"
+#include "ui/game_menu.h"
 #include "world/building.h"
 #include "world/creature.h"
 
@@ -114,8 +115,9 @@ TEST_F(ComboTest, EveryRiseFiresTheComboEventAndStampsTheGameClock) {
               float(ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].time));
     EXPECT_EQ(level->comboShown, 12.5f);
     rise(10.0f);
+    // The second rise pays the first tier, a reward whose money the level is asked about.
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COMBO),
-              (std::vector<std::string>{"3 0 f:12.5", "3 0 f:22.5"}));
+              (std::vector<std::string>{"3 0 f:12.5", "3 0 f:22.5", "3 1 i:20"}));
 }
 
 TEST_F(ComboTest, TheSoundIsNotStartedAgainWhileItPlays) {
@@ -174,7 +176,8 @@ TEST_F(CollectionEffectsTest, TheEffectsRunInTheirOrder) {
         kinds.push_back(creature->kind);
     EXPECT_EQ(kinds, (std::vector<std::int32_t>{4, 1, 1, 1, 6}));
     EXPECT_EQ(profile().getItemCount(1), 3);
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>(5, "updateBuildingBoards")));
+    // Each purchase and each application lays the boards out again.
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 5);
     EXPECT_EQ(level->goldTime, 190000u);
     EXPECT_EQ(level->silverTime, 310000u);
 }
@@ -184,21 +187,22 @@ TEST_F(CollectionEffectsTest, TheFreeUpgradesStopAtTheTopLevel) {
     profile().registerBuilding(106, 4, 10);
     activate({1, 10});
     level->applyCollectionEffects();
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 1);
     // One below the top still gets its upgrade: the well at 104 becomes the pump.
     profile().registerBuilding(101, 3, 11);
-    level->standInCalls.clear();
+    level->gameMenu->takeCalls();
     level->applyCollectionEffects();
     EXPECT_EQ(profile().getWellLevel(), 4);
     EXPECT_EQ(profile().getSlotUid(11), 104);
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>(2, "updateBuildingBoards")));
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 2);
 }
 
 TEST_F(CollectionEffectsTest, WithoutEffectsOnlyTheBoardsAreLaidOut) {
     level->registerBuilding(std::make_unique<grv::Building>(111, 1, 1));
     level->goldTime = 1000;
+    level->gameMenu->takeCalls();
     level->applyCollectionEffects();
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 1);
     EXPECT_EQ(level->goldTime, 1000u);
 }
 

@@ -5,12 +5,17 @@
 
 #include "game/support/creature_models.h"
 #include "gameplay/game_triggers.h"
+#include "gui/label.h"
+#include "gui/window.h"
 #include "profile/profile_manager.h"
+#include "script/script.h"
+#include "ui/game_menu.h"
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,7 +202,7 @@ TEST_F(BuyingTest, ASlotWithoutABuildingStillPaysAndRecords) {
     EXPECT_EQ(profile().getSlotUid(4), 131);
     EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_BUILDING_BOUGHT).empty());
     EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_COUNT).empty());
-    EXPECT_EQ(level->standInCalls.back(), "updateBuildingBoards");
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 1);
 }
 
 TEST_F(BuyingTest, TheBuildingSoundFollowsTheLevel) {
@@ -232,18 +237,25 @@ TEST_F(BuyingTest, TransportsUpgradeByTheirBaseUid) {
 
 TEST_F(BuyingTest, ABearCountsOnTheFieldAndACowInTheProfile) {
     const std::int32_t firstId = level->nextPickId;
-    Creature& bear = level->addCreature(std::make_unique<Creature>(grv::CREATURE_BEAR));
+    // Without their AI neither loads a model.
+    const auto withoutAI = [](std::int32_t kind) {
+        auto made = std::make_unique<Creature>(kind);
+        made->script.reset();
+        return made;
+    };
+    Creature& bear = level->addCreature(withoutAI(grv::CREATURE_BEAR));
     EXPECT_TRUE(bear.pickable);
     EXPECT_EQ(bear.pickId, firstId);
     EXPECT_EQ(level->bearsOnField, 1);
     EXPECT_EQ(level->bearsTotal, 1);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_BEAR), 0);
-    Creature& cow = level->addCreature(std::make_unique<Creature>(grv::CREATURE_COW));
+    Creature& cow = level->addCreature(withoutAI(grv::CREATURE_COW));
     EXPECT_FALSE(cow.pickable);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_COW), 1);
     EXPECT_EQ(level->nextPickId, firstId + 1);
+    // The cow's count: the profile's report, then the field's.
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COUNT),
-              (std::vector<std::string>{"1 5 i:0", "1 2 i:1"}));
+              (std::vector<std::string>{"1 5 i:0", "1 2 i:1", "1 2 i:1"}));
     // Without a model neither is placed: they stay where they were made.
     EXPECT_EQ(cow.action, grv::CREATURE_IDLE);
 }
@@ -296,6 +308,79 @@ TEST_F(BuyingTest, TheNearestItemGrassAndCreature) {
     EXPECT_EQ(level->findNearestCreature({390.0f, 0.0f, 0.0f}, grv::CREATURE_PIG), &b);
     EXPECT_EQ(level->findNearestCreature({120.0f, 0.0f, 0.0f}, grv::CREATURE_COW), nullptr);
     EXPECT_EQ(level->findNearestCreature({1500.0f, 0.0f, 0.0f}, grv::CREATURE_PIG), nullptr);
+}
+
+// --- The boards ------------------------------------------------------------------------------
+
+// The HUD's board lines of the last layout, after its clearBoards.
+std::vector<std::string> boardLines(const grv::GameMenu& hud) {
+    std::vector<std::string> out;
+    for (const std::string& line : hud.getCalls()) {
+        if (line == "clearBoards()")
+            out.clear();
+        else if (line.rfind("addBoard(", 0) == 0 || line.rfind("addProgressBar(", 0) == 0)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(BuyingTest, AnEmptySlotWithThreeChoicesGetsThreePricedBoards) {
+    profile().registerBuilding(115, 1, 3);
+    profile().registerBuilding(120, 1, 3);
+    profile().registerBuilding(125, 1, 3);
+    Building& empty = slot(115, 1, 3);
+    empty.setPosition(200.0f, 100.0f, 0.0f);
+    level->updateBuildingBoards();
+    EXPECT_EQ(boardLines(*level->gameMenu),
+              (std::vector<std::string>{"addBoard(3, 116, 200, 35, 0, 0, 500, false)",
+                                        "addBoard(3, 121, 200, 165, 40, 0, 600, false)",
+                                        "addBoard(3, 126, 200, 295, 80, 0, 700, false)"}));
+    // Each board shows its price in its label.
+    ASSERT_EQ(level->gameMenu->getBoards().size(), 3u);
+    auto* price = dynamic_cast<ruvo::GUI::Label*>(
+        level->gameMenu->getBoards()[1]->GetContainer()->FindChild("price"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(std::u16string(price->GetText()), u"600");
+    EXPECT_NE(level->gameMenu->getBoards()[1]->GetContainer()->FindChild("icon"), nullptr);
+
+    // A slot of one choice offers its built kind at the built kind's price.
+    Building& single = slot(130, 1, 4);
+    single.setPosition(-50.0f, 0.0f, 0.0f);
+    level->updateBuildingBoards();
+    EXPECT_EQ(boardLines(*level->gameMenu).back(), "addBoard(4, 130, -50, 0, 0, 0, 800, false)");
+}
+
+TEST_F(BuyingTest, ABuiltBuildingGetsItsBarAndItsUpgradeAndReplaceBoards) {
+    profile().registerBuilding(116, 1, 2);
+    profile().registerBuilding(120, 1, 2);
+    profile().unlockEntity(117);
+    Building& dryer = slot(116, 1, 2);
+    dryer.setPosition(-300.0f, 0.0f, 0.0f);
+    const float m = dryer.model->getMaxSize();
+    level->updateBuildingBoards();
+    const std::vector<std::string> lines = boardLines(*level->gameMenu);
+    ASSERT_EQ(lines.size(), 3u);
+    // Left of the field's middle: the bar stands to the right of the building.
+    char bar[96];
+    std::snprintf(bar, sizeof bar, "addProgressBar(progress, %g, %g, 0, 5)", -300.0f + 0.45f * m,
+                  0.5f * m);
+    EXPECT_EQ(lines[0], bar);
+    EXPECT_EQ(lines[1].substr(0, 15), "addBoard(2, 117");
+    EXPECT_NE(lines[1].find(", 1, 1000, false)"), std::string::npos);
+    EXPECT_EQ(lines[2].substr(0, 15), "addBoard(2, 121");
+    EXPECT_NE(lines[2].find(", 150, 2, 600, false)"), std::string::npos);
+    EXPECT_NE(dryer.progressBar, nullptr);
+
+    // The well's bar on slot 11, with its mirrored upgrade board.
+    Building& well = slot(101, 1, 11);
+    well.setPosition(100.0f, 0.0f, 0.0f);
+    profile().unlockEntity(102);
+    level->updateBuildingBoards();
+    const std::vector<std::string> again = boardLines(*level->gameMenu);
+    EXPECT_EQ(again[3].substr(0, 21), "addProgressBar(well, ");
+    EXPECT_EQ(again[4].substr(0, 16), "addBoard(11, 102");
+    EXPECT_NE(again[4].find(", true)"), std::string::npos);
+    EXPECT_NE(well.progressBar, nullptr);
 }
 
 } // namespace

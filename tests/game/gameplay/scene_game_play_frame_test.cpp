@@ -295,8 +295,9 @@ TEST_F(SceneGamePlayStepTest, TimedDropsComeOnceAfterTheirDelay) {
     frame();
     ASSERT_EQ(level.creatures.size(), 2u);
     EXPECT_EQ(profile().getItemCount(grv::CREATURE_CHICKEN), 2);
+    // Each animal is counted by the profile (its count change) and by the field.
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COUNT),
-              (std::vector<std::string>{"1 1 i:1", "1 1 i:2"}));
+              (std::vector<std::string>{"1 1 i:1", "1 1 i:1", "1 1 i:2", "1 1 i:2"}));
     EXPECT_TRUE(level.timedDrops[0].done);
     frames(5);
     // Bears not allowed: the record is done without a bear, and stays done.

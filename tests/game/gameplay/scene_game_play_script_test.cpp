@@ -358,9 +358,11 @@ TEST_F(LevelScriptLoadingTest, TheFirstLevelSetsUpItsFarm) {
     EXPECT_EQ(level->creatures[0]->kind, 1);
     EXPECT_EQ(level->creatures[1]->kind, 1);
     EXPECT_EQ(profile().getItemCount(1), 2);
-    EXPECT_EQ(level->standInCalls, (std::vector<std::string>{"updateBuildingBoards"}));
-    // The first two levels have no combometer.
-    EXPECT_EQ(level->gameMenu->takeCalls(), (std::vector<std::string>{"showCombometer(false)"}));
+    // The boards laid out once, then (the first two levels have no combometer) no combometer.
+    EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 1);
+    EXPECT_EQ(level->gameMenu->getCalls().back(), "showCombometer(false)");
+    // The chicken unlocked refreshed the buy buttons.
+    EXPECT_EQ(level->gameMenu->countCalls("updateBuyButtons"), 1);
 }
 
 TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
@@ -377,9 +379,12 @@ TEST_F(LevelScriptLoadingTest, EveryListedLevelLoadsItsScript) {
         // A timed drop makes and deletes a creature of its kind to load its assets, and a
         // creature's deletion is logged; nothing else may be.
         std::string text = log.text();
-        const std::string farewell = "\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n";
-        for (std::size_t at; (at = text.find(farewell)) != std::string::npos;)
-            text.erase(at, farewell.size());
+        // So is each creature's AI start.
+        for (const std::string line : {"\t\t<li class=\"warning\">Creature::~Creature()\n</li>\n",
+                                       "\t\t<li class=\"warning\">Creature::init() AI "
+                                       "initialization\n</li>\n"})
+            for (std::size_t at; (at = text.find(line)) != std::string::npos;)
+                text.erase(at, line.size());
         EXPECT_EQ(text, "");
         ASSERT_NE(level->levelScript, nullptr);
         EXPECT_FALSE(level->buildings.empty());

@@ -209,7 +209,9 @@ TEST_F(SceneGamePlayTest, ABuildingTakesFourPickIdsAndAnItemOne) {
     EXPECT_EQ(level.buildings[0].get(), &well);
     ASSERT_EQ(level.items.size(), 1u);
     EXPECT_EQ(level.items[0].get(), &egg);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"1 101 i:1", "2 301 i:1", "1 110 i:1"}));
+    // The well fills the profile's water (402) first.
+    EXPECT_EQ(events.take(),
+              (std::vector<std::string>{"1 402 i:5", "1 101 i:1", "2 301 i:1", "1 110 i:1"}));
 }
 
 // A tuft takes no pick id and is counted; the count does not wrap where a byte would.
@@ -535,7 +537,7 @@ TEST_F(SceneGamePlayTest, QuittingFiresTheElapsedTimeBeforeTheExitStatus) {
     EXPECT_FALSE(levelClock().active) << "no clock rule: the pause's stopped clock stays";
 }
 
-TEST_F(SceneGamePlayTest, TheListenerCountsAchievementsAndAllowsEveryPayment) {
+TEST_F(SceneGamePlayTest, TheListenerCountsAchievementsAndAllowsPaymentsOutsideTheTutorial) {
     SceneGamePlay& level = makeLevel();
     profile().awardAchievement(4);
     profile().awardAchievement(4); // heard once
@@ -545,10 +547,11 @@ TEST_F(SceneGamePlayTest, TheListenerCountsAchievementsAndAllowsEveryPayment) {
     ASSERT_TRUE(profile().addMoney(500, grv::IGameHandler::ACTION_REWARD, 0));
     EXPECT_TRUE(profile().addMoney(-120, grv::IGameHandler::ACTION_ANIMAL_BOUGHT, 1));
     EXPECT_EQ(profile().getMoney(), 380);
-    // The other answers do nothing yet: nothing comes onto the field, no event is fired.
+    // Removals with nothing of the kind on the field and spawns of no entity kind change
+    // nothing and fire nothing.
     events.take();
-    profile().unlockEntity(3);
-    level.spawnEntity(2);
+    level.spawnEntity(105);
+    level.removeEntity(2);
     level.removeEntity(301);
     EXPECT_TRUE(level.creatures.empty());
     EXPECT_TRUE(level.items.empty());

@@ -108,6 +108,38 @@ TEST_F(LedgerTest, ANegativeFreeRoomRefusesRisesButTakesFallsAndWater) {
     EXPECT_EQ(pm->getFreeStorage(), -6);
 }
 
+TEST_F(LedgerTest, CanAddItemAnswersWhatAddItemWouldAndBooksNothing) {
+    listen();
+    pm->setStorageLevel(1);
+    ASSERT_TRUE(pm->setItemCountPaid(302, 46));                                       // 8 free
+    ASSERT_TRUE(pm->setItemCountPaid(306, std::numeric_limits<std::int32_t>::max())); // size 0
+    const std::int32_t uids[] = {
+        grv::kBearUid, 301, 309, 306, 2, ProfileManager::kGrassUid, ProfileManager::kWaterUid,
+        303,           0,   -4,  9999};
+    for (const std::int32_t bonus : {0, 2, -20}) {
+        pm->setStorageBonus(bonus);
+        for (const std::int32_t uid : uids) {
+            const std::int32_t used = pm->getUsedStorage();
+            const std::int32_t count = pm->getItemCount(uid);
+            const std::int32_t collected = pm->getCollectedCount(uid);
+            listener.take();
+            const bool can = pm->canAddItem(uid);
+            EXPECT_EQ(listener.take(), Calls{}) << uid;
+            EXPECT_EQ(pm->getUsedStorage(), used) << uid;
+            EXPECT_EQ(pm->getItemCount(uid), count) << uid;
+            EXPECT_EQ(pm->getCollectedCount(uid), collected) << uid;
+            EXPECT_EQ(pm->addItem(uid), can) << uid << " bonus " << bonus;
+            if (can) {
+                ASSERT_TRUE(pm->removeItem(uid)) << uid;
+            }
+        }
+    }
+    pm->setStorageBonus(2);
+    EXPECT_TRUE(pm->canAddItem(grv::kBearUid)); // 10 fits in 10
+    pm->setStorageBonus(1);
+    EXPECT_FALSE(pm->canAddItem(grv::kBearUid));
+}
+
 TEST_F(LedgerTest, GrassIsBookedAsWaterAndEveryOperationTellsItsOwnOrder) {
     listen();
     // The level reads the profile inside each notice: what it sees there is the order.

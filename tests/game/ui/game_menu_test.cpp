@@ -8,7 +8,9 @@
 
 #include "gameplay/scene_game_play.h"
 #include "gui/control_factory.h"
+#include "gui/image.h"
 #include "gui/label.h"
+#include "gui/window.h"
 #include "resource/locale_manager.h"
 #include "ui/board_tables.h"
 #include "ui/cutscene_menu.h"
@@ -72,9 +74,15 @@ TEST_F(GameMenuTest, EveryCallIsLoggedWithItsArguments) {
     EXPECT_EQ(menu->countCalls("show"), 0) << "a name, not a prefix";
 }
 
-TEST_F(GameMenuTest, TheStandInMakesNoControls) {
-    EXPECT_EQ(menu->addBoard(1, 100, 0.0f, 0.0f, 0.0f, 0, 15, false), nullptr);
-    EXPECT_EQ(menu->addProgressBar("storage", 0.0f, 0.0f, 0.0f, 4), nullptr);
+TEST_F(GameMenuTest, BoardsAreWindowsWithAPriceAndAnIconUntilCleared) {
+    ruvo::GUI::Window* board = menu->addBoard(1, 100, 0.0f, 0.0f, 0.0f, 0, 15, false);
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(dynamic_cast<ruvo::GUI::Label*>(board->GetContainer()->FindChild("price")), nullptr);
+    EXPECT_NE(dynamic_cast<ruvo::GUI::Image*>(board->GetContainer()->FindChild("icon")), nullptr);
+    EXPECT_NE(menu->addProgressBar("storage", 0.0f, 0.0f, 0.0f, 4), nullptr);
+    EXPECT_EQ(menu->getBoards().size(), 1u);
+    menu->clearBoards();
+    EXPECT_TRUE(menu->getBoards().empty());
 }
 
 TEST_F(GameMenuTest, TheGoalsPopupSetsItsStatusOnlyWhenItsModeChanges) {

@@ -8,6 +8,7 @@
 #include "game/support/creature_models.h"
 #include "game/support/scene_harness.h"
 #include "gameplay/scene_game_play.h"
+#include "script/script.h"
 #include "world/creature.h"
 
 #include <memory>
@@ -43,11 +44,14 @@ protected:
         return addWearing(kind, modelOf(kind), x, y, z);
     }
     // The same with another model; none for an empty path (the creature then stands at the
-    // origin, as a creature without a model does).
+    // origin, as a creature without a model does). Its AI is aiText (quiet by default: the
+    // tests drive the creature themselves).
     grv::Creature& addWearing(std::int32_t kind, const std::string& model, float x = 0.0f,
                               float y = 0.0f, float z = 0.0f) {
         auto made = std::make_unique<grv::Creature>(kind);
         grv::Creature& creature = *made;
+        if (creature.script && !aiText.empty())
+            creature.script->setText(aiText.c_str());
         creature.init(level);
         if (!model.empty())
             giveModel(creature, model);
@@ -67,7 +71,14 @@ protected:
         ruvo::Timer::getInstance().channels[ruvo::Timer::GAME_TIME].delta = ms;
     }
 
+    // An AI that answers every call and does nothing.
+    static constexpr const char* kQuietAI = "function init(c) end function process(c) end "
+                                            "function tick(c, ms, calm) end "
+                                            "function click(c, ms) end";
+
     grv::SceneGamePlay* level = nullptr;
+    // The text every creature added here runs as its AI; empty: the store's own.
+    std::string aiText = kQuietAI;
 };
 
 } // namespace creaturetest

@@ -738,6 +738,7 @@ TEST_F(CreatureMoveTest, TheModelIsDrawnNotEqualThenLessAndTheDepthComparisonIsP
     // A bear deep in a box that has not shaken twice is drawn in the first pass only.
     bear.boxStage = 6;
     bear.boxCycle = 1;
+    bear.unwindClock = 0.5f; // it does not lose a stage in this frame
     session->clearCalls();
     frame();
     EXPECT_EQ(depthCalls(),

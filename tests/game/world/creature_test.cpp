@@ -142,10 +142,13 @@ TEST_F(CreatureTest, JoiningLoadsTheHeartsArrivalEffectAndTheKindsSounds) {
     for (const Case& c : cases) {
         testsupport::LogCapture log;
         Creature creature(c.kind);
+        creature.script->setText(kQuietAI);
         creature.steerClock = 3.0f;
         creature.mapPoint = 2;
         creature.init(level);
-        EXPECT_EQ(log.count("WARNING"), 0) << c.kind << log.text();
+        // The AI's start is the one warning.
+        EXPECT_EQ(log.count("class=\"warning\""), 1) << c.kind << log.text();
+        EXPECT_EQ(log.count("Creature::init() AI initialization\n"), 1) << c.kind;
         EXPECT_EQ(soundFile(creature, "sfx_in"), c.arrival);
         EXPECT_EQ(soundFile(creature, "sfx_fall"),
                   c.kind == grv::CREATURE_BEAR ? "store/sounds/sfx_bear_fall.wav" : "");
@@ -165,12 +168,13 @@ TEST_F(CreatureTest, JoiningLoadsTheHeartsArrivalEffectAndTheKindsSounds) {
         EXPECT_EQ(creature.boxModel != nullptr, c.kind == grv::CREATURE_BEAR);
         EXPECT_EQ(creature.steerClock, 0.0f);
         EXPECT_EQ(creature.mapPoint, 0);
-        EXPECT_EQ(creature.model, nullptr); // the script loads it
+        EXPECT_EQ(creature.model, nullptr); // the script loads it, and this one loads none
     }
 }
 
 TEST_F(CreatureTest, AKindOutsideTheTableGetsHeartsButNoSoundAndNoArrivalEffect) {
     Creature creature(9);
+    creature.script->setText(kQuietAI);
     creature.init(level);
     EXPECT_TRUE(creature.sounds.sounds.empty());
     EXPECT_EQ(creature.appearModel, nullptr);

@@ -4,6 +4,9 @@
 // one shows, and the sanitizers catch any read of a freed object.
 #include "lua_fixture.h"
 
+#include <cstdint>
+#include <map>
+#include <new>
 #include <stdexcept>
 
 using Diluculum::LuaValue;
@@ -354,4 +357,68 @@ TEST_F(LuaClassTest, NativeCodeReadsObjectsThroughTheChecks) {
     lua_setglobal(state(), "again");
     run("assert(rawequal(again, c))");
     EXPECT_EQ(lua_gettop(state()), 0);
+}
+
+namespace {
+
+// Objects with serials, kept in a registry of the live ones, as a native side that deletes
+// objects behind the scripts' backs keeps them.
+struct Ticket {
+    static inline std::map<std::uint64_t, Ticket*> live;
+    static inline std::uint64_t next = 0;
+
+    Ticket() : serial(++next) { live[serial] = this; }
+    ~Ticket() { live.erase(serial); }
+
+    LuaValueList luaSerial(const LuaValueList&) { return {double(serial)}; }
+
+    std::uint64_t serial;
+};
+
+// Also for the null ticket.
+LuaValueList luaTicketKnown(Ticket* self, const LuaValueList&) {
+    return {self != nullptr};
+}
+
+struct TicketBinding {
+    using Object = Ticket;
+    static constexpr const char* className = "Ticket";
+    static void addMethods(Diluculum::LuaValueMap& table);
+    static std::uint64_t serialOf(const Ticket* ticket) { return ticket->serial; }
+    static bool isAlive(const Ticket* ticket, std::uint64_t serial) {
+        const auto found = Ticket::live.find(serial);
+        return found != Ticket::live.end() && found->second == ticket;
+    }
+};
+using TicketClass = Diluculum::ScriptClass<TicketBinding>;
+
+void TicketBinding::addMethods(Diluculum::LuaValueMap& table) {
+    TicketClass::addMethod<&Ticket::luaSerial>(table, "serial");
+    TicketClass::addMethod<&luaTicketKnown>(table, "known");
+}
+
+} // namespace
+
+TEST_F(LuaClassTest, ABlockWhoseObjectIsGoneOrReplacedAtItsAddressStandsForNothing) {
+    TicketClass::registerClass(lua["Ticket"]);
+    alignas(Ticket) static unsigned char storage[sizeof(Ticket)];
+    auto* first = new (storage) Ticket();
+    lua["kept"] = TicketClass::byReference(first);
+    run("assert(kept:known() and kept:serial() > 0)");
+    first->~Ticket();
+    // A new object at the very address: the old block still stands for nothing.
+    auto* second = new (storage) Ticket();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(raised("kept:serial()"),
+              "Error found when calling 'serial': Ticket: the object does not exist.");
+    run("assert(not kept:known())");
+    EXPECT_EQ(TicketClass::objectFrom(lua["kept"].value(), true), nullptr);
+    EXPECT_THROW(TicketClass::objectFrom(lua["kept"].value()), Diluculum::LuaError);
+    // A block made now, and one that "new" made and owns, are the new object's.
+    lua["fresh"] = TicketClass::byReference(second);
+    run("assert(fresh:serial() == " + std::to_string(second->serial) + ")");
+    EXPECT_EQ(TicketClass::objectFrom(lua["fresh"].value()), second);
+    second->~Ticket();
+    run("owned = Ticket.new() assert(owned:known()) owned:delete() assert(not owned:known())");
+    EXPECT_TRUE(Ticket::live.empty());
 }

@@ -103,6 +103,8 @@ public:
     void SetGridLayout() { layout = LAYOUT_GRID; }
     void SetColumnWidth(float value) { columnWidth = value; }
     void SetRowHeight(float value) { rowHeight = value; }
+    // 0 right, 1 left, 2 centre (grid rows only).
+    void SetTableAlign(std::int32_t value) { tableAlign = value; }
     void HideScrollBar() { scrollBarShown = false; }
     // Items to the removed list (deleted later); DeleteAll deletes them now.
     void Clear();
