@@ -7,6 +7,7 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
+#include "ui/popup.h"
 
 #include <cstring>
 
@@ -56,11 +57,7 @@ void Customization::load() {
 namespace {
 
 Control* findIn(MenuManager& manager, const char* name) {
-    ruvo::GUI::Window* window = manager.getWindow(kWindow);
-    Control* popup = window ? window->GetContainer()->FindChild(kPopup) : nullptr;
-    if (!popup || !name)
-        return popup;
-    return popup->HasContainer() ? popup->GetContainer()->FindChild(name) : nullptr;
+    return name ? findInPopup(manager, kWindow, kPopup, name) : findPopup(manager, kWindow, kPopup);
 }
 
 ruvo::GUI::CheckButton* buttonAt(MenuManager& manager, std::int32_t k) {

@@ -88,19 +88,11 @@ void HelpAchieve::load() {
 void HelpAchieve::onUpdate(ruvo::GUI::Container*) {}
 
 Control* HelpAchieve::popup() const {
-    ruvo::GUI::Window* window = menuManager->getWindow(kWindow);
-    return window ? window->GetContainer()->FindChild(kPopup) : nullptr;
+    return findPopup(*menuManager, kWindow, kPopup);
 }
 
 Control* HelpAchieve::findInPopup(const char* name) const {
-    Control* popup = this->popup();
-    if (!popup || !popup->HasContainer())
-        return nullptr;
-    if (Control* found = popup->GetContainer()->FindChild(name))
-        return found;
-    if (auto* framed = dynamic_cast<Popup*>(popup))
-        return framed->getBody().FindChild(name);
-    return nullptr;
+    return grv::findInPopup(*menuManager, kWindow, kPopup, name);
 }
 
 void HelpAchieve::buildList() {
