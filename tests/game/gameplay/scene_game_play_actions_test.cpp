@@ -66,19 +66,6 @@ private:
 
 class ActionsTest : public worldpass::WorldPassFixture {
 protected:
-    SceneGamePlay& playLevel(std::int32_t location = 2) {
-        SceneGamePlay& level = makeLevel(location);
-        level.sounds.LoadSound("store/sounds/sfx_click.wav", "click", true);
-        level.sounds.LoadSound("store/sounds/sfx_nothing.wav", "sfx_nothing", true);
-        // The combometer rises from the third level on.
-        level.levelIndex = 2;
-        return level;
-    }
-    static grv::Item& product(SceneGamePlay& level, std::int32_t uid, float x, float y) {
-        grv::Item& item = level.addItemToField(grv::Item::create(uid));
-        item.setPosition(x, y, 0.0f);
-        return item;
-    }
     static grv::Building& building(SceneGamePlay& level, std::int32_t uid,
                                    std::int32_t buildingLevel, std::int32_t slot, float x,
                                    float y) {
@@ -128,7 +115,7 @@ protected:
 // --- Staged situations and settings --------------------------------------------------------
 
 TEST_F(ActionsTest, OpenShopEmptiesTheBasketBeforeTheShopShowsAndFiresAtOnce) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().setTransportLevel(grv::ProfileManager::kCar, 1);
     profile().setTransportLevel(grv::ProfileManager::kPlane, 1);
     profile().registerBuilding(grv::kStorageUid, 1, 10);
@@ -173,7 +160,7 @@ TEST_F(ActionsTest, OpenShopEmptiesTheBasketBeforeTheShopShowsAndFiresAtOnce) {
 }
 
 TEST_F(ActionsTest, CombometerAndMedalSettings) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     const std::pair<std::int32_t, std::uint32_t> limits[] = {{-3, 0u}, {0, 0u}, {40, 40u}};
     for (const auto& [given, stored] : limits) {
         level.setComboLimit(given);
@@ -199,7 +186,7 @@ TEST_F(ActionsTest, CombometerAndMedalSettings) {
 }
 
 TEST_F(ActionsTest, TheTutorialHoldKeepsTheCameraFromTheLevelsOwnLock) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     level.cameraLocked = false;
     level.setTutorialHold(true);
     EXPECT_EQ(level.cameraLockState, 2);
@@ -213,7 +200,7 @@ TEST_F(ActionsTest, TheTutorialHoldKeepsTheCameraFromTheLevelsOwnLock) {
 TEST_F(ActionsTest, APausedTutorialDialogForgottenByClearDialogPauseStaysAway) {
     for (bool forget : {false, true}) {
         SCOPED_TRACE(forget);
-        SceneGamePlay& level = playLevel();
+        SceneGamePlay& level = makePlayLevel();
         level.setStatus(grv::GAME_STATUS_TUTORIAL_DIALOG);
         level.setStatus(grv::GAME_STATUS_PAUSE);
         if (forget)
@@ -226,7 +213,7 @@ TEST_F(ActionsTest, APausedTutorialDialogForgottenByClearDialogPauseStaysAway) {
 }
 
 TEST_F(ActionsTest, TheDialogActionsGoThroughTheHud) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     grv::GameMenu& menu = *level.gameMenu;
     menu.takeCalls();
     level.showTutorialDialog(true);
@@ -274,7 +261,7 @@ TEST_F(ActionsTest, TheDialogActionsGoThroughTheHud) {
 }
 
 TEST_F(ActionsTest, StagedCrittersJoinTheField) {
-    SceneGamePlay& level = playLevel(1);
+    SceneGamePlay& level = makePlayLevel(1);
     level.showOwlPath();
     level.spawnFlyingTarget();
     ASSERT_EQ(level.critters.size(), 2u);
@@ -293,7 +280,7 @@ TEST_F(ActionsTest, StagedCrittersJoinTheField) {
 
     // The town has no owl path.
     destroyScene();
-    SceneGamePlay& town = playLevel(0);
+    SceneGamePlay& town = makePlayLevel(0);
     town.showOwlPath();
     EXPECT_TRUE(town.critters.empty());
     town.spawnBear();
@@ -302,7 +289,7 @@ TEST_F(ActionsTest, StagedCrittersJoinTheField) {
 }
 
 TEST_F(ActionsTest, TheTutorialMoleTakesTheDroppedProductNotGrass) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     grv::Item& tuft = level.addItemToField(grv::Item::create(grv::kGrassUid));
     tuft.setPosition(50.0f, 50.0f, 0.0f);
     events.take();
@@ -329,7 +316,7 @@ TEST_F(ActionsTest, TheTutorialMoleTakesTheDroppedProductNotGrass) {
 // --- The player's actions against the player's clicks --------------------------------------
 
 TEST_F(ActionsTest, CollectingAKindIsClickingEachReachableItemOnce) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     building(level, grv::kStorageUid, 1, 10, 0.0f, 400.0f);
     grv::Item& clicked = product(level, 301, -200.0f, 0.0f);
@@ -363,7 +350,7 @@ TEST_F(ActionsTest, CollectingAKindIsClickingEachReachableItemOnce) {
 }
 
 TEST_F(ActionsTest, PlantingAtRandomIsPlantingByClicksInsideTheField) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kWellUid, 1, 11);
     setCount(grv::ProfileManager::kWaterUid, 5);
     events.take();
@@ -387,7 +374,7 @@ TEST_F(ActionsTest, PlantingAtRandomIsPlantingByClicksInsideTheField) {
 }
 
 TEST_F(ActionsTest, MoleHitsAreTheClicksHitsAndFiveBeatAnyMole) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     grv::Mole& clicked = mole(level, 1, 100.0f, 0.0f); // three hits
     const ruvo::Vector3f at{100.0f, 0.0f, 10.0f};
     // The hammer rises over the mole in the frame before the click.
@@ -418,7 +405,7 @@ TEST_F(ActionsTest, MoleHitsAreTheClicksHitsAndFiveBeatAnyMole) {
 }
 
 TEST_F(ActionsTest, EntityClicksGiveNoComboPointFromTheLevel) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     auto made = std::make_unique<CountingTarget>();
     CountingTarget& target = *made;
     level.critters.push_back(std::move(made));
@@ -440,7 +427,7 @@ TEST_F(ActionsTest, EntityClicksGiveNoComboPointFromTheLevel) {
 }
 
 TEST_F(ActionsTest, BuyingAndUpgradingByUidFindTheSlotThatOffersIt) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     setCount(grv::ProfileManager::kMoneyUid, 5000);
     profile().registerBuilding(115, 1, 2);
     profile().registerBuilding(110, 1, 3); // listed as 111
@@ -466,7 +453,7 @@ TEST_F(ActionsTest, BuyingAndUpgradingByUidFindTheSlotThatOffersIt) {
 }
 
 TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     grv::Building& dryer = building(level, 116, 1, 2, 0.0f, 0.0f);
     setCount(dryer.input1, 0);
@@ -487,7 +474,7 @@ TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
 }
 
 TEST_F(ActionsTest, TheBasketFillsThenTheShopShowsItAndTheCarLeaves) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().setTransportLevel(grv::ProfileManager::kCar, 1);
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     for (int i = 0; i < 3; ++i)
@@ -511,7 +498,7 @@ ruvo::GUI::Window& addWindow(ruvo::GUI::Container& container, const char* name) 
 }
 
 TEST_F(ActionsTest, ArrowAnchorsByTargetCode) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     // The shop's controls as the arrows look for them, in a bare "shop" window.
     level.gameMenu->getHudManager().loadMenu("store/gui/notify_sample_shop.ui", nullptr);
     ruvo::GUI::Window* shop = level.gameMenu->windowOf(grv::NOTIFY_WINDOW_SHOP);
@@ -609,7 +596,7 @@ TEST_F(ActionsTest, ArrowAnchorsByTargetCode) {
 }
 
 TEST_F(ActionsTest, AnArrowShownTwiceKeepsTheFirstAndAllGoWithTheSpotlight) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     grv::Item& egg = product(level, 301, -100.0f, 0.0f);
     level.showArrow("tut_arrow", nullptr, 1000, 330, 150, false);
     level.showArrow("tut_arrow", "$tutorial_2_3", 301, 330, 150, false);
@@ -647,7 +634,7 @@ TEST_F(ActionsTest, AnArrowShownTwiceKeepsTheFirstAndAllGoWithTheSpotlight) {
 // --- Notices --------------------------------------------------------------------------------
 
 TEST_F(ActionsTest, NoMoneyAndStorageNoticesShowOnceAndRestartTheirTime) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     grv::Building& storage = building(level, grv::kStorageUid, 1, 10, 0.0f, 300.0f);
     sound().take();
@@ -698,7 +685,7 @@ TEST_F(ActionsTest, NoMoneyAndStorageNoticesShowOnceAndRestartTheirTime) {
 }
 
 TEST_F(ActionsTest, TwoEmptyWellClicksWithinTenSecondsShowOneNotice) {
-    SceneGamePlay& level = playLevel();
+    SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kWellUid, 1, 11);
     grv::Building& well = building(level, grv::kWellUid, 1, 11, 0.0f, -300.0f);
     setCount(grv::ProfileManager::kWaterUid, 0);

@@ -47,20 +47,6 @@ std::string text(const ruvo::GUI::Label& label) {
 
 class InputTest : public worldpass::WorldPassFixture {
 protected:
-    SceneGamePlay& makePlayLevel() {
-        SceneGamePlay& level = makeLevel();
-        level.sounds.LoadSound("store/sounds/sfx_click.wav", "click", true);
-        level.sounds.LoadSound("store/sounds/sfx_menu_click.wav", "menu_click", true);
-        level.sounds.LoadSound("store/sounds/sfx_nothing.wav", "sfx_nothing", true);
-        // The combometer rises from the third level on.
-        level.levelIndex = 2;
-        return level;
-    }
-    static grv::Item& product(SceneGamePlay& level, std::int32_t uid, float x, float y) {
-        grv::Item& item = level.addItemToField(grv::Item::create(uid));
-        item.setPosition(x, y, 0.0f);
-        return item;
-    }
     static grv::Building& building(SceneGamePlay& level, std::int32_t uid,
                                    std::int32_t buildingLevel, float x, float y) {
         grv::Building& made =
