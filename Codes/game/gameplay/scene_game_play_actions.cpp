@@ -245,11 +245,11 @@ void SceneGamePlay::plantGrassAtRandom(std::int32_t count) {
 }
 
 void SceneGamePlay::collectItemsOfKind(std::int32_t kind) {
-    // Only what a click could reach: a carried or taken product is not pickable.
-    const std::vector<std::uint64_t> serials = serialsOf(items, [kind](const Item& item) {
-        return item.uid == kind && item.pickable && !item.isCarried();
-    });
+    const std::vector<std::uint64_t> serials =
+        serialsOf(items, [kind](const Item& item) { return item.uid == kind; });
     for (std::uint64_t serial : serials) {
+        // Only what a click could reach: a taken product is not pickable, a carried one is
+        // out of reach, and one collected meanwhile is never counted twice.
         auto* item = static_cast<Item*>(Entity::bySerial(serial));
         if (item && item->pickable && !item->isCarried())
             collectItem(*item);
