@@ -37,9 +37,10 @@ ruvo::Variable intValue(std::int32_t value) {
     return ruvo::Variable(value);
 }
 
-// A product a mole can grab: on the field, not grass, not taken, not held by another mole.
+// A product a mole can grab: on the field (a product still in the air counts), not grass, not
+// taken, not held by another mole.
 bool moleCanTake(const Item& item) {
-    if (item.isGrass() || item.isRemoved() || !item.pickable || item.isCarried())
+    if (item.isGrass() || item.isRemoved() || item.isCarried())
         return false;
     const std::int32_t state = item.getState();
     return state != ITEM_TAKEN && state != ITEM_LEAVING && state != ITEM_VANISHING;
