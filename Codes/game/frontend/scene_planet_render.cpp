@@ -7,8 +7,8 @@
 #include "core/feature_table.h"
 #include "core/random.h"
 #include "core/timer.h"
-#include "d3d9/d3d9.h"
 #include "frontend/scene_message.h"
+#include "gameplay/sky_vertex.h"
 #include "graphics/camera.h"
 #include "graphics/clouds.h"
 #include "graphics/renderer.h"
@@ -34,15 +34,6 @@ constexpr float kSkyHalf = 2000.0f;
 constexpr float kFarSide = -180.0f;
 constexpr float kPi = 3.14159265f;
 
-// Position, normal and a cube-map direction of three floats.
-struct SkyVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v, w;
-};
-static_assert(sizeof(SkyVertex) == 36);
-constexpr std::uint32_t kSkyFvf =
-    d3d9::D3DFVF_XYZ | d3d9::D3DFVF_NORMAL | d3d9::D3DFVF_TEX1 | d3d9::D3DFVF_TEXCOORDSIZE3(0);
 static_assert(kSkyFvf == 0x10112);
 
 ruvo::Renderer* renderer() {
@@ -53,10 +44,11 @@ bool featureOn(const char* name) {
     return ruvo::FeatureTable::getInstance().isEnabled(name);
 }
 
+// A tag's matrix by value (getMatrix caches it in the tag).
 ruvo::Matrix4f tagMatrix(ruvo::MOTag& tag) {
-    ruvo::Matrix4f m;
-    tag.getMatrix(m);
-    return m;
+    ruvo::Matrix4f out;
+    tag.getMatrix(out);
+    return out;
 }
 
 // The tag of that name on a model, or null.

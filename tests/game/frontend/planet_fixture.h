@@ -31,6 +31,7 @@ public:
     using ScenePlanet::critterPaths;
     using ScenePlanet::dragRotation;
     using ScenePlanet::hare;
+    using ScenePlanet::satelliteCountdown;
     using ScenePlanet::squirrel;
     using ScenePlanet::trees;
     using ScenePlanet::ufoLight;

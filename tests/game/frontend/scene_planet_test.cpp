@@ -372,10 +372,10 @@ TEST_F(Planet, AZeroDragTimeAndADragBackToItsStartLeaveTheRotationFinite) {
     // A throw first, so the drag quaternion is not the identity.
     drag(500, 620, 3, false);
     frames(3);
-    // Press and release in one frame: no time has passed for the fling.
-    planet->onPointerMove(400, 300);
-    planet->onPointerDown(400, 300, ruvo::BUTTON_LEFT);
-    planet->onPointerUp(400, 300, ruvo::BUTTON_LEFT);
+    // Press and release in one frame where the throw ended: no time and no distance for the
+    // fling (0 / 0).
+    planet->onPointerDown(620, 360, ruvo::BUTTON_LEFT);
+    planet->onPointerUp(620, 360, ruvo::BUTTON_LEFT);
     frames(5);
     EXPECT_TRUE(finite(planet->getRotation()));
     EXPECT_TRUE(std::isfinite(planet->getInertia()));
@@ -612,6 +612,33 @@ TEST_F(Planet, CommandOneUnfoldsTheMapAndOthersDoNothing) {
     planet->onCommand(1, 0);
     EXPECT_FALSE(planet->isMapUnfolded());
     EXPECT_EQ(drawsOfAFrame(), folded);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Planet, TheSatelliteSoundsAfterTenSecondsAndThenAtRandomWhenDone) {
+    const std::string beep = "play store/sounds/sfx_sattelite.wav";
+    auto beeps = [&] {
+        const std::vector<std::string> lines = sound().take();
+        return int(std::count(lines.begin(), lines.end(), beep));
+    };
+    sound().take();
+    frames(495); // 9.9 s
+    EXPECT_EQ(beeps(), 0);
+    ASSERT_GE(runUntil([&] { return beeps() == 1; }, 10), 0);
+    // The next one comes a whole number of seconds up to a minute later...
+    const float next = planet->satelliteCountdown;
+    EXPECT_GE(next, 0.0f);
+    EXPECT_LE(next, 60.0f);
+    EXPECT_EQ(next, std::floor(next));
+    // ...and not before the quarter-second beep has ended.
+    planet->satelliteCountdown = 0.1f;
+    frames(10);
+    EXPECT_EQ(beeps(), 0);
+    frames(5);
+    EXPECT_EQ(beeps(), 1);
 }
 
 } // namespace
