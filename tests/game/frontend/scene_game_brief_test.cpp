@@ -184,6 +184,26 @@ TEST_F(SceneGameBriefTest, CharactersPlayTheirFirstActionAtTheirTags) {
     EXPECT_NE(dynamic_cast<grv::BriefMenu*>(farm.menu.get()), nullptr);
     destroyScene();
 
+    // The cows stand at their tags, out of step with each other.
+    auto& farm6 = loaded(SceneGameBrief::kPlayerFarmHub);
+    const float advance[3] = {0.3f, 0.6f, 0.0f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("cow " + std::to_string(i));
+        ruvo::MOModel* cow = farm6.propModels[i].get();
+        ASSERT_NE(cow, nullptr);
+        EXPECT_EQ(cow->currentAnimation->animationName, "idle");
+        EXPECT_EQ(cow->looping, 1);
+        EXPECT_NEAR(cow->time, advance[i], 1e-4);
+        farm6.locationModel->getTag("tag_animal_" + std::to_string(i + 1))->getMatrix(at);
+        EXPECT_TRUE(same(cow->transform, at));
+    }
+    EXPECT_NE(farm6.wharfModel, nullptr);
+    EXPECT_NE(farm6.kiteModel, nullptr);
+    EXPECT_NE(farm6.kiteTagModel, nullptr);
+    for (ruvo::MOTag* hotspot : farm6.hotspotTags)
+        EXPECT_NE(hotspot, nullptr);
+    destroyScene();
+
     auto& photo = loaded(26);
     ASSERT_NE(photo.npcModels[0], nullptr);
     EXPECT_EQ(photo.npcModels[0]->currentAnimation->animationName, "idle");
