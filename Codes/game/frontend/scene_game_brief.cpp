@@ -209,9 +209,7 @@ void SceneGameBrief::load() {
                 if (ruvo::MOAnimation* animation = content().LoadAnimation(
                         ruvo::strprintf("store/models/animation/%s.mobva", car)))
                     model->AddAnimation(animation);
-                ruvo::Matrix4f m;
-                stand->getMatrix(m);
-                model->transform = m;
+                placeAtTag(*model, *stand);
                 model->scale = {kCarScale, kCarScale, kCarScale};
                 carModel = model;
             }
@@ -229,19 +227,10 @@ void SceneGameBrief::load() {
         music->setVolume(kMusicVolume);
         music->playLooped();
     }
-    switch (location) {
-    case 4:
-    case 14:
-    case 15:
-    case 16:
-    case 24:
-    case 27:
+    // The town's fountains are heard in every town scene but the credits.
+    if (placeOf(location) == PLACE_TOWN && location != kCreditsId)
         if (ruvo::Sound* fountain = requireSound("sfx_fountain"))
             fountain->playLooped();
-        break;
-    default:
-        break;
-    }
 }
 
 void SceneGameBrief::loadCommonSounds() {

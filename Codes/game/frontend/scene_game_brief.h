@@ -73,6 +73,9 @@ public:
     // The location of a scene id (PLACE_NONE for the ids the story never uses).
     static Place placeOf(std::int32_t id);
 
+    // The model's transform := the tag's matrix.
+    static void placeAtTag(ruvo::MOModel& model, ruvo::MOTag& tag);
+
     // The trees at the env and planet tree tags, with the season materials of the hubs.
     void loadTrees();
 

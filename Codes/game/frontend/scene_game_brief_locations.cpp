@@ -83,6 +83,12 @@ constexpr Presets kVillageCamera{{123.047f, -1797.324f, 1293.441f},
 
 // --- Helpers ----------------------------------------------------------------------------------
 
+void SceneGameBrief::placeAtTag(ruvo::MOModel& model, ruvo::MOTag& tag) {
+    ruvo::Matrix4f m;
+    tag.getMatrix(m);
+    model.transform = m;
+}
+
 bool SceneGameBrief::requireModel(const ruvo::MOModel* model, const std::string& path) {
     // Paths and tag models have tags and no meshes; a file that could not be read has neither.
     if (hasMeshes(model) || (model && !model->getTags().empty()))
@@ -176,11 +182,8 @@ void SceneGameBrief::placeCharacter(std::size_t slot, const char* model,
     } else {
         warnMissing("animation", ruvo::strprintf("%s_%s", model, selected));
     }
-    if (ruvo::MOTag* at = requireTag(tag)) {
-        ruvo::Matrix4f m;
-        at->getMatrix(m);
-        character->transform = m;
-    }
+    if (ruvo::MOTag* at = requireTag(tag))
+        placeAtTag(*character, *at);
     npcModels[slot] = character;
     makePath(slot);
 }
@@ -308,11 +311,8 @@ void SceneGameBrief::loadPlayerFarm() {
                 avatar->playAnimation("idle");
                 avatar->looping = 0;
             }
-            if (ruvo::MOTag* at = requireTag("tag_npc_2")) {
-                ruvo::Matrix4f m;
-                at->getMatrix(m);
-                avatar->transform = m;
-            }
+            if (ruvo::MOTag* at = requireTag("tag_npc_2"))
+                placeAtTag(*avatar, *at);
             npcModels[0] = avatar;
         }
         photoModel = content().LoadModel("store/models/photo.mob");
@@ -347,11 +347,8 @@ void SceneGameBrief::loadPlayerFarm() {
         }
         // Out of step with each other.
         own->update(kCowAdvance[i]);
-        if (ruvo::MOTag* at = requireTag(kAnimalTags[i])) {
-            ruvo::Matrix4f m;
-            at->getMatrix(m);
-            own->transform = m;
-        }
+        if (ruvo::MOTag* at = requireTag(kAnimalTags[i]))
+            placeAtTag(*own, *at);
         propModels[i] = std::move(own);
     }
     wharfModel = ownPlaying("store/models/qs_player_farm_wharf.mob",
@@ -364,11 +361,8 @@ void SceneGameBrief::loadPlayerFarm() {
     if (ruvo::MOTag* at = kiteTags ? kiteTags->getTag("tag_kite_qs_player_farm") : nullptr) {
         kiteTagModel.reset(ruvo::MOModel::createInstance(kiteTags));
         attach(kiteTagModel.get(), "store/models/animation/tag_kite_qs_player_farm");
-        if (kiteModel) {
-            ruvo::Matrix4f m;
-            at->getMatrix(m);
-            kiteModel->transform = m;
-        }
+        if (kiteModel)
+            placeAtTag(*kiteModel, *at);
     } else {
         warnMissing("tag", "tag_kite_qs_player_farm");
     }
