@@ -65,7 +65,11 @@ public:
 };
 class PauseUI : public BareMenuHandler {};
 class Help : public BareMenuHandler {};
-class ShopUI : public BareMenuHandler {};
+class ShopUI : public BareMenuHandler {
+public:
+    // Shows the open panel and its list again (after the tutorial filled a basket).
+    void showPanel() {}
+};
 
 // One board or progress bar of the HUD, in creation order.
 struct BoardEntry {
@@ -187,6 +191,8 @@ public:
     const std::vector<BoardEntry>& getBoards() const { return boards; }
     // The board entry of a key, or null.
     BoardEntry* findBoard(std::uint32_t key);
+    // The first board window of that name ("board_replace_3_116"), or null.
+    ruvo::GUI::Window* findBoard(const std::string& name) const;
     // Back to the idle look: the icons and price shown, the accept and cancel buttons hidden.
     void resetBoard(BoardEntry& entry);
     // The boards follow the camera zoom (0 to 1).
@@ -198,6 +204,8 @@ public:
     using UINotifications::flyMessage;
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
+    // Forwarded to the shop (logged as "shop.showPanel()").
+    void showShopPanel();
     void toggleCheatPanel();
 
     // --- Dialogs -------------------------------------------------------------------------

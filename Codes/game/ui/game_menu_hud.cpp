@@ -465,6 +465,14 @@ BoardEntry* GameMenu::findBoard(std::uint32_t key) {
     return nullptr;
 }
 
+ruvo::GUI::Window* GameMenu::findBoard(const std::string& name) const {
+    for (const BoardEntry& entry : boards)
+        if (entry.type <= 3)
+            if (const char* own = entry.control->GetName(); own && name == own)
+                return static_cast<ruvo::GUI::Window*>(entry.control);
+    return nullptr;
+}
+
 void GameMenu::resetBoard(BoardEntry& entry) {
     ruvo::GUI::Container* parts = entry.control ? entry.control->GetContainer() : nullptr;
     if (!parts)
@@ -515,6 +523,12 @@ void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& tex
 
 void GameMenu::refreshShop(std::int32_t uid) {
     record("refreshShop", uid);
+}
+
+void GameMenu::showShopPanel() {
+    record("shop.showPanel");
+    if (shopUI)
+        shopUI->showPanel();
 }
 
 void GameMenu::toggleCheatPanel() {
