@@ -284,7 +284,7 @@ void SceneGamePlay::addToBasket(std::int32_t transport, std::int32_t uid, std::i
     for (std::int32_t i = 0; i < count; ++i)
         profile().addCargoUnit(transport, uid);
     if (gameMenu)
-        gameMenu->shop.showPanel();
+        gameMenu->showShopPanel();
 }
 
 void SceneGamePlay::dispatchTransport(std::int32_t transport) {
