@@ -731,4 +731,20 @@ TEST_F(PlanetMenuTest, LevelsMissingFromTheListCountAsNeitherOpenNorDone) {
     EXPECT_FALSE(capture.contains("[FATAL_ERROR]")) << capture.text();
 }
 
+// The game as it runs: its own factory, planet and screens. A new player who has finished the
+// first level comes to the planet menu and is shown the animals help first.
+TEST_F(PlanetMenuTest, InTheGameANewPlayerIsShownTheAnimalsHelpFirst) {
+    makeFrontEnd(true);
+    front->getLogos().clear();
+    ASSERT_GE(runUntilState(grv::FRONTEND_STATE_MAIN_MENU, 400), 0);
+    setLevel(1, kDone);
+    setLevel(2, kOpen);
+    front->setRequest(grv::FRONTEND_REQUEST_PLANET_MENU);
+    ASSERT_GE(runUntil([&] { return visible("arrow_show_animals"); }, 400), 0);
+    EXPECT_EQ(activeWindow(), "planet_menu");
+    EXPECT_TRUE(visible("help-animals"));
+    EXPECT_FALSE(visible("quest_1"));
+    EXPECT_FALSE(visible("map"));
+}
+
 } // namespace
