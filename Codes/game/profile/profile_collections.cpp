@@ -69,6 +69,11 @@ void ProfileManager::decrementCollectionItem(std::int32_t item) {
         --collectionItems[item];
 }
 
+void ProfileManager::incrementCollectionItem(std::int32_t item) {
+    if (isItem(item) && collectionItems[item] < 255)
+        ++collectionItems[item];
+}
+
 bool ProfileManager::isCollectionComplete(std::int32_t collection) const {
     if (!isCollection(collection))
         return false;
@@ -157,8 +162,7 @@ void ProfileManager::onLevelCompleted(std::int32_t time, std::int32_t medal) {
             const bool high = randomInt(1, 10) > 5;
             const std::int32_t item = high ? randomInt(range->highFirst, range->highLast)
                                            : randomInt(range->lowFirst, range->lowLast);
-            if (collectionItems[item] < 255)
-                ++collectionItems[item];
+            incrementCollectionItem(item);
             if (listener)
                 listener->onLevelResult(item);
         }

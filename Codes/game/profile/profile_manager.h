@@ -298,6 +298,8 @@ public:
     // changes nothing.
     std::int32_t getCollectionItemCount(std::int32_t item) const;
     void decrementCollectionItem(std::int32_t item);
+    // One more, up to 255.
+    void incrementCollectionItem(std::int32_t item);
     // Each of the collection's five items held at least once.
     bool isCollectionComplete(std::int32_t collection) const;
     // Effects chosen for the next level, slots 0 to 2; an effect is named by the collection

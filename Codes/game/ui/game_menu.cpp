@@ -30,7 +30,7 @@ std::uint32_t applicationMs() {
 
 } // namespace
 
-void Collections::showSlots(bool open) {
+void CollectionsStandIn::showSlots(bool open) {
     menu.record("collections.showSlots", open);
     menu.collectionsShown = open;
 }

@@ -59,9 +59,9 @@ class IGameUICallback;
 
 // The collection-slot screen of the HUD, as a recording stand-in: its operations go to the
 // menu's log ("collections.showSlots(false)") and keep the menu's choice state.
-class Collections {
+class CollectionsStandIn {
 public:
-    explicit Collections(GameMenu& menu) : menu(menu) {}
+    explicit CollectionsStandIn(GameMenu& menu) : menu(menu) {}
     // Opens or closes the choice of collection items.
     void showSlots(bool open);
 
@@ -239,12 +239,12 @@ public:
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
-    Collections collections;
+    CollectionsStandIn collections;
     // The level's pointer-over bubble; made by load, owned by the HUD's window.
     Hint* hoverHint = nullptr;
 
 private:
-    friend class Collections;
+    friend class CollectionsStandIn;
 
     std::vector<std::unique_ptr<ruvo::GUI::Window>> boards;
     std::vector<std::unique_ptr<ruvo::GUI::ProgressBar>> progressBars;
