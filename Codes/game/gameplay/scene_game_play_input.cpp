@@ -17,6 +17,7 @@
 #include "resource/mo_mesh.h"
 #include "sound/sound.h"
 #include "ui/board_tables.h"
+#include "ui/collections.h"
 #include "ui/game_menu.h"
 #include "world/building.h"
 #include "world/creature.h"
@@ -120,7 +121,7 @@ void SceneGamePlay::escapeKey() {
         return;
     case GAME_STATUS_COLLECTIONS_SCREEN:
         if (gameMenu)
-            gameMenu->collections.showSlots(false);
+            gameMenu->collections->showSlots(false);
         setStatus(GAME_STATUS_TO_BEGIN);
         return;
     case GAME_STATUS_GOALS_SCREEN:

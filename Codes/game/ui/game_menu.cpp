@@ -13,6 +13,7 @@
 #include "gui/label.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
+#include "ui/collections.h"
 #include "ui/cutscene_menu.h"
 #include "ui/hint.h"
 
@@ -30,13 +31,9 @@ std::uint32_t applicationMs() {
 
 } // namespace
 
-void CollectionsStandIn::showSlots(bool open) {
-    menu.record("collections.showSlots", open);
-    menu.collectionsShown = open;
-}
-
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
-    : controller(controller_), gameUI(gameUI_), collections(*this),
+    : controller(controller_), gameUI(gameUI_),
+      collections(std::make_unique<Collections>(controller_)),
       dialog(std::make_unique<CutsceneMenu>(controller_)) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     hudManager = std::make_unique<ruvo::GUI::MenuManager>(
@@ -54,6 +51,7 @@ void GameMenu::load() {
     hudManager->loadMenu(kHudLayout, nullptr);
     if (hudManager->findEntry("gameplay"))
         hudManager->switchMenu("gameplay");
+    collections->load();
     // The hover hint lives in the window "gameplay", hidden until the level shows it.
     if (ruvo::GUI::Window* gameplay = getHudWindow()) {
         ruvo::GUI::Container* container = gameplay->GetContainer();
@@ -66,10 +64,12 @@ void GameMenu::load() {
 void GameMenu::render() {
     UINotifications::update(!controller || controller->getStatus() != GAME_STATUS_TUTORIAL_DIALOG);
     hudManager->render();
-    if (!isDialogActive())
-        return;
-    dialog->render();
-    dialogActive = dialog->isWindowShown();
+    if (isDialogActive()) {
+        dialog->render();
+        dialogActive = dialog->isWindowShown();
+    }
+    if (controller && controller->getStatus() == GAME_STATUS_COLLECTIONS_SCREEN)
+        collections->render();
 }
 
 ruvo::GUI::Window* GameMenu::getHudWindow() const {
@@ -263,14 +263,14 @@ void GameMenu::addAchievementResult(std::int32_t index) {
 
 void GameMenu::showCollectionsSlots(bool open, bool apply) {
     record("showCollectionsSlots", open, apply);
-    collectionsShown = open;
+    collections->showSlots(open);
     if (!open && apply)
         controller->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
 }
 
 void GameMenu::updateCollectionsScreen() {
     record("updateCollectionsScreen");
-    if (!collectionsShown)
+    if (collections->getMode() == COLLECTIONS_CLOSED)
         showCollectionsSlots(false, true);
 }
 
@@ -345,10 +345,15 @@ void GameMenu::clickButton(const std::string& name) {
 
 // --- Input --------------------------------------------------------------------------------
 
-// The tutorial dialog's statuses give the pointer to the dialog: all of it while the world
-// waits for it, first otherwise.
-template <class Call> bool GameMenu::routePointer(Call toDialog) {
+// The collection screen's status gives it all of the pointer; the tutorial dialog's statuses
+// give the pointer to the dialog: all of it while the world waits for it, first otherwise.
+template <class ToCollections, class ToDialog>
+bool GameMenu::routePointer(ToCollections toCollections, ToDialog toDialog) {
     const GameStatus status = controller->getStatus();
+    if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
+        toCollections();
+        return true;
+    }
     if (status == GAME_STATUS_TUTORIAL_DIALOG) {
         toDialog();
         return true;
@@ -360,17 +365,20 @@ template <class Call> bool GameMenu::routePointer(Call toDialog) {
 
 bool GameMenu::onPointerMove(std::int32_t x, std::int32_t y) {
     record("onPointerMove", x, y);
-    return routePointer([&] { return dialog->onPointerMove(x, y); });
+    return routePointer([&] { return collections->onPointerMove(x, y); },
+                        [&] { return dialog->onPointerMove(x, y); });
 }
 
 bool GameMenu::onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) {
     record("onPointerDown", x, y, button);
-    return routePointer([&] { return dialog->onPointerDown(x, y, button); });
+    return routePointer([&] { return collections->onPointerDown(x, y, button); },
+                        [&] { return dialog->onPointerDown(x, y, button); });
 }
 
 bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) {
     record("onPointerUp", x, y, button);
-    return routePointer([&] { return dialog->onPointerUp(x, y, button); });
+    return routePointer([&] { return collections->onPointerUp(x, y, button); },
+                        [&] { return dialog->onPointerUp(x, y, button); });
 }
 
 void GameMenu::onResize(std::int32_t width, std::int32_t height) {

@@ -23,10 +23,13 @@
 // dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
 // and takeSkipConfirmed.
 //
-// Tests read the log (getCalls, takeCalls, countCalls), click the dialog's buttons, and work
-// the switches a player would on the HUD: closing the collection choice
-// (closeCollectionsChoice) and the pointer over the HUD (pointerOverHud, which the pointer
-// operations answer when the dialog does not take the event).
+// The collection slots before a level are the real grv::Collections screen (collections),
+// made and loaded with the menu: in GAME_STATUS_COLLECTIONS_SCREEN it is drawn after the HUD
+// and takes every pointer event, and the choice applies once its mode is back to closed.
+//
+// Tests read the log (getCalls, takeCalls, countCalls), click the dialog's and the collection
+// screen's buttons, and work the pointer over the HUD (pointerOverHud, which the pointer
+// operations answer when neither the dialog nor the collection screen takes the event).
 //
 // Adding an operation: declare it below with the HUD's own name and arguments, and in
 // game_menu.cpp give it a body that starts with record("name", arguments...) and then does
@@ -51,23 +54,11 @@ class Window;
 
 namespace grv {
 
+class Collections;
 class CutsceneMenu;
 class GameController;
-class GameMenu;
 class Hint;
 class IGameUICallback;
-
-// The collection-slot screen of the HUD, as a recording stand-in: its operations go to the
-// menu's log ("collections.showSlots(false)") and keep the menu's choice state.
-class CollectionsStandIn {
-public:
-    explicit CollectionsStandIn(GameMenu& menu) : menu(menu) {}
-    // Opens or closes the choice of collection items.
-    void showSlots(bool open);
-
-private:
-    GameMenu& menu;
-};
 
 class GameMenu : public UINotifications {
 public:
@@ -152,10 +143,10 @@ public:
     // Collection item 1 to 85 won at the level's end.
     void addResultCollectionItem(std::int32_t item);
     void addAchievementResult(std::int32_t index);
-    // Opens or closes the collection-slot choice; closing with apply sets
+    // Opens or closes the collection slots screen; closing with apply sets
     // GAME_STATUS_COLLECTIONS_SCREEN_APPLY.
     void showCollectionsSlots(bool open, bool apply);
-    // Once the choice is no longer shown: showCollectionsSlots(false, true).
+    // Once the slots screen has closed (its mode 0): showCollectionsSlots(false, true).
     void updateCollectionsScreen();
 
     // --- The tutorial dialog -------------------------------------------------------------
@@ -174,8 +165,9 @@ public:
     bool takeSkipConfirmed();
 
     // --- Input ---------------------------------------------------------------------------
-    // True when the HUD took the event. In GAME_STATUS_TUTORIAL_DIALOG the dialog takes every
-    // event; in GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ it is asked first.
+    // True when the HUD took the event. In GAME_STATUS_COLLECTIONS_SCREEN the collection
+    // screen and in GAME_STATUS_TUTORIAL_DIALOG the dialog take every event; in
+    // GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ the dialog is asked first.
     bool onPointerMove(std::int32_t x, std::int32_t y);
     bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button);
     bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button);
@@ -208,7 +200,6 @@ public:
     // --- State the level reads -----------------------------------------------------------
     std::int32_t getShopMode() const { return shopMode; }
     std::int32_t getGoalsMode() const { return goalsMode; }
-    bool isCollectionsShown() const { return collectionsShown; }
     bool isHoverShown() const { return hoverShown; }
     bool isHoverSuppressed() const { return hoverSuppressed; }
     bool isHoverCounting() const { return hoverCounting; }
@@ -222,7 +213,6 @@ public:
     std::vector<std::string> takeCalls();
     // The logged calls of one operation.
     int countCalls(const std::string& name) const;
-    void closeCollectionsChoice() { collectionsShown = false; }
     // A click on a popup button, by the control's name, with the button's effect:
     // "goals-button-ok" (showGoals(0), GAME_STATUS_COLLECTIONS_SCREEN_OPEN),
     // "goals-button-continue" (showGoals(0), GAME_STATUS_TO_PLAY), "popup-goals-close"
@@ -239,13 +229,12 @@ public:
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
-    CollectionsStandIn collections;
+    // The collection slots screen; made with the menu, loaded by load.
+    std::unique_ptr<Collections> collections;
     // The level's pointer-over bubble; made by load, owned by the HUD's window.
     Hint* hoverHint = nullptr;
 
 private:
-    friend class CollectionsStandIn;
-
     std::vector<std::unique_ptr<ruvo::GUI::Window>> boards;
     std::vector<std::unique_ptr<ruvo::GUI::ProgressBar>> progressBars;
     static std::string argumentText(std::int32_t value);
@@ -269,7 +258,8 @@ private:
     void keep(std::string line);
     // The "hud" window's container, or null before the layout loaded.
     ruvo::GUI::Container* hudContainer() const;
-    template <class Call> bool routePointer(Call toDialog);
+    template <class ToCollections, class ToDialog>
+    bool routePointer(ToCollections toCollections, ToDialog toDialog);
 
     std::vector<std::string> calls;
     std::int32_t goalsMode = 0;
@@ -277,7 +267,6 @@ private:
     // The status the tutorial dialog gives back when it closes.
     std::int32_t savedStatus = 7;
     bool dialogActive = false;
-    bool collectionsShown = false;
     std::unique_ptr<CutsceneMenu> dialog;
     std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
     // The hover hint.

@@ -16,6 +16,7 @@
 #include "resource/mo_material.h"
 #include "support/test_support.h"
 #include "ui/board_tables.h"
+#include "ui/collections.h"
 #include "ui/game_menu.h"
 #include "ui/hint.h"
 #include "world/building.h"
@@ -630,8 +631,7 @@ TEST_F(InputTest, EscapeByStatus) {
         {grv::GAME_STATUS_RESULTS_SCREEN, false, grv::GAME_STATUS_RESULTS_SCREEN, nullptr, nullptr},
         {grv::GAME_STATUS_PAUSE, false, grv::GAME_STATUS_UNPAUSE, nullptr, nullptr},
         {grv::GAME_STATUS_ACHIEVES_SCREEN, false, grv::GAME_STATUS_EXIT, nullptr, nullptr},
-        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_PLAY,
-         "collections.showSlots(false)", nullptr},
+        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
         {grv::GAME_STATUS_GOALS_SCREEN, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT, nullptr,
          nullptr},
         {grv::GAME_STATUS_GOALS_PAUSE, false, grv::GAME_STATUS_PLAY, "showGoals(0)", nullptr},
@@ -653,9 +653,15 @@ TEST_F(InputTest, EscapeByStatus) {
         level.overwriteStatus(row.status);
         level.active = row.tutorial;
         level.standInCalls.clear();
+        level.gameMenu->collections->showSlots(true);
         level.gameMenu->takeCalls();
         key(kEscape);
         EXPECT_EQ(level.getStatus(), row.after);
+        // Only the slots' own status closes them.
+        EXPECT_EQ(level.gameMenu->collections->getMode(),
+                  row.status == grv::GAME_STATUS_COLLECTIONS_SCREEN ? grv::COLLECTIONS_CLOSED
+                                                                    : grv::COLLECTIONS_SLOTS);
+        level.gameMenu->collections->showSlots(false);
         const std::vector<std::string> menu = level.gameMenu->takeCalls();
         if (row.menuCall) {
             EXPECT_NE(std::find(menu.begin(), menu.end(), row.menuCall), menu.end());

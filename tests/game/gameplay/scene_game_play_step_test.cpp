@@ -3,6 +3,9 @@
 // with a medal, saving on the results, and restarting in place.
 #include "scene_game_play_step_fixture.h"
 
+#include "gui/container.h"
+#include "ui/collections.h"
+
 namespace {
 
 using namespace steptest;
@@ -196,9 +199,26 @@ TEST_F(SceneGamePlayStepTest, ACompleteCollectionOffersItsSlotsBeforePlay) {
     frame();
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
     EXPECT_EQ(hud(level), (std::vector<std::string>{"showCollectionsSlots(true, false)"}));
-    frame(); // the choice is still open
-    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
-    level.gameMenu->closeCollectionsChoice();
+    grv::Collections& slots = *level.gameMenu->collections;
+    EXPECT_EQ(slots.getMode(), grv::COLLECTIONS_SLOTS);
+    // The player puts the set into the first slot through the screen; while it is open the
+    // choice waits.
+    auto clickOn = [&](const char* window, const char* name) {
+        ruvo::GUI::Control* control = slots.findControl(window, name);
+        ASSERT_NE(control, nullptr) << name;
+        slots.onEvent(control, ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+        frame();
+        EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN) << name;
+    };
+    clickOn("collections-slots", "collections-slots-slot1");
+    clickOn("collections-list", "button_trade_2");
+    EXPECT_EQ(slots.getSlotSet(1), 3);
+    ruvo::GUI::Control* ok = slots.findControl("collections-slots", "collections-slots-ok");
+    ASSERT_NE(ok, nullptr);
+    slots.onEvent(ok, ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+    EXPECT_EQ(slots.getMode(), grv::COLLECTIONS_CLOSED);
+    EXPECT_EQ(profile().getActiveEffect(0), 3);
+    EXPECT_FALSE(profile().isCollectionComplete(3)) << "one of each item used up";
     frame();
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
     frame();

@@ -239,6 +239,48 @@ TEST_F(CollectionsScreen, TheSpinSwapsEveryHundredFiftyMsForFiveSecondsAndPaysOu
     EXPECT_EQ(std::u16string(ok->GetCaption()), u"Exchange"); // "$collections_exchange_begin"
 }
 
+TEST_F(CollectionsScreen, TheSpinSwapsOnlyPastItsGapAndEndsOnlyPastFiveSeconds) {
+    setCount(7, 1);
+    screen->showExchange(true);
+    frame();
+    putInExchange(1, 7);
+    ASSERT_TRUE(click("collections-exchange-ok"));
+    ASSERT_EQ(screen->getMode(), grv::COLLECTIONS_SPINNING);
+    sound().take();
+    const std::uint32_t start = scenetest::applicationMs();
+    std::uint32_t lastSwap = start;
+    // A frame that ends exactly sinceSwap ms after the last swap (or the start); true when it
+    // swapped, which the slot and the sound agree on.
+    auto frameAt = [&](std::uint32_t sinceSwap) {
+        advanceTick(lastSwap + sinceSwap - scenetest::applicationMs() - kFrameMs);
+        const std::int32_t before = screen->getExchangeItem(1);
+        frame();
+        const bool swapped = plays(sound().take(), "sfx_element_swap") == 1;
+        EXPECT_EQ(screen->getExchangeItem(1) != before, swapped);
+        if (swapped)
+            lastSwap = scenetest::applicationMs();
+        return swapped;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(frameAt(129));
+        EXPECT_FALSE(frameAt(149)); // not more than 149 ms
+        EXPECT_TRUE(frameAt(169));
+        EXPECT_FALSE(frameAt(130));
+        EXPECT_TRUE(frameAt(150));
+    }
+    while (lastSwap - start + 150 < 4999)
+        ASSERT_TRUE(frameAt(150));
+    const std::uint32_t toEnd = start + 4999 - lastSwap;
+    ASSERT_TRUE(toEnd >= kFrameMs && toEnd < 150) << toEnd;
+    EXPECT_FALSE(frameAt(toEnd)); // 4999 ms after the start: still spinning
+    EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_SPINNING);
+    EXPECT_TRUE(frameAt(150)); // past it: the last swap, then the payout
+    EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_SPIN_OVER);
+    frame();
+    EXPECT_EQ(screen->getMode(), grv::COLLECTIONS_EXCHANGE_DONE);
+}
+
 TEST_F(CollectionsScreen, ClosingOrFreeingASlotDuringTheSpinChangesNoCount) {
     setCount(7, 1);
     setCount(8, 1);

@@ -1,8 +1,9 @@
 // The in-game menu's stand-in, driven by a farm level on the scene harness: its log of calls
 // with their arguments, the status effects the level relies on (goals, help, tutorial text and
 // dialog, the collection choice), the shop mode, the switches a test works, and the board
-// rule of upgrade levels; on the screen driver, its real tutorial dialog: the text shown, the
-// next button and the skip question clicked through the menu's pointer operations.
+// rule of upgrade levels; on the screen driver, its real tutorial dialog (the text shown, the
+// next button and the skip question clicked through the menu's pointer operations) and its
+// real collection slots, drawn and given the pointer in their status.
 #include "game/support/scene_harness.h"
 #include "game/support/screen_driver.h"
 
@@ -11,8 +12,10 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/window.h"
+#include "profile/profile_manager.h"
 #include "resource/locale_manager.h"
 #include "ui/board_tables.h"
+#include "ui/collections.h"
 #include "ui/cutscene_menu.h"
 #include "ui/game_controls.h"
 #include "ui/game_menu.h"
@@ -262,23 +265,34 @@ TEST_F(GameMenuDialog, WithoutTheNextButtonTheHudGetsWhatTheDialogLeaves) {
     EXPECT_FALSE(menu->isDialogActive());
 }
 
-TEST_F(GameMenuTest, TheCollectionChoiceAppliesOnceItHasClosed) {
+TEST_F(GameMenuTest, TheCollectionChoiceAppliesOnceItsScreenHasClosed) {
+    grv::Collections& screen = *menu->collections;
     in(grv::GAME_STATUS_COLLECTIONS_SCREEN);
     menu->showCollectionsSlots(true, false);
-    EXPECT_TRUE(menu->isCollectionsShown());
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_SLOTS);
     menu->updateCollectionsScreen();
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
+    // The slot pick's list is still the slots screen: nothing applies.
+    screen.showListForSlots();
     menu->updateCollectionsScreen();
     EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
     menu->takeCalls();
 
-    menu->closeCollectionsChoice();
+    screen.onEvent(screen.findControl("collections-list", "collections-list-close"),
+                   ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_SLOTS);
+    screen.onEvent(screen.findControl("collections-slots", "collections-slots-close"),
+                   ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_CLOSED);
     menu->updateCollectionsScreen();
     EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
     EXPECT_EQ(menu->takeCalls(), (std::vector<std::string>{"updateCollectionsScreen()",
                                                            "showCollectionsSlots(false, true)"}));
-    // Closing without applying sets nothing.
+    // Closing without applying closes the screen and sets nothing.
     in(grv::GAME_STATUS_COLLECTIONS_SCREEN);
+    menu->showCollectionsSlots(true, false);
     menu->showCollectionsSlots(false, false);
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_CLOSED);
     EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
 }
 
@@ -316,6 +330,67 @@ TEST_F(GameMenuTest, TheLogDropsItsOlderHalfAtItsLimit) {
     ASSERT_EQ(calls.size(), GameMenu::kLogLimit / 2 + 1);
     EXPECT_EQ(calls.front(), "setCombometerValue(" + std::to_string(GameMenu::kLogLimit / 2) + ")");
     EXPECT_EQ(calls.back(), "showCombometer(false)");
+}
+
+// The collection slots in their status: the menu draws the screen after the HUD and hands it
+// every pointer event; the driver reads and clicks the screen's own windows.
+class GameMenuCollections : public GameMenuDialog {
+protected:
+    void SetUp() override {
+        GameMenuDialog::SetUp();
+        if (HasFatalFailure())
+            return;
+        grv::ProfileManager::getInstance().resetGameProgress();
+        for (std::int32_t item = 6; item <= 10; ++item) // set 2 complete
+            grv::ProfileManager::getInstance().incrementCollectionItem(item);
+        useScreen(&pointer, menu->collections->getManager(), Route::Screen, false);
+        level->resetStatus();
+        level->overwriteStatus(grv::GAME_STATUS_COLLECTIONS_SCREEN);
+    }
+    void TearDown() override {
+        grv::ProfileManager::getInstance().resetGameProgress();
+        GameMenuDialog::TearDown();
+    }
+    int drawsInAFrame() {
+        const int before = callCount("DrawIndexedPrimitive") + callCount("DrawPrimitive");
+        frame();
+        return callCount("DrawIndexedPrimitive") + callCount("DrawPrimitive") - before;
+    }
+};
+
+TEST_F(GameMenuCollections, TheSlotsScreenIsDrawnAndTakesThePointerInItsStatusOnly) {
+    grv::Collections& screen = *menu->collections;
+    menu->showCollectionsSlots(true, false);
+    const int withScreen = drawsInAFrame();
+    EXPECT_EQ(activeWindow(), "collections-slots");
+    level->overwriteStatus(grv::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
+    const int without = drawsInAFrame();
+    EXPECT_GT(withScreen, without) << "drawn in its status only";
+
+    // Outside its status the screen gets nothing: the HUD answers.
+    menu->pointerOverHud = false;
+    ASSERT_TRUE(click("collections-slots-slot1"));
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_SLOTS);
+    EXPECT_FALSE(menu->onPointerMove(1, 1));
+
+    // In it, every pointer event is the screen's, over it or not.
+    level->overwriteStatus(grv::GAME_STATUS_COLLECTIONS_SCREEN);
+    EXPECT_TRUE(menu->onPointerMove(1, 1));
+    ASSERT_TRUE(click("collections-slots-slot1"));
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_LIST_SLOTS);
+    EXPECT_EQ(activeWindow(), "collections-list");
+    // The list's items are reached through the screen's events (undrawn sets overlap).
+    screen.onEvent(find("button_trade_1"), ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+    frame();
+    EXPECT_EQ(screen.getSlotSet(1), 2);
+    menu->updateCollectionsScreen();
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN);
+
+    ASSERT_TRUE(click("collections-slots-ok"));
+    EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_CLOSED);
+    EXPECT_EQ(grv::ProfileManager::getInstance().getActiveEffect(0), 2);
+    menu->updateCollectionsScreen();
+    EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
 }
 
 TEST(BoardUpgradeLevel, IsTheUidModFiveButTheWellsCapacityByLevel) {
