@@ -6,6 +6,7 @@
 #include "gui/button.h"
 #include "gui/font.h"
 #include "gui/image.h"
+#include "gui/menu_manager.h"
 #include "gui/skin.h"
 
 #include <algorithm>
@@ -208,6 +209,23 @@ void Popup::addToBody(Control* control) {
 
 Control* Popup::findInBody(const char* name) {
     return body.FindChild(name);
+}
+
+Control* findPopup(ruvo::GUI::MenuManager& manager, const char* windowName, const char* popupName) {
+    ruvo::GUI::Window* window = manager.getWindow(windowName);
+    return window ? window->GetContainer()->FindChild(popupName) : nullptr;
+}
+
+Control* findInPopup(ruvo::GUI::MenuManager& manager, const char* windowName, const char* popupName,
+                     const char* name) {
+    Control* popup = findPopup(manager, windowName, popupName);
+    if (!popup || !popup->HasContainer())
+        return nullptr;
+    if (Control* found = popup->GetContainer()->FindChild(name))
+        return found;
+    if (auto* framed = dynamic_cast<Popup*>(popup))
+        return framed->findInBody(name);
+    return nullptr;
 }
 
 } // namespace grv

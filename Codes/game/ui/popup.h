@@ -23,6 +23,7 @@ namespace ruvo::GUI {
 class Button;
 class Font;
 class Image;
+class MenuManager;
 } // namespace ruvo::GUI
 
 namespace grv {
@@ -96,5 +97,12 @@ private:
     bool showCloseButton = false;
     ruvo::GUI::Container body;
 };
+
+// The control popupName of the manager's window windowName; null when either is missing.
+ruvo::GUI::Control* findPopup(ruvo::GUI::MenuManager& manager, const char* windowName,
+                              const char* popupName);
+// A control of that popup, among its own children or its body's; null when missing.
+ruvo::GUI::Control* findInPopup(ruvo::GUI::MenuManager& manager, const char* windowName,
+                                const char* popupName, const char* name);
 
 } // namespace grv

@@ -148,6 +148,8 @@ private:
     // ---- Fixed function (gl_pipeline.cpp) ----
     void enable(int cap, bool on);
     void applyRaster();
+    // The viewport and depth range, for either kind of draw.
+    void applyViewport();
     void applyTransforms();
     void applyLighting(bool vertexColors);
     void applyFog();

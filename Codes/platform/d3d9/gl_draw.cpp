@@ -394,6 +394,10 @@ void GlDevice::onDraw(const DrawCall& draw) {
             applyTransforms();
         if (changed & kChangeLighting)
             applyLighting(layout->color.size > 0);
+    } else if (changed & kChangeTransforms) {
+        // A program takes its matrices from its constants, but GL's viewport still places
+        // what it draws (a new render target resets it).
+        applyViewport();
     }
     if (!pixelProgram) {
         if (changed & kChangeFog)

@@ -259,6 +259,15 @@ void GlDevice::applyRaster() {
         gl.PolygonOffset(shadow.polygonOffset[0], shadow.polygonOffset[1]);
 }
 
+void GlDevice::applyViewport() {
+    const D3DVIEWPORT9& v = state().viewport;
+    // Top-based, as GL's rows are top-down here.
+    if (differs(shadow.viewport, {GLint(v.X), GLint(v.Y), GLint(v.Width), GLint(v.Height)}))
+        gl.Viewport(GLint(v.X), GLint(v.Y), GLint(v.Width), GLint(v.Height));
+    if (differs(shadow.depthRange, {v.MinZ, v.MaxZ}))
+        gl.DepthRange(v.MinZ, v.MaxZ);
+}
+
 void GlDevice::applyTransforms() {
     const DeviceState& s = state();
     bool known = shadow.transformsKnown;
@@ -266,14 +275,7 @@ void GlDevice::applyTransforms() {
     bool viewport = differs(shadow.viewportGiven, s.viewport) || !known;
     bool modelview = (differs(shadow.world, s.world) | differs(shadow.view, s.view)) || !known;
     bool projection = differs(shadow.projection, s.projection) || viewport;
-    if (viewport) {
-        const D3DVIEWPORT9& v = s.viewport;
-        // Top-based, as GL's rows are top-down here.
-        if (differs(shadow.viewport, {GLint(v.X), GLint(v.Y), GLint(v.Width), GLint(v.Height)}))
-            gl.Viewport(GLint(v.X), GLint(v.Y), GLint(v.Width), GLint(v.Height));
-        if (differs(shadow.depthRange, {v.MinZ, v.MaxZ}))
-            gl.DepthRange(v.MinZ, v.MaxZ);
-    }
+    applyViewport(); // a program's draw may have moved GL's since the viewport was given
     if (modelview) {
         D3DMATRIX m = multiply(s.world, s.view);
         if (differs(shadow.matrixMode, GLenum(GL_MODELVIEW)))

@@ -33,6 +33,7 @@
 // A screen handed to openMenu or useScreen must outlive the tear-down, which deletes the
 // driver's windows (their containers ask their handler whether to delete it): make it a member
 // of the fixture, not a local of the test.
+// A screen holding device objects is deleted in the fixture's tear-down after deleteMenus().
 #pragma once
 
 #include "game/support/scene_harness.h"
@@ -156,6 +157,14 @@ protected:
     // --- The screen -------------------------------------------------------------------------
 
     ruvo::GUI::MenuManager& menus() { return *ownMenus; }
+    // The driver's manager and its windows deleted now, in a fixture's tear-down, so that a
+    // screen holding device objects can go before the device does. No frame may follow.
+    void deleteMenus() {
+        this->drawExtra = nullptr;
+        screen = nullptr;
+        manager = nullptr;
+        ownMenus.reset();
+    }
 
     // The screen driven: its handler, the manager its windows live in (the driver's own when
     // null), how input reaches it, and whether the driver draws the manager each frame.

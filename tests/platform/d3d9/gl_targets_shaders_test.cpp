@@ -360,6 +360,80 @@ TEST_F(GlShaderPrograms, VertexAndPixelConstantsDrawAKnownPicture) {
     ps->Release();
 }
 
+// A program's draw lands within the viewport of the target it draws into (a new target
+// resets the viewport to its size), and the fixed pipeline after it within the back buffer's.
+TEST_F(GlShaderPrograms, AProgramDrawsWithinANewTargetsViewportAndTheFixedPipelineAfterIt) {
+    IDirect3DVertexShader9* vs = vertexShader(kVertexShader);
+    IDirect3DPixelShader9* ps = pixelShader(kPixelShader);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+
+    // A fixed-pipeline draw first, so GL's viewport is the back buffer's.
+    startPicture();
+    begin();
+    quad(0, 0, 4, 4, kGreen);
+    end();
+    // The left half of clip space, red, into the target.
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+    begin();
+    ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(ps), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+    const float clip[8] = {1, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(device->SetVertexShaderConstantF(0, clip, 2), D3D_OK);
+    const float red[4] = {1, 0, 0, 1};
+    ASSERT_EQ(device->SetPixelShaderConstantF(2, red, 1), D3D_OK);
+    const TexturedVertex strip[4] = {
+        {-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {0, -1, 0.5f, 1, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(TexturedVertex)),
+              D3D_OK);
+    end();
+    ASSERT_EQ(device->SetVertexShader(nullptr), D3D_OK);
+    ASSERT_EQ(device->SetPixelShader(nullptr), D3D_OK);
+    ASSERT_EQ(device->SetVertexDeclaration(nullptr), D3D_OK);
+    // The target on the back buffer, 32 pixels wide.
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+    startPicture();
+    begin();
+    ASSERT_EQ(device->SetTexture(0, target), D3D_OK);
+    texturedQuad(0, 0, 32, 32, 0, 0, 1, 1);
+    end();
+    Image picture = frame();
+    EXPECT_TRUE(near(picture.at(4, 16), 0xFF0000));
+    EXPECT_TRUE(near(picture.at(12, 16), 0xFF0000));
+    EXPECT_TRUE(near(picture.at(20, 16), 0x0000FF)) << "the program drew past the target's half";
+    EXPECT_TRUE(near(picture.at(28, 28), 0x0000FF));
+    EXPECT_TRUE(near(picture.at(40, 16), 0x000000));
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    level->Release();
+    backBuffer->Release();
+    depth->Release();
+    target->Release();
+    declaration->Release();
+    vs->Release();
+    ps->Release();
+}
+
 // A draw sends GL only the run of registers from the first that changed to the last: the
 // whole arrays once, then nothing while nothing changes; every draw still sees all of them.
 TEST_F(GlShaderPrograms, OnlyTheChangedRunOfRegistersIsSent) {
