@@ -27,7 +27,6 @@
 //   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
 //                                 collection effects' boosts and animals
 //   scene_game_play_boards.cpp    the HUD's progress bars and price boards
-//   scene_game_play_stand_ins.cpp stand-ins for services still to come
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
@@ -36,6 +35,7 @@
 //   scene_game_play_spotlight.cpp the tutorial spotlight's step and its overlay
 //   scene_game_play_fireworks.cpp the end-of-level fireworks, streamers and the finale's fade
 //   scene_game_play_notices.cpp   the level's notices through the HUD's notifications
+//   scene_game_play_arrows.cpp    the tutorial's named arrows and the spotlight's fading
 //   scene_game_play_input.cpp     keys, the pointer, the click on the field and what it does
 //                                 (collecting, planting, hitting), the camera's zoom for the HUD
 //   scene_game_play_pick.cpp      the pick of what lies under the pointer
@@ -230,6 +230,19 @@ public:
     void setTutorialHold(bool held) override;
     void clearDialogPause() override;
 
+    // The tutorial's mole: when a product lies on the field that is neither grass nor taken,
+    // a mole of the kind takes the next pick id, grabs the first such product, never escapes
+    // and joins the critters; no counter changes and no event fires. False when none came.
+    bool sendTutorialMole(std::int32_t kind);
+    // What an arrow's world code points at: 10 to 12 the first active mole of that grade, 13
+    // the owl, 17 the ashberry, another creature kind its first creature, a building code its
+    // first building of that kind, an item uid its first item on the field; none otherwise.
+    Entity* arrowTarget(std::int32_t code) const;
+    // The first of the building slots 1 to 10 that offers the uid; 0 for none.
+    std::int32_t slotOffering(std::int32_t uid) const;
+    // Every mole among the critters gets that many hits, as clicks on it would give.
+    void hitMolesTimes(std::int32_t hits);
+
     // --- grv::IGameUICallback ------------------------------------------------------------
     // A click (GUI event 1) fires (7, 0, the control's name), the pointer entering a control
     // (event 3) fires (7, 1, the name); other events fire nothing.
@@ -243,10 +256,37 @@ public:
     void quitLevel() override;
 
     // --- Notices (scene_game_play_notices.cpp) -------------------------------------------
-    // The no-money notice: an arrow right of the HUD's coin and the queued bubble
-    // "$money_low_popup" with the money icon; while the bubble is queued only its time
-    // starts again.
+    // Each notice is a queued bubble, most with an arrow that lives as long as the bubble;
+    // while its bubble is queued a notice only has its time started again.
+    enum Notice : std::int32_t {
+        NOTICE_NO_MONEY = 0,
+        NOTICE_WELL_EMPTY = 1,
+        NOTICE_STORAGE_FULL = 2,
+    };
+    // The empty-well notice shows again only this long after the last one (level clock).
+    static constexpr std::uint32_t kWellNoticeGapMs = 10001;
+    // The no-money notice: an arrow right of the HUD's coin and the bubble "$money_low_popup"
+    // with the money icon.
     void showNoMoney() override;
+    // 0: "sfx_nothing" and the no-money notice; 1 the empty well; 2 the full storage; any
+    // other kind nothing.
+    void showNotice(std::int32_t kind);
+    // "sfx_nothing"; then, unless the water display still runs down or the last one showed
+    // less than 10001 ms of level clock ago, an arrow over the well and "$empty_well_popup"
+    // with the icon of the well's level.
+    void showWellEmpty();
+    // An arrow over the storage and "$warehouse_full" with the icon of the storage's level.
+    void showStorageFull();
+    // "notify_no_ingradient_<uid>": an arrow beside the building and the bubble with the
+    // missing ingredients' icons (second 0 for one).
+    void showMissingInputNotice(Building& building, std::int32_t first, std::int32_t second);
+    // "notify_achieve_<index>" with the achievement's icon and title.
+    void showAchievementNotice(std::int32_t index);
+    // The first building whose uid rounded down to a multiple of 5 is kind, or none.
+    Building* findBuildingOfKind(std::int32_t kind) const;
+    // The empty-well notice's last showing; none yet at load.
+    bool wellNoticeShown = false;
+    std::uint32_t lastWellNoticeTime = 0; // level clock
 
     // --- Entities (the level owns every one) ---------------------------------------------
     std::vector<std::unique_ptr<Creature>> creatures; // animals and bears
@@ -447,14 +487,6 @@ public:
     // the car's and the plane's next levels; each priced, the buy and replace boards with the
     // product's icon.
     void updateBuildingBoards();
-
-    // --- Stand-ins for services still to come (scene_game_play_stand_ins.cpp) -------------
-    // The notices of the field's clicks, the tutorial dialog's closing and the arrows'
-    // hiding (from the tutorial actions) record here ("showNotice 2", "showTutorialDialog 0",
-    // "hideAllArrows"), and so does the achievement notice of the tutorial's actions
-    // ("showAchievementNotice 4").
-    void showAchievementNotice(std::int32_t index);
-    std::vector<std::string> standInCalls;
 
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
     // Turns the freshly made level into a playable farm, reporting its progress to the front
@@ -719,11 +751,6 @@ public:
     ruvo::MOModel* vehicleModel(std::size_t side) const;
     // The hover highlight by lock and the hover hint, once per drawn frame (the world pass).
     void updateHoverHints();
-
-    // Stand-ins for the level's notices until the tutorial actions are built: each writes one
-    // line to standInCalls ("showNotice 2", "showMissingInputNotice 111 302 0").
-    void showNotice(std::int32_t kind);
-    void showMissingInputNotice(Building& building, std::int32_t first, std::int32_t second);
 
     // hoveredId (with the game step's fields) is the pick id under the pointer in the last
     // drawn frame.

@@ -38,7 +38,7 @@ ProfileManager& profile() {
 // A purchase the money does not cover; the tutorial stays silent about it.
 void refuseForMoney(SceneGamePlay& level) {
     if (!ProfileManager::getInstance().isTutorialRunning())
-        level.showNoMoney();
+        level.showNotice(SceneGamePlay::NOTICE_NO_MONEY);
 }
 
 ruvo::Variable intValue(std::int32_t value) {

@@ -190,7 +190,10 @@ void SceneGamePlay::resetToConstructed() {
     npcRestTimers = {};
     vehicleTags = {};
     transportModelLoads = 0;
-    standInCalls.clear();
+
+    // The notices' own.
+    wellNoticeShown = false;
+    lastWellNoticeTime = 0;
 
     // Cursors (the hammers are this level's own), camera lock, the shop counter.
     releaseHammerCursors();

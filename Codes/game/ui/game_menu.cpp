@@ -31,9 +31,13 @@ std::uint32_t applicationMs() {
 
 } // namespace
 
+void ShopUI::showPanel() {
+    menu.record("shop.showPanel");
+}
+
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
     : controller(controller_), gameUI(gameUI_),
-      collections(std::make_unique<Collections>(controller_)),
+      collections(std::make_unique<Collections>(controller_)), shop(*this),
       dialog(std::make_unique<CutsceneMenu>(controller_)) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     hudManager = std::make_unique<ruvo::GUI::MenuManager>(
@@ -148,12 +152,21 @@ ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, floa
 ruvo::GUI::Window* GameMenu::addBoard(std::int32_t index, std::int32_t kind, float x, float y,
                                       float z, std::int32_t type, std::int32_t price, bool fixed) {
     record("addBoard", index, kind, x, y, z, type, price, fixed);
-    auto board = std::make_unique<ruvo::GUI::Window>("board", nullptr);
+    const char* form = type == 0 || type == 2 ? "board_replace_%d_%d" : "board_update_%d_%d";
+    auto board =
+        std::make_unique<ruvo::GUI::Window>(ruvo::strprintf(form, index, kind).c_str(), nullptr);
     ruvo::GUI::Container* parts = board->GetContainer();
     parts->AddChild(new ruvo::GUI::Label("price", parts));
     parts->AddChild(new ruvo::GUI::Image("icon", parts));
     boards.push_back(std::move(board));
     return boards.back().get();
+}
+
+ruvo::GUI::Window* GameMenu::findBoard(const std::string& name) const {
+    for (const std::unique_ptr<ruvo::GUI::Window>& board : boards)
+        if (const char* own = board->GetName(); own && name == own)
+            return board.get();
+    return nullptr;
 }
 
 void GameMenu::clearBoards() {

@@ -57,8 +57,21 @@ namespace grv {
 class Collections;
 class CutsceneMenu;
 class GameController;
+class GameMenu;
 class Hint;
 class IGameUICallback;
+
+// The shop screen of the HUD, as a recording stand-in: its operations go to the menu's log
+// ("shop.showPanel()").
+class ShopUI {
+public:
+    explicit ShopUI(GameMenu& menu) : menu(menu) {}
+    // Shows the open panel and its list again (after the tutorial filled a basket).
+    void showPanel();
+
+private:
+    GameMenu& menu;
+};
 
 class GameMenu : public UINotifications {
 public:
@@ -104,12 +117,15 @@ public:
                                            std::int32_t type);
     // A price board of a building slot or transport (type 0 to 3): a window holding the label
     // "price" and the image "icon", kept by the menu until clearBoards. fixed is set for slot
-    // 11, whose board the HUD lays out its own way.
+    // 11, whose board the HUD lays out its own way. Types 0 and 2 are named
+    // "board_replace_<index>_<kind>", types 1 and 3 "board_update_<index>_<kind>".
     ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
                                 std::int32_t type, std::int32_t price, bool fixed);
     // Deletes every board and progress bar.
     void clearBoards();
     const std::vector<std::unique_ptr<ruvo::GUI::Window>>& getBoards() const { return boards; }
+    // The first board of that name, or null.
+    ruvo::GUI::Window* findBoard(const std::string& name) const;
     // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
     void updateBoards(float zoom);
     void hideDelayedHint();
@@ -231,10 +247,13 @@ public:
     IGameUICallback* gameUI;    // not owned
     // The collection slots screen; made with the menu, loaded by load.
     std::unique_ptr<Collections> collections;
+    ShopUI shop;
     // The level's pointer-over bubble; made by load, owned by the HUD's window.
     Hint* hoverHint = nullptr;
 
 private:
+    friend class ShopUI;
+
     std::vector<std::unique_ptr<ruvo::GUI::Window>> boards;
     std::vector<std::unique_ptr<ruvo::GUI::ProgressBar>> progressBars;
     static std::string argumentText(std::int32_t value);

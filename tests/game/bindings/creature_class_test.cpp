@@ -3,6 +3,7 @@
 // and blocks that outlive their creature or item.
 #include "game/gameplay/level_script_fixture.h"
 #include "game/support/creature_models.h"
+#include "game/support/notice_names.h"
 
 #include "bindings/creature_class.h"
 #include "core/random.h"
@@ -12,6 +13,7 @@
 #include "script/vector_script.h"
 #include "support/test_support.h"
 #include "system/system.h"
+#include "ui/game_menu.h"
 #include "world/item.h"
 
 #include <cmath>
@@ -476,9 +478,9 @@ TEST_F(CreatureClassTest, FoodAndProductsOfTheField) {
     grv::Item& egg = level->addItemToField(grv::Item::create(301));
     egg.setPosition(150.0f, 80.0f, 0.0f);
     // Without room the storage-full notice shows; the item was handed over all the same.
-    level->standInCalls.clear();
     EXPECT_EQ(results("c:pickupItem(select(3, c:findItem()))"), "true");
-    EXPECT_EQ(level->standInCalls, std::vector<std::string>{"showNotice 2"});
+    EXPECT_EQ(scenetest::queuedNotices(*level->gameMenu),
+              std::vector<std::string>{"notify_storage_full"});
     EXPECT_EQ(egg.getState(), grv::ITEM_LYING);
     profile().setStorageLevel(1);
     const std::int32_t before = profile().getItemCount(301);

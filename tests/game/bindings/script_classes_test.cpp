@@ -178,7 +178,6 @@ TEST_F(ScriptClassesTest, ABareLevelMadeAndCollectedWhileALevelLives) {
     EXPECT_EQ(bare->molesLeft[0], 4);
     EXPECT_TRUE(bare->buildings.empty());
     EXPECT_TRUE(bare->items.empty());
-    EXPECT_TRUE(bare->standInCalls.empty());
     EXPECT_EQ(bare->gameMenu, nullptr);
     EXPECT_EQ(bare->achieve, nullptr);
     // Nothing reached the profile or the level being played.

@@ -8,6 +8,7 @@
 
 #include "core/string_utils.h"
 #include "game/support/creature_models.h"
+#include "game/support/notice_names.h"
 #include "gameplay/game_triggers.h"
 #include "gui/label.h"
 #include "gui/menu_manager.h"
@@ -47,20 +48,6 @@ std::string text(const ruvo::GUI::Label& label) {
 
 class InputTest : public worldpass::WorldPassFixture {
 protected:
-    SceneGamePlay& makePlayLevel() {
-        SceneGamePlay& level = makeLevel();
-        level.sounds.LoadSound("store/sounds/sfx_click.wav", "click", true);
-        level.sounds.LoadSound("store/sounds/sfx_menu_click.wav", "menu_click", true);
-        level.sounds.LoadSound("store/sounds/sfx_nothing.wav", "sfx_nothing", true);
-        // The combometer rises from the third level on.
-        level.levelIndex = 2;
-        return level;
-    }
-    static grv::Item& product(SceneGamePlay& level, std::int32_t uid, float x, float y) {
-        grv::Item& item = level.addItemToField(grv::Item::create(uid));
-        item.setPosition(x, y, 0.0f);
-        return item;
-    }
     static grv::Building& building(SceneGamePlay& level, std::int32_t uid,
                                    std::int32_t buildingLevel, float x, float y) {
         grv::Building& made =
@@ -225,7 +212,8 @@ TEST_F(InputTest, FullStorageShowsItsNoticeAndCountsTheUnchangedCount) {
     const float combo = level.comboValue;
 
     clickWorld(milk.getPosition());
-    EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"showNotice 2"}));
+    EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu),
+              (std::vector<std::string>{"notify_storage_full"}));
     EXPECT_EQ(fieldEvents(), (std::vector<std::string>{"1 302 i:" + std::to_string(stored)}));
     EXPECT_EQ(milk.getState(), grv::ITEM_LYING);
     EXPECT_TRUE(sound().take().empty());
@@ -285,14 +273,15 @@ TEST_F(InputTest, PlantingWithoutWaterAndAtThePump) {
     profile().registerBuilding(grv::kWellUid, 1, 11);
     setWater(0);
     level.plantGrass(ground);
-    EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"showNotice 1"}));
+    EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu),
+              (std::vector<std::string>{"notify_well_empty"}));
     EXPECT_EQ(level.grassCount, 0);
 
     // The pump takes two coins, not water; without them the no-money notice.
     profile().registerBuilding(grv::kWellUid, 4, 11);
     setWater(1);
     profile().setItemCountPaid(grv::ProfileManager::kMoneyUid, 3);
-    level.standInCalls.clear();
+    level.gameMenu->clearQueued();
     events.take();
     level.plantGrass(ground);
     EXPECT_EQ(level.grassCount, 4);
@@ -300,7 +289,8 @@ TEST_F(InputTest, PlantingWithoutWaterAndAtThePump) {
     EXPECT_EQ(profile().getMoney(), 1);
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_COUNT), (std::vector<std::string>{"1 402 i:1"}));
     level.plantGrass(ground);
-    EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"showNotice 0"}));
+    EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu),
+              (std::vector<std::string>{"notify_no_money"}));
     EXPECT_EQ(level.grassCount, 4);
     EXPECT_EQ(profile().getMoney(), 1);
 }
@@ -368,14 +358,14 @@ TEST_F(InputTest, WellBelowThePumpStartsOnlyWithoutWater) {
     } rows[] = {
         {1, 3, 100, false, false, {}},
         {1, 0, 100, true, true, {}},
-        {1, 0, 0, false, false, {"showNotice 0"}}, // a start costs 15 coins
-        {4, 1, 0, true, false, {}},                // the pump starts whatever the water
+        {1, 0, 0, false, false, {"notify_no_money"}}, // a start costs 15 coins
+        {4, 1, 0, true, false, {}},                   // the pump starts whatever the water
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.wellLevel) + " " + std::to_string(row.water) + " " +
                      std::to_string(row.money));
         level.clearEntities();
-        level.standInCalls.clear();
+        level.gameMenu->clearQueued();
         profile().registerBuilding(grv::kWellUid, row.wellLevel, 11);
         // A new well fills up.
         grv::Building& well = building(level, grv::kWellUid, row.wellLevel, 0.0f, 0.0f);
@@ -395,10 +385,11 @@ TEST_F(InputTest, WellBelowThePumpStartsOnlyWithoutWater) {
                 started.push_back(line);
         EXPECT_EQ(started,
                   row.started ? std::vector<std::string>{production} : std::vector<std::string>{});
-        EXPECT_EQ(level.standInCalls, row.calls);
+        EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu), row.calls);
+        // The notice's own sound, then the refused start's.
         const std::vector<std::string> played = sound().take();
         EXPECT_EQ(std::count(played.begin(), played.end(), "play store/sounds/sfx_nothing.wav"),
-                  row.calls.empty() ? 0 : 1);
+                  row.calls.empty() ? 0 : 2);
         EXPECT_EQ(level.grassCount, 0) << "a handled building plants nothing";
     }
 }
@@ -416,22 +407,32 @@ TEST_F(InputTest, WorkshopStartAnswers) {
         std::int32_t second;
         std::vector<std::string> calls;
         std::vector<std::string> events;
+        std::int32_t layout; // of the bubble
     } rows[] = {
-        {0, 0, {"showMissingInputNotice 126 307 308"}, {}},
-        {0, 2, {"showMissingInputNotice 126 307 0"}, {}},
-        {2, 0, {"showMissingInputNotice 126 308 0"}, {}},
-        {2, 2, {}, {"17 127 i:" + upgrade, "20 127 i:" + upgrade}},
-        {2, 2, {}, {}}, // the cycle runs: refused without a word
+        {0, 0, {"notify_no_ingradient_126"}, {}, 15},
+        {0, 2, {"notify_no_ingradient_126"}, {}, 14},
+        {2, 0, {"notify_no_ingradient_126"}, {}, 14},
+        {2, 2, {}, {"17 127 i:" + upgrade, "20 127 i:" + upgrade}, 0},
+        {2, 2, {}, {}, 0}, // the cycle runs: refused without a word
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.second));
         profile().setItemCountPaid(307, row.first);
         profile().setItemCountPaid(308, row.second);
-        level.standInCalls.clear();
+        level.gameMenu->clearQueued();
+        level.gameMenu->clear();
         events.take();
         sound().take();
         clickWorld(centreOf(confect));
-        EXPECT_EQ(level.standInCalls, row.calls);
+        EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu), row.calls);
+        if (!row.calls.empty()) {
+            // The bubble shows the missing ones: layout 15 with both, else 14 with the first.
+            const grv::NotifyControl* bubble = level.gameMenu->findQueued(row.calls[0]);
+            ASSERT_NE(bubble, nullptr);
+            ASSERT_NE(bubble->getHint(), nullptr);
+            EXPECT_EQ(bubble->getHint()->getLayout(), row.layout);
+            EXPECT_EQ(bubble->getLinkedName(), row.calls[0] + "_arrow");
+        }
         std::vector<std::string> started;
         for (const std::string& line : fieldEvents())
             if (line.rfind("17 ", 0) == 0 || line.rfind("20 ", 0) == 0)
@@ -547,7 +548,6 @@ TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
     EXPECT_EQ(level.gameMenu->getBoardsZoom(), 1.0f) << "presets in one place";
 
     level.gameMenu->takeCalls();
-    level.standInCalls.clear();
     level.levelIndex = 3;
     level.onResize(1024, 768);
     level.active = true;
@@ -625,34 +625,35 @@ TEST_F(InputTest, EscapeByStatus) {
         bool tutorial;
         S after;
         const char* menuCall; // null: none of note
-        const char* standIn;
+        bool arrowsGone;      // the dialog closed and the arrows went
     } rows[] = {
-        {grv::GAME_STATUS_TO_BEGIN, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
-        {grv::GAME_STATUS_RESULTS_SCREEN, false, grv::GAME_STATUS_RESULTS_SCREEN, nullptr, nullptr},
-        {grv::GAME_STATUS_PAUSE, false, grv::GAME_STATUS_UNPAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_ACHIEVES_SCREEN, false, grv::GAME_STATUS_EXIT, nullptr, nullptr},
-        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_PLAY, nullptr, nullptr},
-        {grv::GAME_STATUS_GOALS_SCREEN, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT, nullptr,
-         nullptr},
-        {grv::GAME_STATUS_GOALS_PAUSE, false, grv::GAME_STATUS_PLAY, "showGoals(0)", nullptr},
-        {grv::GAME_STATUS_SHOP_SELL, false, grv::GAME_STATUS_PLAY, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_SELL, true, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_BUY, false, grv::GAME_STATUS_PLAY, nullptr, nullptr},
+        {grv::GAME_STATUS_TO_BEGIN, false, grv::GAME_STATUS_TO_PLAY, nullptr, false},
+        {grv::GAME_STATUS_RESULTS_SCREEN, false, grv::GAME_STATUS_RESULTS_SCREEN, nullptr, false},
+        {grv::GAME_STATUS_PAUSE, false, grv::GAME_STATUS_UNPAUSE, nullptr, false},
+        {grv::GAME_STATUS_ACHIEVES_SCREEN, false, grv::GAME_STATUS_EXIT, nullptr, false},
+        {grv::GAME_STATUS_COLLECTIONS_SCREEN, false, grv::GAME_STATUS_TO_PLAY, nullptr, false},
+        {grv::GAME_STATUS_GOALS_SCREEN, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT, nullptr, false},
+        {grv::GAME_STATUS_GOALS_PAUSE, false, grv::GAME_STATUS_PLAY, "showGoals(0)", false},
+        {grv::GAME_STATUS_SHOP_SELL, false, grv::GAME_STATUS_PLAY, nullptr, false},
+        {grv::GAME_STATUS_SHOP_SELL, true, grv::GAME_STATUS_PAUSE, nullptr, false},
+        {grv::GAME_STATUS_SHOP_BUY, false, grv::GAME_STATUS_PLAY, nullptr, false},
         {grv::GAME_STATUS_CONFIRM_GOALS_EXIT, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT,
-         "showGoalsExitConfirmation(false)", nullptr},
-        {grv::GAME_STATUS_TUTORIAL_DIALOG, false, grv::GAME_STATUS_TUTORIAL_DIALOG, nullptr,
-         "showTutorialDialog 0"},
-        {grv::GAME_STATUS_TUTORIAL_DIALOG, true, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_PLAY, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_SHOP_STORAGE, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
-        {grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ, false, grv::GAME_STATUS_PAUSE, nullptr, nullptr},
+         "showGoalsExitConfirmation(false)", false},
+        // Closing the dialog puts back the status it opened over (play).
+        {grv::GAME_STATUS_TUTORIAL_DIALOG, false, grv::GAME_STATUS_PLAY,
+         "showTutorialDialog(false)", true},
+        {grv::GAME_STATUS_TUTORIAL_DIALOG, true, grv::GAME_STATUS_PAUSE, nullptr, false},
+        {grv::GAME_STATUS_PLAY, false, grv::GAME_STATUS_PAUSE, nullptr, false},
+        {grv::GAME_STATUS_SHOP_STORAGE, false, grv::GAME_STATUS_PAUSE, nullptr, false},
+        {grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ, false, grv::GAME_STATUS_PAUSE, nullptr, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.status) + (row.tutorial ? " tutorial" : ""));
         level.resetStatus();
         level.overwriteStatus(row.status);
         level.active = row.tutorial;
-        level.standInCalls.clear();
+        level.gameMenu->clear();
+        level.gameMenu->append(std::make_unique<grv::NotifyControl>(grv::NOTIFY_STILL, "probe"));
         level.gameMenu->collections->showSlots(true);
         level.gameMenu->takeCalls();
         key(kEscape);
@@ -666,10 +667,7 @@ TEST_F(InputTest, EscapeByStatus) {
         if (row.menuCall) {
             EXPECT_NE(std::find(menu.begin(), menu.end(), row.menuCall), menu.end());
         }
-        if (row.standIn)
-            EXPECT_EQ(level.standInCalls, (std::vector<std::string>{row.standIn, "hideAllArrows"}));
-        else
-            EXPECT_TRUE(level.standInCalls.empty());
+        EXPECT_EQ(level.gameMenu->contains("probe"), !row.arrowsGone);
     }
     level.active = false;
 }

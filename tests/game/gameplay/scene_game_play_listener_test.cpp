@@ -1,6 +1,7 @@
 // The farm level's answers to the profile on the scene harness: the events it fires, what it
 // puts on the field and takes off it, the HUD's updates, the tutorial's say over payments, and
 // the start and end of a trip as the profile's own operations call them.
+#include "game/support/notice_names.h"
 #include "game/support/scene_harness.h"
 
 #include "core/quaternion.h"
@@ -118,11 +119,11 @@ TEST_F(SceneGamePlayListenerTest, CountsBasketsResultsAndAchievementsReachTheTri
     EXPECT_EQ(level.gameMenu->takeCalls(),
               (std::vector<std::string>{"addResultCollectionItem(12)"}));
 
-    level.standInCalls.clear();
     profile().awardAchievement(4);
     EXPECT_EQ(level.achievementsAwarded, 1);
     EXPECT_EQ(level.gameMenu->countCalls("addAchievementResult"), 1);
-    EXPECT_EQ(level.standInCalls, (std::vector<std::string>{"showAchievementNotice 4"}));
+    EXPECT_EQ(scenetest::queuedNotices(*level.gameMenu),
+              (std::vector<std::string>{"notify_achieve_4"}));
 }
 
 TEST_F(SceneGamePlayListenerTest, OnlyAnAnimalsUnlockRefreshesTheBuyButtons) {

@@ -90,7 +90,7 @@ TEST_F(LevelScriptMethodsTest, WrongArgumentsRaiseTheMethodsTextsAndChangeNothin
     for (const Case& c : cases)
         EXPECT_EQ(raised(c.code), c.message) << c.code;
 
-    EXPECT_TRUE(level->standInCalls.empty());
+    EXPECT_TRUE(level->gameMenu->getQueued().empty());
     EXPECT_TRUE(level->buildings.empty());
     EXPECT_TRUE(level->items.empty());
     EXPECT_TRUE(level->globalEvents.empty());
@@ -186,7 +186,7 @@ TEST_F(LevelScriptMethodsTest, TheMethodsWithoutEffectGiveNothing) {
             "assert(select('#', " +
             call + "()) == 0)");
     }
-    EXPECT_TRUE(level->standInCalls.empty());
+    EXPECT_TRUE(level->gameMenu->getQueued().empty());
 }
 
 TEST_F(LevelScriptMethodsTest, RandomPointsLieInTheFieldAtHeightZero) {
@@ -427,7 +427,7 @@ TEST_F(LevelScriptLoadingTest, AFailingScriptIsLoggedAndTheLevelGoesOn) {
         EXPECT_EQ(level->goldTime, c.goldTime);
         ASSERT_NE(level->levelScript, nullptr);
         // The goals, boards and combometer come after the script: none of them ran.
-        EXPECT_TRUE(level->standInCalls.empty());
+        EXPECT_EQ(level->gameMenu->countCalls("clearBoards"), 0);
         EXPECT_EQ(level->gameMenu->countCalls("showCombometer"), 0);
     }
 }
@@ -439,7 +439,7 @@ TEST_F(LevelScriptLoadingTest, AMissingScriptLeavesTheLevelWithoutOne) {
     EXPECT_EQ(log.count("SceneFarm::loadLevel()"), 0);
     EXPECT_TRUE(level->loadLevel(nullptr));
     EXPECT_EQ(level->levelScript, nullptr);
-    EXPECT_TRUE(level->standInCalls.empty());
+    EXPECT_TRUE(level->gameMenu->getQueued().empty());
 }
 
 } // namespace

@@ -449,6 +449,8 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         level.setLock(5, 1);
         level.spotState = 5;
         level.cameraLocked = true;
+        level.wellNoticeShown = true;
+        level.lastWellNoticeTime = 1234;
         level.timedDrops[0].done = true;
         // The salutes the loading made: the sound manager's, kept for every reload.
         for (std::size_t i = level.fireworkSounds.size(); i < SceneGamePlay::kSaluteSounds; ++i)
@@ -504,6 +506,8 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_EQ(level.levelIndex, profile().getCurrentLevelIndex()); // the reload's
         EXPECT_EQ(level.getLock(5), 0);
         EXPECT_EQ(level.spotState, 0);
+        EXPECT_FALSE(level.wellNoticeShown) << "the first empty-well notice shows again";
+        EXPECT_EQ(level.lastWellNoticeTime, 0u);
         EXPECT_EQ(level.drift.x + level.drift.y + level.drift.z, 0.0f);
         EXPECT_EQ(level.fireworkSounds, salutes);
         // The reload's drop, once, and not yet done.
@@ -511,10 +515,11 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         EXPECT_FALSE(level.timedDrops[0].done);
         // A HUD of its own (its log begins with its loading), told of the restart.
         ASSERT_NE(level.gameMenu, nullptr);
-        EXPECT_EQ(
-            level.gameMenu->getCalls(),
-            (std::vector<std::string>{"load()", "setTransportPath(-2)", "setTransportPath(-2)",
-                                      "setTransportIcons(1)", "showPause(false)", "resetHud()"}));
+        EXPECT_EQ(level.gameMenu->getCalls(),
+                  (std::vector<std::string>{
+                      "load()", "setTransportPath(-2)", "showTutorialDialog(false)",
+                      "resetHoverHint()", "hideDelayedHint()", "setTransportPath(-2)",
+                      "setTransportIcons(1)", "showPause(false)", "resetHud()"}));
         ASSERT_NE(level.achieve, nullptr);
         ASSERT_NE(level.camera, nullptr);
 

@@ -11,6 +11,7 @@
 #include "gameplay/scene_game_play.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
+#include "world/item.h"
 
 #include <initializer_list>
 #include <memory>
@@ -53,6 +54,23 @@ protected:
         // The camera stays where the base load put it, at (0, -600, 700) looking at the origin.
         level.cameraLocked = true;
         return level;
+    }
+
+    // A level for clicks on the field: makeLevel with the click sounds in its bank, on the
+    // third level, where the combometer rises.
+    grv::SceneGamePlay& makePlayLevel(std::int32_t location = 2) {
+        grv::SceneGamePlay& level = makeLevel(location);
+        level.sounds.LoadSound("store/sounds/sfx_click.wav", "click", true);
+        level.sounds.LoadSound("store/sounds/sfx_menu_click.wav", "menu_click", true);
+        level.sounds.LoadSound("store/sounds/sfx_nothing.wav", "sfx_nothing", true);
+        level.levelIndex = 2;
+        return level;
+    }
+    // A product of the uid lying at (x, y).
+    static grv::Item& product(grv::SceneGamePlay& level, std::int32_t uid, float x, float y) {
+        grv::Item& item = level.addItemToField(grv::Item::create(uid));
+        item.setPosition(x, y, 0.0f);
+        return item;
     }
 
     // An animation of seconds whole frames at one frame a second.
