@@ -187,6 +187,21 @@ AnimationForm animationForm(const std::string& path) {
 }
 
 // An optional trailing joint name: -1 when there is none, -2 when it is not a joint.
+// The tag rotation whose z axis (the third row of its matrix) points from the model's origin
+// through p: things standing on a ball stand upright on it.
+ruvo::Quaternionf outwardRotation(const Vector3f& p) {
+    const float length = p.length();
+    if (length <= 0.0f)
+        return {};
+    const Vector3f n = p * (1.0f / length);
+    const float axisLength = std::sqrt(n.x * n.x + n.y * n.y);
+    if (axisLength < 1e-6f)
+        return n.z > 0.0f ? ruvo::Quaternionf{} : ruvo::Quaternionf{1.0f, 0.0f, 0.0f, 0.0f};
+    const float half = std::acos(std::clamp(n.z, -1.0f, 1.0f)) * 0.5f;
+    const float s = std::sin(half) / axisLength;
+    return {n.y * s, -n.x * s, 0.0f, std::cos(half)};
+}
+
 int optionalJoint(std::istringstream& in, const ModelDescription& model) {
     std::string name;
     if (!(in >> name))
@@ -299,10 +314,22 @@ bool parseModelDescription(const std::string& text, std::vector<ModelDescription
         } else if (word == "tag") {
             TagDescription tag;
             if (!(in >> tag.name) || !readFloats(in, tag.position, 3))
-                return fail("expected: tag NAME X Y Z [JOINT]");
-            tag.joint = optionalJoint(in, model);
-            if (tag.joint == -2)
-                return fail("unknown joint");
+                return fail("expected: tag NAME X Y Z [JOINT] [outward]");
+            std::string next;
+            if (in >> next) {
+                if (next == "outward") {
+                    tag.outward = true;
+                } else {
+                    tag.joint = findJoint(model, next);
+                    if (tag.joint < 0)
+                        return fail("unknown joint");
+                    if (in >> next) {
+                        if (next != "outward")
+                            return fail("expected: tag NAME X Y Z [JOINT] [outward]");
+                        tag.outward = true;
+                    }
+                }
+            }
             model.tags.push_back(tag);
         } else {
             return fail("unknown line '" + word + "'");
@@ -371,6 +398,8 @@ std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description) {
             record->position = record->position - jointPosition(tag.joint);
             record->parentBone = std::uint8_t(tag.joint + 1);
         }
+        if (tag.outward)
+            record->rotation = outwardRotation(vec3(tag.position));
         record->scale = Vector3f{1, 1, 1};
         record->enabled = 1;
         auto* bound = new ruvo::MOTag();

@@ -11,7 +11,8 @@
 //   box CX CY CZ SX SY SZ [JOINT]      a box by centre and size
 //   cylinder CX CY CZ R H SEGMENTS [JOINT]   upright, by the centre of its base
 //   sphere CX CY CZ R RINGS SEGMENTS [JOINT]
-//   tag NAME X Y Z [JOINT]             a tag at a model-space point
+//   tag NAME X Y Z [JOINT] [outward]   a tag at a model-space point; "outward" turns its z axis
+//                                      away from the model's origin (things on a ball)
 //   animation PATH NAME FRAMES RATE    an animation of the model above, written to PATH, whose
 //                                      extension picks its file: ".mobsa" skeletal, ".mobva"
 //                                      per-vertex, ".vobva" per-vertex with half floats,
@@ -71,6 +72,7 @@ struct TagDescription {
     std::string name;
     float position[3] = {};
     int joint = -1;
+    bool outward = false;
 };
 
 struct KeyDescription {

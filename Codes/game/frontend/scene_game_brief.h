@@ -1,32 +1,180 @@
-// grv::SceneGameBrief: the story scene the front end opens for a hub (ids 4 to 7), a cut-scene
-// (8 to 27) and the credits (30). This first form stands in for the story hub: it reports its
-// loading, opens into play on its first unpaused frame, ends a cut-scene one frame later with
-// GAME_STATUS_START_GAME_AFTER_CUT_SCENE and leaves a hub or the credits on Escape with
-// GAME_STATUS_EXIT, so the front end's hand-over runs as it will with the real scenes.
+// grv::SceneGameBrief: the 3-D scene of the story: the four hubs where the characters hand out
+// levels (ids 4 town, 5 grand farm, 6 player's farm, 7 village), the cut-scenes between levels
+// (8 to 27, 27 the outro) and the credits (30), each over one of the four locations. The
+// front end makes it, loads it once and drives it frame by frame.
+//
+// Construction, load, the help notices and tear-down are in scene_game_brief.cpp; what each
+// location loads in scene_game_brief_locations.cpp. The status step opens the scene on its first
+// unpaused frame, ends a cut-scene one frame later with GAME_STATUS_START_GAME_AFTER_CUT_SCENE
+// and leaves a hub or the credits on Escape with GAME_STATUS_EXIT.
 #pragma once
 
+#include "gameplay/game_triggers.h"
 #include "gameplay/scene_game.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ruvo {
+class MOMaterial;
+class MOTag;
+} // namespace ruvo
 
 namespace grv {
 
-class SceneGameBrief : public SceneGame {
+class CutsceneMenu;
+class Shooting;
+
+class SceneGameBrief : public SceneGame, public GameTriggers, public ITriggerHandler {
 public:
+    static constexpr std::int32_t kTownHub = 4;
+    static constexpr std::int32_t kGrandFarmHub = 5;
+    static constexpr std::int32_t kPlayerFarmHub = 6;
+    static constexpr std::int32_t kVillageHub = 7;
     static constexpr std::int32_t kCreditsId = 30;
     static constexpr std::uint16_t kKeyEscape = 27;
+    static constexpr std::int32_t kNoGiver = 9;
+    static constexpr std::int32_t kSlotCount = 9;
+    // The player's farm help notices: the first shows this long after the farm opens.
+    static constexpr std::int32_t kMainHelpDelayMs = 2000;
 
-    // owner is the front end (kept, not owned); id the hub, cut-scene or credits id.
+    enum Place : std::int32_t {
+        PLACE_NONE = -1,
+        PLACE_TOWN,
+        PLACE_GRAND_FARM,
+        PLACE_PLAYER_FARM,
+        PLACE_VILLAGE
+    };
+
+    // owner is the front end (kept, not owned); id the hub, cut-scene or credits id. Opens the
+    // content scope "SceneGameBrief", which the destructor closes.
     SceneGameBrief(ISceneMessage* owner, std::int32_t id);
+    // Stops every sound, deletes the scene's own objects, the location instance and the
+    // emitters, and only then gives the scene's shared content back.
+    ~SceneGameBrief() override;
 
-    // The camera and the light, with the progress 0 and 100.
     void load() override;
     void update() override;
     // Escape leaves a hub or the credits.
     void onKeyDown(ruvo::KeyEvent key) override;
 
+    // The player's farm help notices.
+    void onTrigger(Trigger& trigger) override;
+
     // Ids 8 and above but the credits play a story and end by themselves.
-    bool isCutScene() const { return location >= 8 && location != kCreditsId; }
+    bool isCutscene() const { return location >= 8 && location != kCreditsId; }
+    // Plays a sound that load put into the bank once, at that volume, unless it is playing.
+    void playSound(const std::string& name, float volume);
+
+    // The location of a scene id (PLACE_NONE for the ids the story never uses).
+    static Place placeOf(std::int32_t id);
+
+    // The model's transform := the tag's matrix.
+    static void placeAtTag(ruvo::MOModel& model, ruvo::MOTag& tag);
+
+    // The trees at the env and planet tree tags, with the season materials of the hubs.
+    void loadTrees();
+
+    // Shared models belong to the content scope; own ones are the scene's.
+    ruvo::MOModel* smokeTubeModel = nullptr;
+    std::int32_t outroStage = 0;
+    float creditsScroll = 0.0f;
+    float creditsFade = 120.0f;
+    ruvo::MOModel* creditsModel = nullptr;
+    ruvo::MOModel* shovelModel = nullptr;
+    ruvo::MOModel* photoModel = nullptr;
+    std::unique_ptr<ruvo::MOModel> ufoSparksModel, groundUfoModel, ufoLightModel, ufoGlowModel;
+    std::array<std::int32_t, 4> footFlags{};
+    std::array<float, 4> creditsRect{};
+    ruvo::Texture* shadowTexture = nullptr;
+    ruvo::Texture* npcTrailTexture = nullptr;
+    ruvo::Texture* chickenTrailTexture = nullptr;
+    std::array<std::int32_t, 3> giverIds{kNoGiver, kNoGiver, kNoGiver};
+    std::array<ruvo::MOModel*, kSlotCount> npcModels{};
+    std::array<bool, kSlotCount> npcHovered{};
+    std::array<std::unique_ptr<ruvo::MOModel>, 4> propModels;
+    std::unique_ptr<ruvo::MOModel> wharfModel;
+    std::unique_ptr<ruvo::MOModel> kiteModel, kiteTagModel;
+    std::array<ruvo::MOModel*, 3> bugModels{};
+    ruvo::MOModel* bugsPathModel = nullptr;
+    std::array<ruvo::MOTag*, 3> bugTags{};
+    std::array<std::unique_ptr<ruvo::MOModel>, 4> planetTrees, envTrees;
+    std::array<ruvo::MOModel*, 5> fountainModels{};
+    ruvo::MOModel* snowmanModel = nullptr;
+    ruvo::MOModel* lampGlowModel = nullptr;
+    std::vector<ruvo::MOTag*> snowmanTags;
+    ruvo::MOModel* grassModel = nullptr;
+    std::vector<ruvo::MOTag*> envTreeTags, planetTreeTags;
+    ruvo::MOModel* weatherModel = nullptr;
+    ruvo::MOModel* carModel = nullptr;
+    std::array<ruvo::MOModel*, 2> cloudModels{};
+    ruvo::MOModel* godraysModel = nullptr;
+    std::array<std::unique_ptr<ruvo::MOModel>, 4> pathModels;
+    // A grv::BriefMenu, or the player-farm hub menu in the player's farm hub.
+    std::unique_ptr<CutsceneMenu> menu;
+    std::array<std::unique_ptr<Shooting>, 4> shootingTargets;
+    // Player's farm: gallery, shop, home, paddock, barn.
+    std::array<ruvo::MOTag*, 5> hotspotTags{};
+    ruvo::MOModel* tornadoModel = nullptr;
+    ruvo::MOModel* sandModel = nullptr;
+    ruvo::MOModel* tornadoPathModel = nullptr;
+    // Summer, autumn, winter.
+    std::array<ruvo::MOMaterial*, 3> treeMaterials{};
+    std::array<ruvo::MOModel*, 5> stageModels{};
+    ruvo::MOTag* cameraTag = nullptr;
+    ruvo::MOTag* cameraTargetTag = nullptr;
+    std::int32_t cutscenePhase = 0;
+    std::int32_t cutsceneStep = 0;
+    bool helpDialogOpen = false;
+    float frameTime = 0.0f;
+    std::int32_t lastHoverPointerX = 0;
+    std::int32_t lastHoverPointerY = 0;
+    bool mainHelpPending = false;
+    // The 3-D pass's picked character or building (0 none).
+    std::int32_t pickedId = 0;
+    // The lid that chose the characters of the last load (0 without an open level).
+    std::int32_t latestLid = 0;
+
+private:
+    // Location loads (scene_game_brief_locations.cpp).
+    void loadLocation();
+    void loadTown();
+    void loadGrandFarm();
+    void loadPlayerFarm();
+    void loadVillage();
+    // The location model into locationModel (shared until load makes it an instance).
+    void loadLocationModel(const char* path);
+    void loadSkyBox(const char* path);
+    void loadMusic(const char* path);
+    void makeBriefMenu();
+    void makeShootingTargets();
+    void placeCharacter(std::size_t slot, const char* model,
+                        const std::vector<const char*>& animations, const char* tag,
+                        const char* selected, bool loopSelected);
+    void makePath(std::size_t slot);
+    // A shared model playing "process" from the animation of path.
+    ruvo::MOModel* sharedPlaying(const std::string& model, const std::string& animation,
+                                 bool fromStart = false);
+    std::unique_ptr<ruvo::MOModel> ownPlaying(const std::string& model,
+                                              const std::string& animation, float advance);
+    // The location's tag, or null with one warning per name and load.
+    ruvo::MOTag* requireTag(const char* name);
+    // A model with meshes, or false with one warning per path and load.
+    bool requireModel(const ruvo::MOModel* model, const std::string& path);
+    void warnMissing(const std::string& what, const std::string& name);
+
+    void loadCommonSounds();
+    void armHelpNotices();
+    // The sound of name in the bank, or null with one warning per name and load.
+    ruvo::Sound* requireSound(const char* name);
+
+    std::set<std::string> warned;
+    std::string pathModelName;
+    std::string pathAnimationName;
 };
 
 } // namespace grv

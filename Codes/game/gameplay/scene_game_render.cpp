@@ -2,6 +2,8 @@
 // lights, depth test, clear, fog, sky box, world, overlay, the ground point under the pointer).
 #include "gameplay/scene_game.h"
 
+#include "gameplay/sky_vertex.h"
+
 #include "core/timer.h"
 #include "d3d9/d3d9.h"
 #include "graphics/renderer.h"
@@ -10,17 +12,6 @@
 namespace grv {
 
 namespace {
-
-// Position, normal and a cube-map direction of three floats.
-struct SkyVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v, w;
-};
-static_assert(sizeof(SkyVertex) == 36);
-
-constexpr std::uint32_t kSkyFvf =
-    d3d9::D3DFVF_XYZ | d3d9::D3DFVF_NORMAL | d3d9::D3DFVF_TEX1 | d3d9::D3DFVF_TEXCOORDSIZE3(0);
 
 // The sky box: every face reaches this far from the box's middle, which stands at a height of
 // its location's.

@@ -203,6 +203,11 @@ std::int32_t ProfileManager::getUnlockFlag(std::int32_t i) const {
     return i >= 0 && i < kUnlockFlagCount ? unlockFlags[i] : 0;
 }
 
+void ProfileManager::setUnlockFlag(std::int32_t i, bool value) {
+    if (i >= 0 && i < kUnlockFlagCount)
+        unlockFlags[std::size_t(i)] = value ? 1 : 0;
+}
+
 void ProfileManager::awardAchievement(std::int32_t n) {
     if (!isAchievementIndex(n) || achievements[n])
         return;

@@ -333,6 +333,8 @@ public:
     // Bytes 0 to 3: the town, the player's farm, the village and the grand farm are shown on
     // the planet once set; byte 1 also starts the collection drops.
     std::int32_t getUnlockFlag(std::int32_t i) const;
+    // Sets byte i (0 to 3; others change nothing): the planet's tests and the developer view.
+    void setUnlockFlag(std::int32_t i, bool value);
     // Achievements 0 to 33: the listener hears of one the first time it is earned (while a
     // listener is set); the flag is set either way.
     void awardAchievement(std::int32_t n);

@@ -232,8 +232,10 @@ TEST_F(FrontEndCreation, MissingContentIsLoggedAndTheLoadingGoesOn) {
     // same, the missing names each told by the content manager.
     testsupport::LogCapture capture;
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/hare.'")) << capture.text();
-    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/animation/ufo_idle.'"));
+    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/map_ground.'"))
+        << capture.text();
+    EXPECT_TRUE(
+        capture.contains("Can't locate resource 'store/models/animation/firework_type_4.'"));
     EXPECT_NE(front->getPlanet(), nullptr);
     EXPECT_TRUE(factory->dialog != nullptr);
 }

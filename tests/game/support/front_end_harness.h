@@ -271,7 +271,10 @@ public:
     template <class... Args>
     LoggedScene(FrontEndLog& log, std::string name, Args&&... args)
         : Scene(std::forward<Args>(args)...), log(log), name(std::move(name)) {}
-    ~LoggedScene() override { log.add(name + " deleted"); }
+    ~LoggedScene() override {
+        log.add(name + " deleted");
+        SceneHarness::noteArrowOfCurrent();
+    }
 
     void load() override {
         auto* front = dynamic_cast<grv::UserMenuManager*>(this->sceneMessage);

@@ -167,6 +167,13 @@ public:
     static constexpr win::DWORD kFrameMs = 20;
     static constexpr float kFramesPerSecond = 50.0f;
 
+    // A scene someone else owns (the front end) is about to end: its content scope may hold
+    // the hint arrow's texture, which the running harness then gives back at tear-down.
+    static void noteArrowOfCurrent() {
+        if (SceneHarness* h = current())
+            h->noteArrow();
+    }
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists("store/particles/default.ptc"))

@@ -41,6 +41,7 @@ TEST(ModelDescription, MalformedDescriptionsNameTheirLine) {
         {"model m.mob\njoint a - 0 0 0\nmesh m -\nbox 0 0 0 1 1 1\n", "needs a joint"},
         {"model m.mob\nmesh m -\nbox 0 0 0 1 1 1 nowhere\n", "unknown joint"},
         {"model m.mob\ntag t 0 0 0 nowhere\n", "unknown joint"},
+        {"model m.mob\njoint j - 0 0 0\ntag t 0 0 0 j sideways\n", "[outward]"},
         {"model m.mob\nmesh m - extra\n", "unexpected 'extra'"},
         {"model m.mob\ncone 1\n", "unknown line 'cone'"},
     };
@@ -126,6 +127,28 @@ TEST(ModelDescription, JointsCarryTheirShapesAndTags) {
     EXPECT_EQ(hand->scale.x, 1.0f);
     EXPECT_EQ(model->getTag("free")->parentBone, 255);
     EXPECT_EQ(model->getBindTags().at("hand")->position.x, 1.0f);
+}
+
+TEST(ModelDescription, OutwardTagsStandUprightOnABall) {
+    // The tag's z axis (its matrix's third row) points from the origin through the tag, at the
+    // poles and in between; without the word the tag keeps no turn.
+    auto models = parse("model m.mob\njoint j - 0 0 0\n"
+                        "tag a 0 0 500 outward\ntag b 0 0 -500 outward\n"
+                        "tag c 300 0 400 outward\ntag d -120 160 -480 j outward\n"
+                        "tag e 300 0 400\n");
+    std::unique_ptr<ruvo::MOModel> model = tools::buildModel(models[0]);
+    for (const char* name : {"a", "b", "c", "d"}) {
+        ruvo::MOTag* tag = model->getTag(name);
+        ASSERT_NE(tag, nullptr);
+        ruvo::Matrix4f m;
+        tag->getMatrix(m);
+        const Vector3f up = tag->position.normalized();
+        EXPECT_NEAR(m.m[8], up.x, 1e-5f) << name;
+        EXPECT_NEAR(m.m[9], up.y, 1e-5f) << name;
+        EXPECT_NEAR(m.m[10], up.z, 1e-5f) << name;
+    }
+    EXPECT_TRUE(model->getTag("e")->rotation.isIdentity());
+    EXPECT_EQ(model->getTag("d")->parentBone, 1);
 }
 
 TEST(ModelDescription, WrittenModelsReadBack) {
