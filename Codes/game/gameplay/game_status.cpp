@@ -1,81 +1,79 @@
-// Names and the frozen set of the game-status codes.
+// Names, the frozen set and the field-input gate of the game-status codes, in one table so
+// the two sets are read side by side (they differ on 24, 28 to 30, 34 and 36 to 38).
 #include "gameplay/game_status.h"
 
 namespace grv {
 
+namespace {
+
+struct StatusRow {
+    const char* name;
+    bool frozen;     // entity logic, animation and the game clocks stand still
+    bool fieldInput; // clicks and the pointer reach the field
+};
+
+// clang-format off
+constexpr StatusRow kStatusRows[GAME_STATUS_COUNT] = {
+    // name                                    frozen field input
+    {"GAME_STATUS_NONE",                       false, true }, // 0
+    {"GAME_STATUS_TO_OPEN",                    false, true }, // 1
+    {"GAME_STATUS_TO_BEGIN",                   false, true }, // 2
+    {"GAME_STATUS_TO_PLAY",                    false, true }, // 3
+    {"GAME_STATUS_TO_FINISH",                  false, true }, // 4
+    {"GAME_STATUS_TO_EXIT",                    false, true }, // 5
+    {"GAME_STATUS_TO_RESTART",                 false, true }, // 6
+    {"GAME_STATUS_PLAY",                       false, true }, // 7
+    {"GAME_STATUS_TO_PAUSE",                   false, true }, // 8
+    {"GAME_STATUS_PAUSE",                      true,  false}, // 9
+    {"GAME_STATUS_UNPAUSE",                    false, true }, // 10
+    {"GAME_STATUS_OPTIONS",                    true,  false}, // 11
+    {"GAME_STATUS_TO_HELP_ANIMALS",            false, true }, // 12
+    {"GAME_STATUS_TO_HELP_ACHIEVE",            false, true }, // 13
+    {"GAME_STATUS_HELP",                       true,  false}, // 14
+    {"GAME_STATUS_HELP_ANIMALS",               true,  false}, // 15
+    {"GAME_STATUS_HELP_ACHIEVE",               true,  false}, // 16
+    {"GAME_STATUS_RESULTS_SCREEN",             true,  false}, // 17
+    {"GAME_STATUS_ACHIEVES_SCREEN",            true,  false}, // 18
+    {"GAME_STATUS_COLLECTIONS_SCREEN_OPEN",    true,  false}, // 19
+    {"GAME_STATUS_COLLECTIONS_SCREEN",         true,  false}, // 20
+    {"GAME_STATUS_COLLECTIONS_SCREEN_APPLY",   false, true }, // 21
+    {"GAME_STATUS_GOALS_SCREEN",               true,  false}, // 22
+    {"GAME_STATUS_GOALS_PAUSE",                true,  false}, // 23
+    {"GAME_STATUS_GOALS_SCREEN_CONTINUE",      true,  true }, // 24
+    {"GAME_STATUS_SHOP_STORAGE",               true,  false}, // 25
+    {"GAME_STATUS_SHOP_SELL",                  true,  false}, // 26
+    {"GAME_STATUS_SHOP_BUY",                   true,  false}, // 27
+    {"GAME_STATUS_SHOP_SELL_CLOSE",            false, false}, // 28
+    {"GAME_STATUS_SHOP_BUY_CLOSE",             false, false}, // 29
+    {"GAME_STATUS_EXIT",                       false, false}, // 30
+    {"GAME_STATUS_RESTART",                    false, true }, // 31
+    {"GAME_STATUS_IN_RESTART",                 false, true }, // 32
+    {"GAME_STATUS_CONFIRM_GOALS_EXIT",         true,  false}, // 33
+    {"GAME_STATUS_CONFIRM_EXIT",               true,  true }, // 34
+    {"GAME_STATUS_CONFIRM_RESTART",            true,  false}, // 35
+    {"GAME_STATUS_CONFIRM_TUTORIAL_RESTART",   false, false}, // 36
+    {"GAME_STATUS_START_GAME_AFTER_CUT_SCENE", false, false}, // 37
+    {"GAME_STATUS_TUTORIAL_DIALOG",            true,  true }, // 38
+    {"GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ",    false, true }, // 39
+};
+// clang-format on
+
+bool inRange(std::int32_t code) {
+    return code >= 0 && code < GAME_STATUS_COUNT;
+}
+
+} // namespace
+
 const char* getGameStatusName(std::int32_t code) {
-    static const char* const names[GAME_STATUS_COUNT] = {
-        "GAME_STATUS_NONE",
-        "GAME_STATUS_TO_OPEN",
-        "GAME_STATUS_TO_BEGIN",
-        "GAME_STATUS_TO_PLAY",
-        "GAME_STATUS_TO_FINISH",
-        "GAME_STATUS_TO_EXIT",
-        "GAME_STATUS_TO_RESTART",
-        "GAME_STATUS_PLAY",
-        "GAME_STATUS_TO_PAUSE",
-        "GAME_STATUS_PAUSE",
-        "GAME_STATUS_UNPAUSE",
-        "GAME_STATUS_OPTIONS",
-        "GAME_STATUS_TO_HELP_ANIMALS",
-        "GAME_STATUS_TO_HELP_ACHIEVE",
-        "GAME_STATUS_HELP",
-        "GAME_STATUS_HELP_ANIMALS",
-        "GAME_STATUS_HELP_ACHIEVE",
-        "GAME_STATUS_RESULTS_SCREEN",
-        "GAME_STATUS_ACHIEVES_SCREEN",
-        "GAME_STATUS_COLLECTIONS_SCREEN_OPEN",
-        "GAME_STATUS_COLLECTIONS_SCREEN",
-        "GAME_STATUS_COLLECTIONS_SCREEN_APPLY",
-        "GAME_STATUS_GOALS_SCREEN",
-        "GAME_STATUS_GOALS_PAUSE",
-        "GAME_STATUS_GOALS_SCREEN_CONTINUE",
-        "GAME_STATUS_SHOP_STORAGE",
-        "GAME_STATUS_SHOP_SELL",
-        "GAME_STATUS_SHOP_BUY",
-        "GAME_STATUS_SHOP_SELL_CLOSE",
-        "GAME_STATUS_SHOP_BUY_CLOSE",
-        "GAME_STATUS_EXIT",
-        "GAME_STATUS_RESTART",
-        "GAME_STATUS_IN_RESTART",
-        "GAME_STATUS_CONFIRM_GOALS_EXIT",
-        "GAME_STATUS_CONFIRM_EXIT",
-        "GAME_STATUS_CONFIRM_RESTART",
-        "GAME_STATUS_CONFIRM_TUTORIAL_RESTART",
-        "GAME_STATUS_START_GAME_AFTER_CUT_SCENE",
-        "GAME_STATUS_TUTORIAL_DIALOG",
-        "GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ",
-    };
-    if (code < 0 || code >= GAME_STATUS_COUNT)
-        return nullptr;
-    return names[code];
+    return inRange(code) ? kStatusRows[code].name : nullptr;
 }
 
 bool isWorldFrozen(std::int32_t code) {
-    switch (code) {
-    case GAME_STATUS_PAUSE:
-    case GAME_STATUS_OPTIONS:
-    case GAME_STATUS_HELP:
-    case GAME_STATUS_HELP_ANIMALS:
-    case GAME_STATUS_HELP_ACHIEVE:
-    case GAME_STATUS_RESULTS_SCREEN:
-    case GAME_STATUS_ACHIEVES_SCREEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN:
-    case GAME_STATUS_GOALS_SCREEN:
-    case GAME_STATUS_GOALS_PAUSE:
-    case GAME_STATUS_GOALS_SCREEN_CONTINUE:
-    case GAME_STATUS_SHOP_STORAGE:
-    case GAME_STATUS_SHOP_SELL:
-    case GAME_STATUS_SHOP_BUY:
-    case GAME_STATUS_CONFIRM_GOALS_EXIT:
-    case GAME_STATUS_CONFIRM_EXIT:
-    case GAME_STATUS_CONFIRM_RESTART:
-    case GAME_STATUS_TUTORIAL_DIALOG:
-        return true;
-    default:
-        return false;
-    }
+    return inRange(code) && kStatusRows[code].frozen;
+}
+
+bool isFieldInputOpen(std::int32_t code) {
+    return !inRange(code) || kStatusRows[code].fieldInput;
 }
 
 } // namespace grv

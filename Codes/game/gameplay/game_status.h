@@ -56,4 +56,8 @@ const char* getGameStatusName(std::int32_t code);
 // True for 9, 11, 14 to 20, 22 to 27, 33 to 35 and 38.
 bool isWorldFrozen(std::int32_t code);
 
+// The field-input gate: false for 9, 11, 14 to 20, 22, 23, 25 to 30, 33, 35, 36 and 37, true
+// for every other code.
+bool isFieldInputOpen(std::int32_t code);
+
 } // namespace grv

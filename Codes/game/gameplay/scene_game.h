@@ -119,6 +119,11 @@ public:
     // both interfaces); anything else gets none, with a warning.
     void requestFrontEnd(std::int32_t request);
 
+    // Puts the field, the view and the switches back to what construction gives them (a level
+    // restarting in place); the location, the front end, the pointer's place and the owned
+    // objects stay.
+    void resetSceneBase();
+
     ruvo::Rect fieldRect;
     float cellWidth = 100.0f;
     float cellHeight = 100.0f;

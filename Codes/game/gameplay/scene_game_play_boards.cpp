@@ -39,10 +39,6 @@ constexpr float kTransportReach = 150.0f;
 constexpr std::int32_t kCarBoardBase = 201;
 constexpr std::int32_t kPlaneBoardBase = 206;
 
-constexpr std::int32_t baseOf(std::int32_t uid) {
-    return uid - uid % 5;
-}
-
 // How much higher each next choice of a slot stands.
 float choiceRise(std::int32_t slot) {
     switch (slot) {
@@ -153,7 +149,7 @@ void SceneGamePlay::updateBuildingBoards() {
         if (choices > 1) {
             std::int32_t other = 0;
             for (std::int32_t i = 0; i < choices && other == 0; ++i)
-                if (baseOf(record->kinds[std::size_t(i)]) != baseOf(k))
+                if (buildingBaseOf(record->kinds[std::size_t(i)]) != buildingBaseOf(k))
                     other = record->kinds[std::size_t(i)];
             const float f = narrow && slot == kNarrowSlot ? 0.3f : 0.65f;
             dressBoard(hud.addBoard(slot, other, p.x + f * m * s, p.y, p.z + kReplaceHeight,

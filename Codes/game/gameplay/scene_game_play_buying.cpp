@@ -20,8 +20,6 @@ constexpr std::int32_t kMixerLockedUids[] = {111, 112};
 constexpr std::int32_t kMixerLock = 18;
 constexpr std::int32_t kBuildingLock = 17;
 constexpr std::int32_t kFreeReplacementEffect = 11;
-constexpr std::int32_t kWellBase = 100;
-constexpr std::int32_t kStorageBase = 105;
 constexpr std::int32_t kCarBase = 200;
 constexpr std::int32_t kPlaneBase = 205;
 constexpr float kDolliShare = 0.5f;
@@ -43,10 +41,6 @@ void refuseForMoney(SceneGamePlay& level) {
 
 ruvo::Variable intValue(std::int32_t value) {
     return ruvo::Variable(value);
-}
-
-constexpr std::int32_t baseOf(std::int32_t uid) {
-    return uid - uid % 5;
 }
 
 } // namespace
@@ -105,7 +99,7 @@ void SceneGamePlay::buyBuilding(std::int32_t slot, std::int32_t uid, std::int32_
         if (building->slot == slot)
             current = building.get();
     if (player.isCollectionEffectActive(kFreeReplacementEffect) && current && !current->emptySlot &&
-        baseOf(current->uid) != baseOf(uid)) {
+        buildingBaseOf(current->uid) != buildingBaseOf(uid)) {
         price = 0;
         player.consumeCollectionEffect();
     }
@@ -114,9 +108,9 @@ void SceneGamePlay::buyBuilding(std::int32_t slot, std::int32_t uid, std::int32_
         return;
     }
 
-    if (baseOf(uid) == kStorageBase)
+    if (buildingBaseOf(uid) == kStorageBase)
         player.setStorageLevel(uid - kStorageBase);
-    else if (baseOf(uid) == kWellBase)
+    else if (buildingBaseOf(uid) == kWellBase)
         player.setWellLevel(uid - kWellBase);
     player.setSlotUid(slot, uid);
 
@@ -129,11 +123,12 @@ void SceneGamePlay::buyBuilding(std::int32_t slot, std::int32_t uid, std::int32_
         else if (step == 1)
             playLevelSound("sfx_building");
         fire(TRIGGER_EVENT_COUNT, uid, intValue(1));
-        const std::int32_t how = building->emptySlot                    ? kBoughtInEmptySlot
-                                 : baseOf(building->uid) == baseOf(uid) ? kBoughtUpgrade
-                                                                        : kBoughtReplacement;
+        const std::int32_t how = building->emptySlot ? kBoughtInEmptySlot
+                                 : buildingBaseOf(building->uid) == buildingBaseOf(uid)
+                                     ? kBoughtUpgrade
+                                     : kBoughtReplacement;
         fire(TRIGGER_EVENT_BUILDING_BOUGHT, how, intValue(uid));
-        building->setup(baseOf(uid) + 1, step);
+        building->setup(buildingBaseOf(uid) + 1, step);
         break;
     }
     updateBuildingBoards();

@@ -61,32 +61,7 @@ bool isSpecialProduct(std::int32_t uid) {
 } // namespace
 
 bool SceneGamePlay::isFieldInputStatus() const {
-    switch (getStatus()) {
-    case GAME_STATUS_PAUSE:
-    case GAME_STATUS_OPTIONS:
-    case GAME_STATUS_HELP:
-    case GAME_STATUS_HELP_ANIMALS:
-    case GAME_STATUS_HELP_ACHIEVE:
-    case GAME_STATUS_RESULTS_SCREEN:
-    case GAME_STATUS_ACHIEVES_SCREEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN_OPEN:
-    case GAME_STATUS_COLLECTIONS_SCREEN:
-    case GAME_STATUS_GOALS_SCREEN:
-    case GAME_STATUS_GOALS_PAUSE:
-    case GAME_STATUS_SHOP_STORAGE:
-    case GAME_STATUS_SHOP_SELL:
-    case GAME_STATUS_SHOP_BUY:
-    case GAME_STATUS_SHOP_SELL_CLOSE:
-    case GAME_STATUS_SHOP_BUY_CLOSE:
-    case GAME_STATUS_EXIT:
-    case GAME_STATUS_CONFIRM_GOALS_EXIT:
-    case GAME_STATUS_CONFIRM_RESTART:
-    case GAME_STATUS_CONFIRM_TUTORIAL_RESTART:
-    case GAME_STATUS_START_GAME_AFTER_CUT_SCENE:
-        return false;
-    default:
-        return true;
-    }
+    return isFieldInputOpen(getStatus());
 }
 
 // --- Keys and the window ------------------------------------------------------------------

@@ -84,40 +84,7 @@ void SceneGamePlay::resetToConstructed() {
     savedDialogStatus = GAME_STATUS_NONE;
 
     // The scene base; the location, the front end and the pointer's place stay.
-    fieldRect.left = -600.0f;
-    fieldRect.bottom = -590.0f;
-    fieldRect.right = 600.0f;
-    fieldRect.top = 410.0f;
-    cellWidth = 100.0f;
-    cellHeight = 100.0f;
-    pointerGround = {};
-    subclassPoints = {};
-    skyTexture = nullptr;
-    offset = {};
-    for (auto& matrix : subclassMatrices) {
-        matrix.fill(0.0);
-        matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.0;
-    }
-    viewTarget = {};
-    homeTarget = {};
-    angleOffset = 0.0f;
-    zoomRatio = 1.0f;
-    cameraLocked = false;
-    directionHold = 0.0f;
-    wheelStamp = 0.0f;
-    zoomLevel = 4;
-    idleTime = 0.0f;
-    zoomBlend = 0.0f;
-    zoomRamp = 0.0f;
-    zoomDirection = 1;
-    lastDirection = {};
-    nearPosition = {};
-    nearTarget = {};
-    farPosition = {};
-    farTarget = {};
-    drift = {};
-    renderSwitches.fill(true);
-    subclassValue = 0;
+    resetSceneBase();
 
     // The tutorial and its locks.
     unlockAll();

@@ -21,8 +21,6 @@ namespace grv {
 namespace {
 
 constexpr const char* kProcess = "process";
-constexpr std::int32_t kWellBase = 100;
-constexpr std::int32_t kStorageBase = 105;
 constexpr std::int32_t kGrassUid = 401; // the profile books it as the water, 402
 
 ruvo::ContentManager& content() {

@@ -8,7 +8,6 @@ namespace grv {
 namespace {
 
 constexpr const char* kCommonFailure = "Building::Building() Can not loading model.\n";
-constexpr std::int32_t kWellBase = 100;
 constexpr float kWellVolume = 0.7f; // at levels 1 and 2 only
 
 constexpr BuildingKind kKinds[kBuildingKindCount] = {

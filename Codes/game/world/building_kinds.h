@@ -27,6 +27,9 @@ inline constexpr std::int32_t kFirstBuildingUid = 100;
 inline constexpr std::int32_t kLastBuildingBase = 180;
 inline constexpr std::int32_t kBuildingKindCount = 17;
 inline constexpr std::int32_t kMaxBuildingLevel = 4;
+// The blocks whose buildings the rules single out.
+inline constexpr std::int32_t kWellBase = 100;
+inline constexpr std::int32_t kStorageBase = 105;
 
 // The kind of uid when it is one of a block's two building uids (the empty slot or the built
 // kind); null for every other uid, the level names 102 to 104 and the like included.
@@ -36,6 +39,10 @@ std::span<const BuildingKind> buildingKinds();
 
 constexpr bool isEmptySlotUid(std::int32_t uid) {
     return uid % 5 == 0;
+}
+// The base of the block a uid lies in: 113 is of the mixer's block, 110.
+constexpr std::int32_t buildingBaseOf(std::int32_t uid) {
+    return uid - uid % 5;
 }
 // The uid that stands for the kind at a level: the mixer (111) at level 3 is 113.
 constexpr std::int32_t buildingLevelUid(std::int32_t uid, std::int32_t level) {

@@ -30,8 +30,6 @@ namespace {
 constexpr const char* kProcess = "process";
 constexpr std::int32_t kFirstGood = 300;
 constexpr std::int32_t kLastGood = 517;
-constexpr std::int32_t kWellBase = 100;
-constexpr std::int32_t kStorageBase = 105;
 constexpr std::int32_t kMixer = 111;
 constexpr std::int32_t kCraftEffect = 5;
 constexpr std::int32_t kFoodEffect = 8;
@@ -112,11 +110,11 @@ float storageFill() {
 } // namespace
 
 bool Building::isWell() const {
-    return !emptySlot && uid - uid % 5 == kWellBase;
+    return !emptySlot && buildingBaseOf(uid) == kWellBase;
 }
 
 bool Building::isStorage() const {
-    return !emptySlot && uid - uid % 5 == kStorageBase;
+    return !emptySlot && buildingBaseOf(uid) == kStorageBase;
 }
 
 std::int32_t Building::capacity() const {
@@ -124,7 +122,7 @@ std::int32_t Building::capacity() const {
 }
 
 void Building::setProductionParameters() {
-    const std::int32_t base = uid - uid % 5;
+    const std::int32_t base = buildingBaseOf(uid);
     const std::size_t step = std::size_t(level - 1);
     if (base == kWellBase) {
         // The pump pays by the second instead of by the start.

@@ -308,6 +308,18 @@ TEST(GameStatus, NamesAndTheFrozenSet) {
         EXPECT_EQ(isWorldFrozen(code), frozen.count(code) > 0) << code;
 }
 
+TEST(GameStatus, TheFieldInputGateIsNotTheFrozenSet) {
+    const std::set<int> closed = {9,  11, 14, 15, 16, 17, 18, 19, 20, 22, 23,
+                                  25, 26, 27, 28, 29, 30, 33, 35, 36, 37};
+    for (int code = -1; code <= 40; ++code)
+        EXPECT_EQ(isFieldInputOpen(code), closed.count(code) == 0) << code;
+    // Frozen yet open to the field, and the other way round.
+    for (int code : {24, 34, 38})
+        EXPECT_TRUE(isWorldFrozen(code) && isFieldInputOpen(code)) << code;
+    for (int code : {28, 29, 30, 36, 37})
+        EXPECT_FALSE(isWorldFrozen(code) || isFieldInputOpen(code)) << code;
+}
+
 static_assert(std::is_abstract_v<IGameHandler>);
 static_assert(IGameHandler::ACTION_REWARD == 6);
 

@@ -68,14 +68,20 @@ TEST_F(BarsTest, ProgressIsClampedAndFillsTheScale) {
     bar->SetProgress(0.4f);
     EXPECT_FLOAT_EQ(scale->GetY(), 0.6f);
     EXPECT_FLOAT_EQ(scale->GetHeight(), 0.4f);
-    // SetPercent takes the body's first u off the upright fill's height.
+    // SetPercent fills as SetProgress does, wherever the body's picture sits in its atlas
+    // (here an eighth of the atlas in from its left edge).
     SkinnedControl* body = bar->GetBodyPart();
     body->MakeElementPrivate(); // a copy of the record this test may change
     ASSERT_NE(body->GetCurrentState(), nullptr);
-    body->GetCurrentState()->uv[0].x = 0.125f;
-    bar->SetPercent(40);
-    EXPECT_FLOAT_EQ(scale->GetY(), 0.6f);
-    EXPECT_FLOAT_EQ(scale->GetHeight(), 0.4f - 0.125f);
+    for (float bodyU : {0.0f, 0.125f, 0.5f}) {
+        body->GetCurrentState()->uv[0].x = bodyU;
+        bar->SetPercent(40);
+        EXPECT_FLOAT_EQ(scale->GetY(), 0.6f) << bodyU;
+        EXPECT_FLOAT_EQ(scale->GetHeight(), 0.4f) << bodyU;
+        bar->SetPercent(100);
+        EXPECT_FLOAT_EQ(scale->GetY(), 0.0f) << bodyU;
+        EXPECT_FLOAT_EQ(scale->GetHeight(), 1.0f) << bodyU;
+    }
     // In the view plane the horizontal fill grows from the right.
     bar->set_orientation(0);
     bar->set_positioning(POSITIONING_ORIENTED);

@@ -510,6 +510,34 @@ TEST_F(FontRendererTest, FontIsRebuiltLargerInPlaceAndItsAtlasSurvivesAReset) {
     EXPECT_NE(atlas->getHandle(), nullptr);
 }
 
+// A font keeps its display size when the atlas it shares is rebuilt at a larger pixel size:
+// its scale follows the atlas, with no SetSize needed.
+TEST_F(FontRendererTest, AFontKeepsItsSizeWhenItsAtlasIsRebuiltLarger) {
+    ruvo::ContentManager& content = ruvo::ContentManager::getInstance();
+    Glyphs* glyphs = content.LoadFont(guitest::kSampleFont, 16);
+    ASSERT_NE(glyphs, nullptr);
+    Font font(glyphs, "DejaVuSans.ttf");
+    font.SetSize(16);
+    const float width = font.GetTextWidthF(u"Collect twelve eggs");
+    const float lineHeight = font.GetLineHeight();
+    ASSERT_GT(width, 0.0f);
+
+    ASSERT_EQ(content.LoadFont(guitest::kSampleFont, 32), glyphs);
+    ASSERT_EQ(glyphs->getPixelSize(), 32);
+    EXPECT_EQ(font.GetSize(), 16);
+    EXPECT_FLOAT_EQ(font.GetScale(), 0.5f);
+    // The same text within the rounding of the larger glyphs' advances.
+    EXPECT_NEAR(font.GetTextWidthF(u"Collect twelve eggs"), width, width * 0.05f);
+    EXPECT_NEAR(font.GetLineHeight(), lineHeight, lineHeight * 0.1f);
+    // Drawn at that size too: the cell is half the larger glyph's advance wide.
+    const std::int32_t before = chunks();
+    font.DrawText(10.0f, 10.0f, u"W");
+    ASSERT_EQ(chunks(), before + 1);
+    const ScreenVertex* shown = vertices(before);
+    EXPECT_FLOAT_EQ(shown[1].x - shown[0].x, glyphs->GetGlyph(u'W').advance * 0.5f);
+    EXPECT_FLOAT_EQ(shown[2].y - shown[0].y, glyphs->getLineHeight() * 0.5f);
+}
+
 TEST_F(FontRendererTest, OverlayNeedsTheMarkerFileAndASkin) {
     testsupport::TempFolder folder;
     setDeveloperMarkerFolder(folder.path());

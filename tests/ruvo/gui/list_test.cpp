@@ -186,6 +186,42 @@ TEST_F(ListTest, InputReachesTheItems) {
     EXPECT_EQ(list->GetScrollBar().GetPosition(), 0.0f);
 }
 
+// Every item of a column has its place as soon as it is added and after each scroll, drawn or
+// not: one below the view never waits at a stale place (the top, where it was made) to catch
+// the clicks meant for the first item.
+TEST_F(ListTest, ItemsBelowAColumnsViewArePlacedBeforeTheyAreDrawn) {
+    Window window("w", &area);
+    window.SetVisible(true);
+    List* list = makeList(400, 300, 20, false).release(); // 20 items of 75 pixels
+    list->SetParent(window.GetContainer());
+    window.GetContainer()->AddChild(list);
+    guitest::RecordingHandler handler;
+    list->SetItemsHandler(&handler);
+    Container* top = window.GetContainer();
+    auto clickAt = [&](std::int32_t x, std::int32_t y) {
+        handler.events.clear();
+        top->OnPointer(POINTER_MOVE, x, y, 0);
+        top->OnPointer(POINTER_DOWN, x, y, 1);
+        top->OnPointer(POINTER_UP, x, y, 1);
+        const std::vector<guitest::Event> clicks = handler.of({1});
+        return clicks.size() == 1 ? clicks[0].sender : std::string("none");
+    };
+    // Not drawn yet.
+    for (int i : {0, 4, 5, 19})
+        EXPECT_FLOAT_EQ(item(*list, i)->GetY(), 0.25f * float(i)) << i;
+    EXPECT_EQ(clickAt(150, 60), "item0");
+    EXPECT_EQ(clickAt(150, 130), "item1");
+
+    // Drawn, then scrolled by the wheel without a draw: every item moved by the offset.
+    list->Draw();
+    list->OnWheelBack(0, 0);
+    for (int i : {0, 5, 19})
+        EXPECT_FLOAT_EQ(item(*list, i)->GetY(), 0.25f * float(i) - 3.75f / 300.0f) << i;
+    EXPECT_EQ(clickAt(150, 55), "item0");
+    list->Draw(); // drawing places them where they already are
+    EXPECT_FLOAT_EQ(item(*list, 19)->GetY(), 0.25f * 19.0f - 3.75f / 300.0f);
+}
+
 TEST_F(ListTest, ScrollBarDragsWithThePointerUntilTheButtonIsUp) {
     auto list = makeList(400, 300, 20);
     list->Draw();

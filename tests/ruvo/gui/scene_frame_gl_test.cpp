@@ -16,17 +16,13 @@
 #include "graphics/renderer.h"
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
 #include "graphics/win32/directx9/directx9_texture.h"
-#include "model_description.h"
-#include "resource/data.h"
-#include "resource/mo_material.h"
-#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
+#include "ruvo/resource/drawn_model.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -83,22 +79,10 @@ struct Scene {
 };
 
 void buildModel(Scene& scene) {
-    char* text = new char[sizeof kMaterial];
-    std::memcpy(text, kMaterial, sizeof kMaterial);
-    ruvo::ResourceData resource("gltest/skinned.mom", text, sizeof kMaterial - 1, 0);
-    ASSERT_TRUE(scene.material.LoadFromResource(resource));
+    ASSERT_TRUE(drawnmodel::loadMaterial(scene.material, "gltest/skinned.mom", kMaterial));
     ASSERT_NE(scene.material.getProgram(), nullptr);
-
-    std::vector<tools::ModelDescription> description;
-    std::string error;
-    ASSERT_TRUE(tools::parseModelDescription(kModel, description, error)) << error;
-    scene.model = tools::buildModel(description[0]);
-    for (ruvo::WrappedMesh* entry : scene.model->meshes) {
-        entry->mesh->buildIndexList();
-        entry->mesh->buildRenderVertices();
-        entry->material = &scene.material;
-    }
-    scene.model->poseSkeleton = scene.model->getBindSkeleton()->copy();
+    scene.model = drawnmodel::build(kModel, scene.material);
+    ASSERT_NE(scene.model, nullptr);
     // The arm raised by an eighth turn, the body leaning a little.
     scene.walk.animationName = "walk";
     scene.walk.frameCount = 2;

@@ -5,16 +5,12 @@
 #include "gl_renderer_fixture.h"
 #include "graphics/lights.h"
 #include "graphics/win32/directx9/directx9_texture.h"
-#include "model_description.h"
-#include "resource/data.h"
-#include "resource/mo_material.h"
-#include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
+#include "ruvo/resource/drawn_model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -53,22 +49,10 @@ protected:
         ASSERT_TRUE(stripes->LoadTexture2D(2, 2, ruvo::RAW_PIXELS_BGRA, texels, false));
         ASSERT_TRUE(content.setObject("gltest/stripes.", ruvo::CONTENT_TEXTURE_2D, stripes));
 
-        char* text = new char[sizeof kMaterial];
-        std::memcpy(text, kMaterial, sizeof kMaterial);
-        ruvo::ResourceData resource("gltest/skinned.mom", text, sizeof kMaterial - 1, 0);
-        ASSERT_TRUE(material.LoadFromResource(resource));
+        ASSERT_TRUE(drawnmodel::loadMaterial(material, "gltest/skinned.mom", kMaterial));
         ASSERT_EQ(material.getProgram() != nullptr, renderer->hasShaderSupport());
-
-        std::vector<tools::ModelDescription> description;
-        std::string error;
-        ASSERT_TRUE(tools::parseModelDescription(kModel, description, error)) << error;
-        model = tools::buildModel(description[0]);
-        for (ruvo::WrappedMesh* entry : model->meshes) {
-            entry->mesh->buildIndexList();
-            entry->mesh->buildRenderVertices();
-            entry->material = &material;
-        }
-        model->poseSkeleton = model->getBindSkeleton()->copy();
+        model = drawnmodel::build(kModel, material);
+        ASSERT_NE(model, nullptr);
 
         // Two frames: the arm level, then turned a quarter about its pivot, the bar raised.
         walk.animationName = "walk";

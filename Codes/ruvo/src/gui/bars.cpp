@@ -107,14 +107,14 @@ void ProgressBar::SetSkin(SkinContainer* skin, const char* skinName) {
     scale.SetSkin(*entry, "progressbar-scale");
 }
 
-void ProgressBar::fillTo(float x, float heightLess) {
+void ProgressBar::fillTo(float x) {
     if (orientation == 0) {
         scale->SetWidth(x);
         if (positioning == POSITIONING_ORIENTED)
             scale->set_left(1.0f - x);
     } else if (orientation == 1) {
         scale->set_top(1.0f - x);
-        scale->SetHeight(x - heightLess);
+        scale->SetHeight(x);
     }
 }
 
@@ -122,14 +122,15 @@ void ProgressBar::SetProgress(float x) {
     // A negative progress would give a negative percent and fill.
     x = std::clamp(x, 0.0f, 1.0f);
     percent = static_cast<std::uint8_t>(x * 100.0f);
-    fillTo(x, 0.0f);
+    fillTo(x);
 }
 
+// The fill is the percent alone, as SetProgress gives it: where the body's picture sits in its
+// atlas has nothing to do with how far the bar is filled.
 void ProgressBar::SetPercent(std::int32_t p) {
     p = std::clamp(p, 0, 100);
     percent = static_cast<std::uint8_t>(p);
-    const SkinState* bodyState = body->GetCurrentState();
-    fillTo(static_cast<float>(p) / 100.0f, bodyState ? bodyState->uv[0].x : 0.0f);
+    fillTo(static_cast<float>(p) / 100.0f);
 }
 
 // ---- TrackBar -------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ public:
 protected:
     bool HasOwnElement() const override { return false; }
     // The scale's fill along the orientation, from 0 to x.
-    void fillTo(float x, float heightLess);
+    void fillTo(float x);
     // In drawing order.
     std::array<InnerPart*, 3> parts() { return {&body, &scale, &upBody}; }
 

@@ -673,25 +673,20 @@ void Glyphs::DrawText3D(const Vector3f& p0, const Vector3f& p1, const Vector3f& 
 
 // ---- Font -----------------------------------------------------------------------------------
 
-Font::Font(Glyphs* glyphs, const char* name) : glyphs(glyphs), name(name ? name : "") {
-    SetSize(16);
-}
+Font::Font(Glyphs* glyphs, const char* name) : glyphs(glyphs), name(name ? name : "") {}
 
 Font::Font(const Font& other)
     : colour(other.colour), outlineColour(other.outlineColour), outlineWidth(other.outlineWidth),
       shadowColour(other.shadowColour), shadowOffset(other.shadowOffset), glyphs(other.glyphs),
-      name(other.name) {
-    SetSize(other.size);
-}
+      name(other.name), size(other.size) {}
 
-void Font::SetSize(std::int32_t value) {
-    size = value;
+float Font::GetScale() const {
     const std::int32_t atlasSize = glyphs ? glyphs->getPixelSize() : 0;
-    scale = atlasSize > 0 ? static_cast<float>(size) / static_cast<float>(atlasSize) : 1.0f;
+    return atlasSize > 0 ? static_cast<float>(size) / static_cast<float>(atlasSize) : 1.0f;
 }
 
 float Font::GetEffectiveScale() const {
-    return scale * static_cast<float>(DeviceManager::getInstance().getHeight()) / 768.0f;
+    return GetScale() * static_cast<float>(DeviceManager::getInstance().getHeight()) / 768.0f;
 }
 
 float Font::GetLineHeight() const {

@@ -148,10 +148,11 @@ public:
     Font& operator=(const Font&) = delete;
     virtual ~Font() = default;
 
-    // scale = size / the atlas's pixel size.
-    void SetSize(std::int32_t value);
+    void SetSize(std::int32_t value) { size = value; }
     std::int32_t GetSize() const { return size; }
-    float GetScale() const { return scale; }
+    // size / the atlas's pixel size, taken as the atlas is now: the content manager may have
+    // rebuilt the shared atlas larger since (1 with no atlas).
+    float GetScale() const;
     // scale x window height / 768.
     float GetEffectiveScale() const;
     float GetLineHeight() const;
@@ -189,7 +190,6 @@ private:
     Glyphs* glyphs = nullptr; // the content manager's
     std::string name;
     std::int32_t size = 16;
-    float scale = 1.0f;
 };
 
 // A format filled in without arguments: "%%" gives "%", every other directive stays as written

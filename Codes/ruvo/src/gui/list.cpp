@@ -134,6 +134,32 @@ std::int32_t List::perRow() const {
 
 void List::AddItem(Control* control) {
     items.AddChild(control);
+    arrange();
+}
+
+void List::SetGridLayout() {
+    layout = LAYOUT_GRID;
+    arrange();
+}
+
+void List::SetColumnWidth(float value) {
+    columnWidth = value;
+    arrange();
+}
+
+void List::SetRowHeight(float value) {
+    rowHeight = value;
+    arrange();
+}
+
+void List::SetTableAlign(std::int32_t value) {
+    tableAlign = value;
+    arrange();
+}
+
+void List::HideScrollBar() {
+    scrollBarShown = false;
+    arrange();
 }
 
 void List::Clear() {
@@ -162,38 +188,47 @@ void List::SetSkin(SkinContainer* skin, const char*) {
     scrollBar.SetSkin(skin, "scrollbar-default");
 }
 
-void List::Draw() {
-    if (!visible)
-        return;
-    Renderer* renderer = DeviceManager::getInstance().getRenderer();
+void List::arrange() {
+    if (placeScrollBar())
+        placeItems(nullptr);
+}
+
+bool List::placeScrollBar() {
     const Rect R = Control::GetAbsoluteRect();
     const float W = R.right - R.left;
     const float H = R.bottom - R.top;
-    // A list without area shows nothing (and its fractions would divide by 0).
+    // A list without area places nothing (its fractions would divide by 0).
     if (W <= 0.0f || H <= 0.0f)
-        return;
-    flushScreen();
-    if (renderer) {
-        renderer->setScissorRect(R.left, R.top, R.right, R.bottom);
-        renderer->setRenderState(STATE_SCISSOR_TEST, 1);
-    }
-
+        return false;
     scrollBar.set_left(1.0f - 30.0f / W);
     scrollBar.set_top(10.0f / H);
     scrollBar.SetWidth(20.0f / W);
     scrollBar.SetHeight((H - 20.0f) / H);
 
-    const std::vector<Control*>& children = items.GetChildren();
-    const std::int32_t n = static_cast<std::int32_t>(children.size());
+    const std::int32_t n = static_cast<std::int32_t>(items.GetChildren().size());
     const std::int32_t k = perRow();
     const std::int32_t rows = (n + k - 1) / k;
     scrollBar.SetContentSize(H * rowHeight * static_cast<float>(rows));
     scrollBar.SetViewSize(H);
+    return true;
+}
+
+// Every item gets its place, in view or not, so one below the view or scrolled away never
+// keeps a place it had before; only those in view go to toDraw.
+void List::placeItems(std::vector<Control*>* toDraw) {
+    const Rect R = Control::GetAbsoluteRect();
+    const float W = R.right - R.left;
+    const float H = R.bottom - R.top;
+    auto shown = [toDraw](Control* item) {
+        if (toDraw)
+            toDraw->push_back(item);
+    };
+    const std::vector<Control*>& children = items.GetChildren();
+    const std::int32_t n = static_cast<std::int32_t>(children.size());
+    const std::int32_t k = perRow();
 
     float offset = 0.0f;
-    bool sliderDue = false;
     if (scrollBarShown) {
-        sliderDue = scrollBar.Follow();
         offset = scrollBar.GetOffset();
         if (offset <= 0.05f)
             offset = 0.0f;
@@ -201,23 +236,23 @@ void List::Draw() {
     float y = scrollBarShown ? R.top - offset : R.top;
 
     if (layout == LAYOUT_COLUMN) {
-        for (std::size_t i = 0; i < children.size() && y <= R.bottom; ++i) {
-            Control* item = children[i];
+        for (Control* item : children) {
             if (!item->IsVisible())
                 continue;
             item->set_top((y - R.top) / H);
-            item->Draw();
+            if (y <= R.bottom)
+                shown(item);
             y += item->GetHeight() * H;
         }
     } else if (layout == LAYOUT_ROW && n > 0) {
         float x = R.left + (0.5f - 0.5f * static_cast<float>(n) * children[0]->GetWidth()) * W;
-        for (std::size_t i = 0; i < children.size() && x <= R.right; ++i) {
-            Control* item = children[i];
+        for (Control* item : children) {
             if (!item->IsVisible())
                 continue;
             item->set_left((x - R.left) / W);
             item->set_top(0.0f);
-            item->Draw();
+            if (x <= R.right)
+                shown(item);
             x += item->GetWidth() * W;
         }
     } else if (layout == LAYOUT_GRID) {
@@ -244,8 +279,8 @@ void List::Draw() {
             } else {
                 item->set_left((x - R.left) / W);
                 item->set_top((y - R.top) / H);
-                item->Draw();
                 item->SetVisible(true);
+                shown(item);
             }
             x += cell;
             if (x + cell > R.right) {
@@ -254,6 +289,30 @@ void List::Draw() {
             }
         }
     }
+}
+
+void List::Draw() {
+    if (!visible)
+        return;
+    Renderer* renderer = DeviceManager::getInstance().getRenderer();
+    const Rect R = Control::GetAbsoluteRect();
+    if (R.right <= R.left || R.bottom <= R.top)
+        return;
+    flushScreen();
+    if (renderer) {
+        renderer->setScissorRect(R.left, R.top, R.right, R.bottom);
+        renderer->setRenderState(STATE_SCISSOR_TEST, 1);
+    }
+
+    // The list's rect may have moved and the slider been dragged since the last change: placed
+    // again, then drawn as placed.
+    placeScrollBar();
+    const bool sliderDue = scrollBarShown && scrollBar.Follow();
+    drawn.clear();
+    placeItems(&drawn);
+    for (Control* item : drawn)
+        item->Draw();
+    drawn.clear();
 
     // Over the items, where it can be seen and taken.
     if (sliderDue)
@@ -269,6 +328,9 @@ bool List::inScrollBar(std::int32_t px, std::int32_t py) {
 
 void List::route(std::int32_t type, std::int32_t button, std::int32_t px, std::int32_t py,
                  void (Control::*toBar)(std::int32_t, std::int32_t, std::int32_t)) {
+    // The list cannot see its rect change with its parent's: the items are placed again
+    // before they are asked where the pointer is.
+    arrange();
     if (inScrollBar(px, py))
         (scrollBar.*toBar)(button, px, py);
     items.OnPointer(type, px, py, type == POINTER_MOVE ? 0 : BUTTON_LEFT);
@@ -307,13 +369,17 @@ void List::OnPointerLeave(std::int32_t button) {
 }
 
 void List::OnWheelForward(std::int32_t, std::int32_t) {
-    if (visible && scrollBarShown)
+    if (visible && scrollBarShown) {
         scrollBar.ScrollUp();
+        arrange();
+    }
 }
 
 void List::OnWheelBack(std::int32_t, std::int32_t) {
-    if (visible && scrollBarShown)
+    if (visible && scrollBarShown) {
         scrollBar.ScrollDown();
+        arrange();
+    }
 }
 
 } // namespace ruvo::GUI

@@ -4,7 +4,9 @@
 //
 // Conventions the game's screens rely on:
 // - Items are added with AddItem and belong to the list; their GUI events go to the handler set
-//   with SetItemsHandler. Items are placed in fractions of the list's rect every frame.
+//   with SetItemsHandler. Items are placed in fractions of the list's rect whenever the list
+//   changes (items, scrolling, layout settings), before it routes a pointer event and when it
+//   draws, so an item below the view never catches a click where it once stood.
 // - The grid (SetGridLayout) has cells of SetColumnWidth x SetRowHeight (fractions of the list;
 //   0.25 each by default); items above the list's top are hidden, so they cannot be clicked.
 // - The wheel scrolls by 0.05 of the scrollable range per step; HideScrollBar turns scrolling
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ruvo::GUI {
 
@@ -100,12 +103,16 @@ public:
     // Takes ownership.
     void AddItem(Control* control);
     void SetItemsHandler(MenuHandler* handler) { items.SetHandler(handler); }
-    void SetGridLayout() { layout = LAYOUT_GRID; }
-    void SetColumnWidth(float value) { columnWidth = value; }
-    void SetRowHeight(float value) { rowHeight = value; }
+    void SetGridLayout();
+    void SetColumnWidth(float value);
+    void SetRowHeight(float value);
     // 0 right, 1 left, 2 centre (grid rows only).
-    void SetTableAlign(std::int32_t value) { tableAlign = value; }
-    void HideScrollBar() { scrollBarShown = false; }
+    void SetTableAlign(std::int32_t value);
+    void HideScrollBar();
+    // Places every item (and the scroll bar) for the list's rect and scroll position as they
+    // are now; done on each change the list makes, before it routes the pointer, and when it
+    // draws.
+    void arrange();
     // Items to the removed list (deleted later); DeleteAll deletes them now.
     void Clear();
     void DeleteAll();
@@ -119,6 +126,9 @@ public:
 private:
     // Items per grid row: at least 1.
     std::int32_t perRow() const;
+    // The scroll bar's place and sizes; false for a list without area.
+    bool placeScrollBar();
+    void placeItems(std::vector<Control*>* toDraw);
     bool inScrollBar(std::int32_t px, std::int32_t py);
     // To the scroll bar's handler when the point lies on it, then to the items.
     void route(std::int32_t type, std::int32_t button, std::int32_t px, std::int32_t py,
@@ -132,6 +142,7 @@ private:
     float columnWidth = 0.25f;
     float rowHeight = 0.25f;
     std::int32_t tableAlign = 0;
+    std::vector<Control*> drawn; // Draw's own, kept for its capacity
 };
 
 } // namespace ruvo::GUI
