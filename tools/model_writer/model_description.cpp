@@ -425,7 +425,12 @@ bool writeModels(const std::vector<ModelDescription>& models, const std::string&
                 return false;
             }
         }
-        if (!model->saveBIN(path.string())) {
+        const bool xml = description.path.size() >= 4 &&
+                         description.path.compare(description.path.size() - 4, 4, ".mox") == 0;
+        if (xml) {
+            if (!writeXmlModel(*model, path.string(), error))
+                return false;
+        } else if (!model->saveBIN(path.string())) {
             error = "can't write " + path.string();
             return false;
         }
@@ -702,20 +707,26 @@ bool writeCompactAnimation(const ruvo::MOPervertexAnimation& animation, const st
     return writeBytes(path, out, error);
 }
 
+namespace {
+
+std::string xmlNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", double(value));
+    return text;
+}
+
+std::string xmlVector(std::initializer_list<float> values) {
+    std::string text = "(";
+    for (float value : values)
+        text += (text.size() > 1 ? ";" : "") + xmlNumber(value);
+    return text + ")";
+}
+
+} // namespace
+
 bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::string& path,
                        std::string& error) {
     std::string out = "<?xml version=\"1.0\" ?>\n<moxva>\n";
-    auto number = [](float value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6g", double(value));
-        return std::string(text);
-    };
-    auto vector = [&](std::initializer_list<float> values) {
-        std::string text = "(";
-        for (float value : values)
-            text += (text.size() > 1 ? ";" : "") + number(value);
-        return text + ")";
-    };
     out += "<animation name=\"" + animation.animationName + "\" frames=\"" +
            std::to_string(animation.frames.size()) + "\" frameRate=\"" +
            std::to_string(animation.frameRate) + "\">\n";
@@ -725,23 +736,90 @@ bool writeXmlAnimation(const ruvo::MOPervertexAnimation& animation, const std::s
             out += "<mesh name=\"" + buffer->getName() + "\"><verts vertsCount=\"" +
                    std::to_string(buffer->getVertexCount()) + "\" weightsCount=\"0\">\n";
             for (const MOVertex& v : buffer->getVertices())
-                out += "<vert coord=\"" + vector({v.position.x, v.position.y, v.position.z}) +
-                       "\" normal=\"" + vector({v.normal.x, v.normal.y, v.normal.z}) +
-                       "\" texCoord=\"" + vector({v.texCoord.x, v.texCoord.y}) +
+                out += "<vert coord=\"" + xmlVector({v.position.x, v.position.y, v.position.z}) +
+                       "\" normal=\"" + xmlVector({v.normal.x, v.normal.y, v.normal.z}) +
+                       "\" texCoord=\"" + xmlVector({v.texCoord.x, v.texCoord.y}) +
                        "\" weights=\"0\"/>\n";
             out += "</verts></mesh>\n";
         }
         out += "</meshes>\n<tags count=\"" + std::to_string(frame.tags.size()) + "\">\n";
         for (const ruvo::MOTag& tag : frame.tags)
             out += "<tag name=\"" + tag.name + "\" position=\"" +
-                   vector({tag.position.x, tag.position.y, tag.position.z}) + "\" rotation=\"" +
-                   vector({tag.rotation.x, tag.rotation.y, tag.rotation.z, tag.rotation.w}) +
-                   "\" scale=\"" + vector({tag.scale.x, tag.scale.y, tag.scale.z}) +
+                   xmlVector({tag.position.x, tag.position.y, tag.position.z}) + "\" rotation=\"" +
+                   xmlVector({tag.rotation.x, tag.rotation.y, tag.rotation.z, tag.rotation.w}) +
+                   "\" scale=\"" + xmlVector({tag.scale.x, tag.scale.y, tag.scale.z}) +
                    "\" parent_bone=\"" + std::to_string(tag.parentBone) + "\" enabled=\"" +
                    std::to_string(int(tag.enabled)) + "\"/>\n";
         out += "</tags>\n</frame>\n";
     }
     out += "</animation>\n</moxva>\n";
+    return writeBytes(path, out, error);
+}
+
+bool writeXmlModel(const ruvo::MOModel& model, const std::string& path, std::string& error) {
+    std::string out = "<?xml version=\"1.0\" ?>\n<model>\n";
+    const ruvo::MOSkeleton* skeleton = model.getBindSkeleton();
+    const std::int32_t joints = skeleton ? skeleton->usedCount : 0;
+    out += "<skeleton joints=\"" + std::to_string(joints) + "\">\n";
+    for (std::int32_t i = 0; i < joints; ++i) {
+        const ruvo::MOJoint& joint = skeleton->joints[std::size_t(i)];
+        // The reader recomputes w as -sqrt(1 - x^2 - y^2 - z^2): the same turn with w <= 0.
+        ruvo::Quaternionf q = joint.orientation;
+        if (q.w > 0.0f)
+            q = ruvo::Quaternionf{-q.x, -q.y, -q.z, -q.w};
+        out += "<joint parent=\"" + std::to_string(joint.parent) + "\" pos=\"" +
+               xmlVector({joint.position.x, joint.position.y, joint.position.z}) + "\" orient=\"" +
+               xmlVector({q.x, q.y, q.z, q.w}) + "\"/>\n";
+    }
+    out += "</skeleton>\n<meshes count=\"" + std::to_string(model.meshes.size()) + "\">\n";
+    for (const ruvo::WrappedMesh* entry : model.meshes) {
+        const ruvo::MOMesh& mesh = *entry->mesh;
+        Vector3f box[2];
+        mesh.getBoundingBox(box);
+        out += "<mesh name=\"" + mesh.getName() + "\" material=\"" + entry->materialName +
+               "\">\n<oobb min=\"" + xmlVector({box[0].x, box[0].y, box[0].z}) + "\" max=\"" +
+               xmlVector({box[1].x, box[1].y, box[1].z}) + "\"/>\n<verts vertsCount=\"" +
+               std::to_string(mesh.getVertexCount()) + "\" weightsCount=\"" +
+               std::to_string(mesh.getWeightCount()) + "\">\n";
+        const std::vector<MOWeight>& weights = mesh.getWeights();
+        for (const MOVertex& v : mesh.getVertices()) {
+            out += "<vert coord=\"" + xmlVector({v.position.x, v.position.y, v.position.z}) +
+                   "\" normal=\"" + xmlVector({v.normal.x, v.normal.y, v.normal.z}) +
+                   "\" texCoord=\"" + xmlVector({v.texCoord.x, v.texCoord.y}) + "\" weights=\"" +
+                   std::to_string(v.weightCount) + "\">";
+            if (v.weightCount > 0) {
+                out += "<weights>";
+                for (std::int32_t w = 0; w < v.weightCount; ++w) {
+                    const MOWeight& weight = weights[std::size_t(v.firstWeight + w)];
+                    out += "<weight bone=\"" + std::to_string(weight.bone) + "\" value=\"" +
+                           xmlNumber(weight.bias) + "\" offset=\"" +
+                           xmlVector({weight.offset.x, weight.offset.y, weight.offset.z}) + "\"/>";
+                }
+                out += "</weights>";
+            }
+            out += "</vert>\n";
+        }
+        out += "</verts>\n";
+        if (mesh.getFaceCount() > 0) {
+            out += "<faces count=\"" + std::to_string(mesh.getFaceCount()) + "\">\n";
+            for (const MOFace& face : mesh.getFaces())
+                out += "<face verts=\"(" + std::to_string(face.index[0]) + ";" +
+                       std::to_string(face.index[1]) + ";" + std::to_string(face.index[2]) +
+                       ")\"/>\n";
+            out += "</faces>\n";
+        }
+        out += "</mesh>\n";
+    }
+    out += "</meshes>\n<tags>\n";
+    for (const auto& [name, tag] : model.getTags())
+        out += "<tag name=\"" + name + "\" position=\"" +
+               xmlVector({tag->position.x, tag->position.y, tag->position.z}) + "\" rotation=\"" +
+               xmlVector({tag->rotation.x, tag->rotation.y, tag->rotation.z, tag->rotation.w}) +
+               "\" scale=\"" + xmlVector({tag->scale.x, tag->scale.y, tag->scale.z}) +
+               "\" parent_bone=\"" + std::to_string(tag->parentBone) + "\" enabled=\"" +
+               std::to_string(int(tag->enabled)) + "\" visibility=\"" + xmlNumber(tag->visibility) +
+               "\"/>\n";
+    out += "</tags>\n</model>\n";
     return writeBytes(path, out, error);
 }
 

@@ -3,7 +3,8 @@
 // engine's own model objects and written with its ".mob" writer.
 //
 // A description is a list of lines; "#" starts a comment:
-//   model PATH                         a model, written to PATH (relative to the store's parent)
+//   model PATH                         a model, written to PATH (relative to the store's parent;
+//                                      ".mox" as XML, anything else binary)
 //   joint NAME PARENT X Y Z            a joint at its bind position in model space; PARENT is a
 //                                      joint named before it, or "-" for a root
 //   mesh NAME MATERIAL                 a mesh and its material file under
@@ -105,7 +106,12 @@ bool parseModelDescription(const std::string& text, std::vector<ModelDescription
 // The model in memory, without a renderer (no materials are bound).
 std::unique_ptr<ruvo::MOModel> buildModel(const ModelDescription& description);
 
-// Writes every model under root (root + "/" + path), making its folders.
+// The XML model file (".mox"): skeleton, meshes with their weights and faces, and tags, as the
+// engine's XML reader takes them; false when it cannot be written.
+bool writeXmlModel(const ruvo::MOModel& model, const std::string& path, std::string& error);
+
+// Writes every model under root (root + "/" + path), making its folders: ".mox" paths as XML,
+// the others with the engine's ".mob" writer.
 bool writeModels(const std::vector<ModelDescription>& models, const std::string& root,
                  std::string& error);
 

@@ -27,6 +27,7 @@
 //   scene_game_play_buying.cpp    buying animals, buildings and transport upgrades, and the
 //                                 collection effects' boosts and animals
 //   scene_game_play_boards.cpp    the HUD's progress bars and price boards
+//   scene_game_play_spawning.cpp  bears, moles and flying targets coming by chance and time
 //   scene_game_play_load.cpp      loading the level: sounds, location, characters, transports,
 //                                 scenery, camera, cursors, the script and the level-start event
 //   scene_game_play_render.cpp    the world pass: scenery, the ground pass with the removal of
@@ -85,6 +86,7 @@ class Entity;
 class GameMenu;
 class Item;
 class Mole;
+class Shooting;
 
 class SceneGamePlay : public SceneGame,
                       public IGameHandler,
@@ -230,10 +232,6 @@ public:
     void setTutorialHold(bool held) override;
     void clearDialogPause() override;
 
-    // The tutorial's mole: when a product lies on the field that is neither grass nor taken,
-    // a mole of the kind takes the next pick id, grabs the first such product, never escapes
-    // and joins the critters; no counter changes and no event fires. False when none came.
-    bool sendTutorialMole(std::int32_t kind);
     // What an arrow's world code points at: 10 to 12 the first active mole of that grade, 13
     // the owl, 17 the ashberry, another creature kind its first creature, a building code its
     // first building of that kind, an item uid its first item on the field; none otherwise.
@@ -487,6 +485,37 @@ public:
     // the car's and the plane's next levels; each priced, the buy and replace boards with the
     // product's icon.
     void updateBuildingBoards();
+
+    // --- Critter spawning (scene_game_play_spawning.cpp) ---------------------------------
+    static constexpr std::uint32_t kBearSpawnMs = 5000;
+    static constexpr std::uint32_t kTargetSpawnMs = 10000;
+    static constexpr std::int32_t kMaxTimedTargets = 4;
+    static constexpr std::int32_t kFruitTries = 10;
+    // A chance c passes always at 1 (or above) and never at 0 (or below); otherwise when
+    // randomInt(0, trunc(10 - 10c)) gives 1, so one strictly between 0.9 and 1 never passes.
+    static bool passesChance(float chance);
+    // The checks of every game step: a bear every 5 s of level clock by chance, and a flying
+    // target at most every 10 s by chance, at most four on the field.
+    void stepBearSpawning();
+    void stepTimedTargets();
+    // The owl's path on a location: 1 "game_grand_farm_owl_path", 2 "game_player_farm_owl_path",
+    // 3 "game_village_owl_path"; null for the town and anything else.
+    static const char* owlPathOf(std::int32_t location);
+    // The mole check for a product just put on the field (not grass): unless bears and moles
+    // are off by collection effect 6, moles cannot come or the tutorial runs, and unless the
+    // chance fails, a mole of a kind with moles left grabs it; SPAWN (9 + kind; 1) and MOLE
+    // (molesSpawned; 0).
+    void checkMoleSpawn(Item& product);
+    // The tutorial's mole of kind (its escape time 0) on the first item a mole can take: not
+    // grass, not taken, not carried. No counter changes, no event. False when no item fits.
+    bool sendTutorialMole(std::int32_t kind);
+    // A flying target joins the critters with the next pick id, pickable and hovered; owls
+    // and tumbleweeds use up one id more first.
+    Shooting& addFlyingTarget(std::unique_ptr<Shooting> target);
+    // Fruit of kind 2, 3 or 9 at a random environment tree but the first tag's, on the near
+    // side of its tree when ten draws find it; none when the tag does not read, no tree model
+    // matches or the location has fewer than two tree tags.
+    std::unique_ptr<Shooting> makeFruit(std::int32_t kind);
 
     // --- Loading (scene_game_play_load.cpp) ----------------------------------------------
     // Turns the freshly made level into a playable farm, reporting its progress to the front
@@ -834,12 +863,9 @@ private:
     // Every field back to its constructed value, the content scope, HUD and checker anew.
     void resetToConstructed();
     // Stand-ins for the steps other parts of the level own: the tutorial's step machine (which
-    // ends with the game step) and its help texts, the bear check and the timed flying targets
-    // of the critter spawning.
+    // ends with the game step) and its help texts.
     void stepTutorialMachine();
     void stepTutorialText();
-    void stepBearSpawning();
-    void stepTimedTargets();
 
     // The level's own model instances, before the content they were made from goes.
     void deleteLocationInstances();

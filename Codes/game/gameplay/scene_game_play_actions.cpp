@@ -53,20 +53,6 @@ std::vector<std::uint64_t> serialsOf(const List& list, Test test) {
     return serials;
 }
 
-// The owl's path on a location, or null where owls do not fly.
-const char* owlPathOf(std::int32_t location) {
-    switch (location) {
-    case 1:
-        return "game_grand_farm_owl_path";
-    case 2:
-        return "game_player_farm_owl_path";
-    case 3:
-        return "game_village_owl_path";
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 // --- grv::IGameUICallback -----------------------------------------------------------------
@@ -166,26 +152,6 @@ void SceneGamePlay::dropProductOfKind(std::int32_t kind) {
 void SceneGamePlay::dropProductAndSendMole(std::int32_t kind, std::int32_t grade) {
     dropProductOfKind(kind);
     sendTutorialMole(grade);
-}
-
-bool SceneGamePlay::sendTutorialMole(std::int32_t kind) {
-    // Grass and a product already taken cannot be carried off: the mole would let go at once
-    // and leave, and the tutorial would wait for a hit that cannot come.
-    Item* product = nullptr;
-    for (const std::unique_ptr<Item>& item : items)
-        if (!item->isGrass() && item->getState() != ITEM_TAKEN && !item->isRemoved() &&
-            !item->isCarried()) {
-            product = item.get();
-            break;
-        }
-    if (!product)
-        return false;
-    auto mole = std::make_unique<Mole>(kind);
-    mole->setPickable(true, nextPickId++);
-    mole->grabItem(product);
-    mole->escapeTime = 0;
-    critters.push_back(std::move(mole));
-    return true;
 }
 
 void SceneGamePlay::showOwlPath() {
@@ -318,7 +284,7 @@ void SceneGamePlay::addToBasket(std::int32_t transport, std::int32_t uid, std::i
     for (std::int32_t i = 0; i < count; ++i)
         profile().addCargoUnit(transport, uid);
     if (gameMenu)
-        gameMenu->shop.showPanel();
+        gameMenu->showShopPanel();
 }
 
 void SceneGamePlay::dispatchTransport(std::int32_t transport) {

@@ -70,6 +70,7 @@ Item& SceneGamePlay::addItemToField(std::unique_ptr<Item> item) {
         ++grassCount;
     } else {
         added.setPickable(true, nextPickId++);
+        checkMoleSpawn(added);
     }
     items.push_back(std::move(item));
     fire(TRIGGER_EVENT_SPAWN, added.uid, ruvo::Variable(static_cast<std::int32_t>(items.size())));

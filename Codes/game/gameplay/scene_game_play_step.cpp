@@ -684,7 +684,5 @@ void SceneGamePlay::stepTutorialMachine() {
 }
 
 void SceneGamePlay::stepTutorialText() {}
-void SceneGamePlay::stepBearSpawning() {}
-void SceneGamePlay::stepTimedTargets() {}
 
 } // namespace grv

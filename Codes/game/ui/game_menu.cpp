@@ -1,4 +1,5 @@
-// The in-game menu stand-in: its log, the effects the level relies on, and the hover hint.
+// The in-game menu: construction, loading, the dialogs in their first form (log and status
+// effects), the tutorial dialog, and the log.
 #include "ui/game_menu.h"
 
 #include "core/device_manager.h"
@@ -14,7 +15,8 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/collections.h"
-#include "ui/cutscene_menu.h"
+#include "ui/help_achieve.h"
+#include "ui/help_animals.h"
 #include "ui/hint.h"
 
 #include <cmath>
@@ -31,49 +33,70 @@ std::uint32_t applicationMs() {
 
 } // namespace
 
-void ShopUI::showPanel() {
-    menu.record("shop.showPanel");
-}
-
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
-    : controller(controller_), gameUI(gameUI_),
-      collections(std::make_unique<Collections>(controller_)), shop(*this),
-      dialog(std::make_unique<CutsceneMenu>(controller_)) {
+    : CutsceneMenu(controller_), controller(controller_), gameUI(gameUI_),
+      collections(std::make_unique<Collections>(controller_)),
+      helpAchieve(std::make_unique<HelpAchieve>(nullptr, nullptr)),
+      helpAnimals(std::make_unique<HelpAnimals>(nullptr, nullptr)) {
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     hudManager = std::make_unique<ruvo::GUI::MenuManager>(
         &device, static_cast<std::int32_t>(device.getWidth()),
         static_cast<std::int32_t>(device.getHeight()));
     hudManager->setGameSkin();
-    setMenuManager(hudManager.get());
+    UINotifications::setMenuManager(hudManager.get());
 }
 
-GameMenu::~GameMenu() = default;
+GameMenu::~GameMenu() {
+    // The notifications and boards go before the windows holding their controls.
+    UINotifications::clear();
+    clearQueued();
+    boards.clear();
+    hudManager.reset();
+}
 
 void GameMenu::load() {
     record("load");
     hudManager->onApplicationInit();
-    hudManager->loadMenu(kHudLayout, nullptr);
+    shopUI = new ShopUI;
+    pauseUI = new PauseUI;
+    optionsMenu = new BareMenuHandler;
+    help = new Help;
+    // A handler whose layout is missing has no window to delete it.
+    auto loadWith = [&](const char* file, ruvo::GUI::MenuHandler* handler, const char* window) {
+        hudManager->loadMenu(file, handler);
+        const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
+        if (handler &&
+            (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler))
+            delete handler;
+    };
+    loadWith(kHudLayout, this, "gameplay");
+    loadWith(kShopLayout, shopUI, "shop");
+    loadWith(kPauseLayout, pauseUI, "pause");
+    loadWith(kOptionsLayout, optionsMenu, "options");
+    loadWith(kHelpLayout, help, "help");
+    hudManager->loadMenu(kConfirmationLayout, nullptr);
     if (hudManager->findEntry("gameplay"))
         hudManager->switchMenu("gameplay");
     collections->load();
-    // The hover hint lives in the window "gameplay", hidden until the level shows it.
+    helpAchieve->load();
+    helpAnimals->load();
+    hideResultCollectionItems();
+    setTransportPath(-2);
+    // The two bubbles live in the window "gameplay", hidden until shown.
     if (ruvo::GUI::Window* gameplay = getHudWindow()) {
         ruvo::GUI::Container* container = gameplay->GetContainer();
         hoverHint = new Hint(container);
         container->AddChild(hoverHint);
+        boardHint = new Hint(container);
+        container->AddChild(boardHint);
+        boardHint->setLayout(0);
+        boardHint->setIcon1(324);
+        boardHint->setIcon2(324);
+        boardHint->setIcon3(324);
+        boardHint->setCaption(u"TEST");
+        boardHint->setTime(applicationMs());
     }
-    dialog->load();
-}
-
-void GameMenu::render() {
-    UINotifications::update(!controller || controller->getStatus() != GAME_STATUS_TUTORIAL_DIALOG);
-    hudManager->render();
-    if (isDialogActive()) {
-        dialog->render();
-        dialogActive = dialog->isWindowShown();
-    }
-    if (controller && controller->getStatus() == GAME_STATUS_COLLECTIONS_SCREEN)
-        collections->render();
+    CutsceneMenu::load();
 }
 
 ruvo::GUI::Window* GameMenu::getHudWindow() const {
@@ -88,113 +111,27 @@ ruvo::GUI::Container* GameMenu::hudContainer() const {
     return hud && hud->HasContainer() ? hud->GetContainer() : nullptr;
 }
 
-// --- The HUD ------------------------------------------------------------------------------
-
-void GameMenu::showHud(bool show) {
-    record("showHud", show);
+ruvo::GUI::Control* GameMenu::findHudControl(const char* name) const {
+    ruvo::GUI::Container* hud = hudContainer();
+    return hud ? hud->FindChild(name) : nullptr;
 }
 
-void GameMenu::resetHud() {
-    record("resetHud");
-    clear();
-    clearQueued();
-}
-
-void GameMenu::setTransportIcons(std::int32_t location) {
-    record("setTransportIcons", location);
-}
-
-void GameMenu::setTransportPath(std::int32_t state) {
-    record("setTransportPath", state);
-}
-
-void GameMenu::setMoneyOffset(float x) {
-    record("setMoneyOffset", x);
-}
-
-void GameMenu::setCombometerValue(std::int32_t percent) {
-    record("setCombometerValue", percent);
-}
-
-void GameMenu::showCombometer(bool show) {
-    record("showCombometer", show);
-}
-
-void GameMenu::updateBuyButtons() {
-    record("updateBuyButtons");
-}
-
-void GameMenu::setHudTransform1(const ruvo::Matrix4f& world) {
-    record("setHudTransform1", world);
-    if (ruvo::GUI::Container* hud = hudContainer())
-        hud->SetWorldMatrix(world);
-}
-
-void GameMenu::setHudTransform2(const ruvo::Matrix4f& view) {
-    record("setHudTransform2", view);
-    if (ruvo::GUI::Container* hud = hudContainer())
-        hud->SetViewMatrix(view);
-}
-
-void GameMenu::setHudTransform3(const ruvo::Matrix4f& projection) {
-    record("setHudTransform3", projection);
-    if (ruvo::GUI::Container* hud = hudContainer())
-        hud->SetProjectionMatrix(projection);
-}
-
-ruvo::GUI::ProgressBar* GameMenu::addProgressBar(const char* name, float x, float y, float z,
-                                                 std::int32_t type) {
-    record("addProgressBar", name, x, y, z, type);
-    progressBars.push_back(std::make_unique<ruvo::GUI::ProgressBar>(name, nullptr));
-    return progressBars.back().get();
-}
-
-ruvo::GUI::Window* GameMenu::addBoard(std::int32_t index, std::int32_t kind, float x, float y,
-                                      float z, std::int32_t type, std::int32_t price, bool fixed) {
-    record("addBoard", index, kind, x, y, z, type, price, fixed);
-    const char* form = type == 0 || type == 2 ? "board_replace_%d_%d" : "board_update_%d_%d";
-    auto board =
-        std::make_unique<ruvo::GUI::Window>(ruvo::strprintf(form, index, kind).c_str(), nullptr);
-    ruvo::GUI::Container* parts = board->GetContainer();
-    parts->AddChild(new ruvo::GUI::Label("price", parts));
-    parts->AddChild(new ruvo::GUI::Image("icon", parts));
-    boards.push_back(std::move(board));
-    return boards.back().get();
-}
-
-ruvo::GUI::Window* GameMenu::findBoard(const std::string& name) const {
-    for (const std::unique_ptr<ruvo::GUI::Window>& board : boards)
-        if (const char* own = board->GetName(); own && name == own)
-            return board.get();
+ruvo::GUI::Control* GameMenu::findInWindow(const char* window, const char* name) const {
+    const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
+    if (!entry || !entry->window)
+        return nullptr;
+    ruvo::GUI::Container* container = entry->window->GetContainer();
+    if (ruvo::GUI::Control* child = container->FindChild(name))
+        return child;
+    for (ruvo::GUI::Control* child : container->GetChildren())
+        if (child->HasContainer())
+            if (ruvo::GUI::Control* inner = child->GetContainer()->FindChild(name))
+                return inner;
     return nullptr;
 }
 
-void GameMenu::clearBoards() {
-    record("clearBoards");
-    boards.clear();
-    progressBars.clear();
-}
-
-void GameMenu::updateBoards(float zoom) {
-    boardsZoom = zoom;
-}
-
-void GameMenu::hideDelayedHint() {
-    record("hideDelayedHint");
-}
-
-void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& text) {
-    record("flyMessage", position, text);
-    UINotifications::flyMessage(position.x, position.y, position.z,
-                                ruvo::utf8ToUtf16(text).c_str());
-}
-
-void GameMenu::refreshShop(std::int32_t uid) {
-    record("refreshShop", uid);
-}
-
-void GameMenu::toggleCheatPanel() {
-    record("toggleCheatPanel");
+ruvo::GUI::Control* GameMenu::findGameplayControl(const char* name) const {
+    return findInWindow("gameplay", name);
 }
 
 // --- Dialogs ------------------------------------------------------------------------------
@@ -233,16 +170,38 @@ void GameMenu::showHelp(bool show) {
         controller->setStatus(GAME_STATUS_PAUSE);
 }
 
+ruvo::GUI::Control* GameMenu::findHelpControl(const char* name) {
+    return findInWindow("help", name);
+}
+
 void GameMenu::showHelpAnimals(bool show) {
     record("showHelpAnimals", show);
+    helpAnimals->show(show);
     if (!show)
         controller->setStatus(GAME_STATUS_PAUSE);
 }
 
 void GameMenu::showHelpAchieve(bool show) {
     record("showHelpAchieve", show);
+    helpAchieve->show(show);
     if (!show)
         controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::closeOptions() {
+    record("closeOptions");
+    showOptions(false);
+    controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+void GameMenu::acceptOptions() {
+    record("acceptOptions");
+    showOptions(false);
+    controller->setStatus(GAME_STATUS_PAUSE);
+}
+
+ruvo::GUI::Control* GameMenu::findOptionsControl(const char* name) {
+    return findInWindow("options", name);
 }
 
 void GameMenu::showExitConfirmation(bool show) {
@@ -291,7 +250,7 @@ void GameMenu::updateCollectionsScreen() {
 
 void GameMenu::showTutorialText(const std::string& textKey, bool withNext) {
     record("showTutorialText", textKey, withNext);
-    dialog->showHelperText(ruvo::toWString(textKey), withNext);
+    showHelperText(ruvo::toWString(textKey), withNext);
     controller->setStatus(withNext ? GAME_STATUS_TUTORIAL_DIALOG
                                    : GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
 }
@@ -308,12 +267,12 @@ void GameMenu::showTutorialDialog(bool show) {
             controller->setStatus(savedStatus);
         else
             savedStatus = GAME_STATUS_NONE;
-        if (dialog->isConfirmationShown()) {
+        if (isConfirmationShown()) {
             dialogActive = false;
-            dialog->showSkipConfirmation(false);
+            showSkipConfirmation(false);
         }
     }
-    dialog->showDialog(show);
+    showDialog(show);
 }
 
 bool GameMenu::isDialogActive() const {
@@ -324,12 +283,12 @@ bool GameMenu::isDialogActive() const {
 
 bool GameMenu::takeTutorialNext() {
     record("takeTutorialNext");
-    return dialog->takeNextPressed();
+    return takeNextPressed();
 }
 
 bool GameMenu::takeSkipConfirmed() {
     record("takeSkipConfirmed");
-    return dialog->takeSkipConfirmed();
+    return CutsceneMenu::takeSkipConfirmed();
 }
 
 // --- The popups' buttons -----------------------------------------------------------------
@@ -354,125 +313,6 @@ void GameMenu::clickButton(const std::string& name) {
     } else if (name == "button-pause") {
         controller->setStatus(GAME_STATUS_TO_PAUSE);
     }
-}
-
-// --- Input --------------------------------------------------------------------------------
-
-// The collection screen's status gives it all of the pointer; the tutorial dialog's statuses
-// give the pointer to the dialog: all of it while the world waits for it, first otherwise.
-template <class ToCollections, class ToDialog>
-bool GameMenu::routePointer(ToCollections toCollections, ToDialog toDialog) {
-    const GameStatus status = controller->getStatus();
-    if (status == GAME_STATUS_COLLECTIONS_SCREEN) {
-        toCollections();
-        return true;
-    }
-    if (status == GAME_STATUS_TUTORIAL_DIALOG) {
-        toDialog();
-        return true;
-    }
-    if (status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ && toDialog())
-        return true;
-    return pointerOverHud;
-}
-
-bool GameMenu::onPointerMove(std::int32_t x, std::int32_t y) {
-    record("onPointerMove", x, y);
-    return routePointer([&] { return collections->onPointerMove(x, y); },
-                        [&] { return dialog->onPointerMove(x, y); });
-}
-
-bool GameMenu::onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) {
-    record("onPointerDown", x, y, button);
-    return routePointer([&] { return collections->onPointerDown(x, y, button); },
-                        [&] { return dialog->onPointerDown(x, y, button); });
-}
-
-bool GameMenu::onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) {
-    record("onPointerUp", x, y, button);
-    return routePointer([&] { return collections->onPointerUp(x, y, button); },
-                        [&] { return dialog->onPointerUp(x, y, button); });
-}
-
-void GameMenu::onResize(std::int32_t width, std::int32_t height) {
-    record("onResize", width, height);
-}
-
-// --- The hover hint -----------------------------------------------------------------------
-
-void GameMenu::setPointerPosition(float x, float y) {
-    pointer = {x, y};
-    const std::uint32_t now = applicationMs();
-    if (hoverCounting && !hoverShown && !hoverSuppressed)
-        hoverRest += ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].delta;
-    constexpr float kSame = std::numeric_limits<float>::epsilon();
-    if (std::fabs(pointer.x - lastPointer.x) > kSame ||
-        std::fabs(pointer.y - lastPointer.y) > kSame) {
-        lastPointer = pointer;
-        hoverRest = 0;
-        hoverStamp = now;
-        hoverSuppressed = false;
-    }
-    if (hoverResume) {
-        if (now - hoverStamp > kHoverResumeMs) {
-            showHoverHint(true);
-            hoverResume = false;
-            hoverSuppressed = false;
-        }
-    } else if (hoverShown && now - hoverStamp > kHoverShownMs) {
-        hoverRest = 0;
-        hoverShown = false;
-        hoverResume = false;
-        showHoverHint(false);
-        hoverSuppressed = true;
-    }
-}
-
-void GameMenu::enableHoverHint() {
-    record("enableHoverHint");
-    if (hoverCounting)
-        return;
-    hoverRest = 0;
-    hoverCounting = true;
-}
-
-bool GameMenu::isHoverHintDue() {
-    record("isHoverHintDue");
-    return !hoverSuppressed && hoverRest >= kHoverRestMs && !hoverShown;
-}
-
-void GameMenu::scheduleHoverHint(float x, float y) {
-    record("scheduleHoverHint", x, y);
-    hoverSuppressed = false;
-    hoverShown = true;
-    hoverStamp = applicationMs();
-    lastPointer = {x, y};
-}
-
-void GameMenu::suspendHoverHint() {
-    record("suspendHoverHint");
-    if (hoverHint && hoverHint->IsVisible()) {
-        hoverResume = true;
-        hoverStamp = applicationMs();
-        showHoverHint(false);
-        return;
-    }
-    hoverRest = 0;
-}
-
-void GameMenu::resetHoverHint() {
-    record("resetHoverHint");
-    hoverRest = 0;
-    hoverShown = false;
-    hoverSuppressed = false;
-    showHoverHint(false);
-    hoverResume = false;
-    hoverCounting = false;
-}
-
-void GameMenu::showHoverHint(bool show) {
-    if (hoverHint)
-        hoverHint->SetVisible(show);
 }
 
 // --- The log ------------------------------------------------------------------------------

@@ -1,43 +1,35 @@
-// grv::GameMenu: the in-game HUD and dialogs of a farm level, as a recording stand-in until the
-// HUD itself is built. Every operation the level calls writes one line to the menu's log, the
-// operation's name and its arguments as "showGoals(1)" or "showTutorialText($tut_1, true)";
-// the few operations whose effects the level relies on have them: the goals popup sets the
-// goals statuses, the help screens' closing returns to the pause, the tutorial text sets the
-// dialog status, the tutorial dialog remembers and restores the status, the shop remembers its
-// mode, the collection choice applies once it has closed. No HUD control is made: the
-// operations that hand back a board or a progress bar give none.
+// grv::GameMenu: the in-game HUD of a farm level and its dialogs. The menu is the handler of
+// the window "gameplay" (the HUD's controls in its window "hud", the popups and the two hint
+// bubbles beside it) on a menu manager of its own, which its notifications share; it is also the
+// level's character dialog (its cut-scene base, with a second manager) for the tutorial.
 //
-// The notifications are real: the menu is the level's grv::UINotifications, on a menu manager of
-// its own holding "store/gui/game_play.ui" (the window "gameplay" with the window "hud" and the
-// HUD's controls by name, without pictures); render updates them (still while the freezing
-// tutorial dialog shows) and draws the HUD, resetHud removes them all, and the HUD transforms
-// go to the "hud" container, whose world-anchored arrows are projected through them.
+// Every frame the manager's render runs updateHud: the board selection and the board hint, the
+// hover-hint clock, the elapsed and medal timers, the money, the transport path's fade, the
+// boards' and buttons' enabled and sound states, the notifications, the tutorial dialog's step
+// and, in the collection status, the collection screen. The pointer goes by the game status: to
+// the animal or achievement help, to the collection screen, to the tutorial dialog, else to the
+// HUD's manager, whose pointer-over flag is the answer.
 //
-// The hover hint is real: a grv::Hint (hoverHint) in the window "gameplay", which the level
-// fills, places and shows; the hover operations keep the HUD's rest clock and flags, and since
-// the stand-in runs no HUD step of its own, setPointerPosition (which the level calls once
-// every drawn frame) also runs the HUD's per-frame step of that clock.
+// Boards are toolkit windows loaded from their templates into "hud" (projected, positioning
+// 4): the level writes their "price" label and "icon" image; a board whose template does not
+// load is not made. Progress bars go there too. Both live until clearBoards.
 //
-// The tutorial's dialog is real: the menu holds one grv::CutsceneMenu (getDialog) and hands it
-// the tutorial's texts, its opening and closing, its frames (render) and, in the tutorial
-// dialog's statuses, the pointer; its next button and skip question answer takeTutorialNext
-// and takeSkipConfirmed.
+// The dialogs of the level (goals, results, confirmations, pause, options, help, shop) still
+// keep the earlier form: each operation writes one line to the menu's log ("showGoals(1)",
+// "showTutorialText($tut_1, true)") and does the status effect the level relies on; tests read
+// the log (getCalls, takeCalls, countCalls) and click the popups' buttons with clickButton.
+// Adding such an operation: declare it below with the HUD's name and arguments, and start its
+// body with record("name", arguments...).
 //
-// The collection slots before a level are the real grv::Collections screen (collections),
-// made and loaded with the menu: in GAME_STATUS_COLLECTIONS_SCREEN it is drawn after the HUD
-// and takes every pointer event, and the choice applies once its mode is back to closed.
-//
-// Tests read the log (getCalls, takeCalls, countCalls), click the dialog's and the collection
-// screen's buttons, and work the pointer over the HUD (pointerOverHud, which the pointer
-// operations answer when neither the dialog nor the collection screen takes the event).
-//
-// Adding an operation: declare it below with the HUD's own name and arguments, and in
-// game_menu.cpp give it a body that starts with record("name", arguments...) and then does
-// the effect the level needs, if any, through controller.
+// Controls are looked up by name where they are used; one a layout lacks is skipped (the
+// toolkit logs the missing name once at load). Main thread.
 #pragma once
 
 #include "core/matrix.h"
 #include "core/vector.h"
+#include "ui/cutscene_menu.h"
+#include "ui/game_menu_interface.h"
+#include "ui/help_controller.h"
 #include "ui/notifications.h"
 
 #include <cstdint>
@@ -47,6 +39,7 @@
 
 namespace ruvo::GUI {
 class Container;
+class Control;
 class MenuManager;
 class ProgressBar;
 class Window;
@@ -55,27 +48,64 @@ class Window;
 namespace grv {
 
 class Collections;
-class CutsceneMenu;
 class GameController;
-class GameMenu;
+class HelpAchieve;
+class HelpAnimals;
 class Hint;
 class IGameUICallback;
 
-// The shop screen of the HUD, as a recording stand-in: its operations go to the menu's log
-// ("shop.showPanel()").
-class ShopUI {
+// The handlers of the pause, options, help and shop windows until their screens are built:
+// they take their window's calls and do nothing. Deletable, so each window deletes its own.
+class BareMenuHandler : public ruvo::GUI::MenuHandler {
 public:
-    explicit ShopUI(GameMenu& menu) : menu(menu) {}
+    BareMenuHandler() : MenuHandler(true) {}
+    void onUpdate(ruvo::GUI::Container*) override {}
+    void onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
+                 std::int32_t) override {}
+};
+class PauseUI : public BareMenuHandler {};
+class Help : public BareMenuHandler {};
+class ShopUI : public BareMenuHandler {
+public:
     // Shows the open panel and its list again (after the tutorial filled a basket).
-    void showPanel();
-
-private:
-    GameMenu& menu;
+    void showPanel() {}
 };
 
-class GameMenu : public UINotifications {
+// One board or progress bar of the HUD, in creation order.
+struct BoardEntry {
+    ruvo::GUI::Control* control = nullptr; // owned by the "hud" container
+    float x = 0.0f, y = 0.0f, z = 0.0f;    // where it was made
+    // 0 and 2 replace boards, 1 building update board, 3 transport board, 4 storage bar,
+    // 5 workshop bar, 6 well bar.
+    std::int32_t type = 0;
+    bool fixed = false; // not moved by the camera zoom
+    std::int32_t price = 0;
+    std::int32_t index = 0; // the place, or the transport (1 car, 2 plane)
+    std::int32_t kind = 0;  // the building kind, or the transport's level
+    std::uint32_t key = 0;  // hash of the board's button prefix "building_set_<i>_<k>"
+};
+
+class GameMenu : public IGameMenu,
+                 public IHelpController,
+                 public CutsceneMenu,
+                 public UINotifications {
 public:
     static constexpr const char* kHudLayout = "store/gui/game_play.ui";
+    static constexpr const char* kShopLayout = "store/gui/game_shop.ui";
+    static constexpr const char* kPauseLayout = "store/gui/game_pause.ui";
+    static constexpr const char* kOptionsLayout = "store/gui/options.ui";
+    static constexpr const char* kHelpLayout = "store/gui/help.ui";
+    static constexpr const char* kConfirmationLayout = "store/gui/confirmation.ui";
+    static constexpr const char* kReplaceBoardLayout = "store/gui/scene_replace_tmpl.ui";
+    static constexpr const char* kUpdateBoardLayout = "store/gui/scene_update_tmpl.ui";
+    // How long an opened board keeps its accept and cancel buttons, and how long a board hint
+    // waits before it shows (ms, application time).
+    static constexpr std::uint32_t kBoardSelectionMs = 5000;
+    static constexpr std::uint32_t kBoardHintDelayMs = 1000;
+    // An arrow notifyControl makes lives this long (ms).
+    static constexpr std::uint32_t kControlArrowMs = 5000;
+    // A transport path fades in or out over this long (ms).
+    static constexpr float kPathFadeMs = 1000.0f;
 
     // The log keeps at most this many lines; past it the older half is dropped (a level that
     // runs for hours calls the HUD every frame).
@@ -86,47 +116,86 @@ public:
     GameMenu(GameController* controller, IGameUICallback* gameUI);
     GameMenu(const GameMenu&) = delete;
     GameMenu& operator=(const GameMenu&) = delete;
-    virtual ~GameMenu();
+    ~GameMenu() override;
 
-    // Loads the HUD's layouts and the dialog's.
-    void load();
-    // The frame (not logged: every frame): the notifications, the HUD, then the tutorial
-    // dialog while it is active.
-    void render();
+    // --- The menu's windows --------------------------------------------------------------
+    // The skin, the six layouts, the sub-screens, the two hint bubbles, the dialog.
+    void load() override;
+    // The HUD's manager (its handlers' updates), the tutorial dialog while it is active, and
+    // the help or collection screen of the status.
+    void render() override;
+    void onShow() override {}
+    void onHide() override {}
+    // updateHud with the window.
+    void onUpdate(ruvo::GUI::Container* window) override;
+    // While the tutorial dialog is active the dialog hears the event first and, unless the
+    // world runs beside it, alone; then every event goes to the level's onControlEvent.
+    void onEvent(ruvo::GUI::Control* sender, std::int32_t type, std::int32_t a, std::int32_t b,
+                 std::int32_t c) override;
+    // True when the HUD took the event: in the help statuses (15, 16) the help screen, in
+    // GAME_STATUS_COLLECTIONS_SCREEN the collection screen and in GAME_STATUS_TUTORIAL_DIALOG
+    // the dialog take every event; in GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ the dialog is asked
+    // first; otherwise the HUD's manager answers. A release that closed a help screen sets
+    // GAME_STATUS_PAUSE.
+    bool onPointerMove(std::int32_t x, std::int32_t y) override;
+    bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    void onResize(std::int32_t width, std::int32_t height) override;
+
+    // --- IGameMenu, IHelpController ------------------------------------------------------
+    void closeOptions() override;
+    void acceptOptions() override;
+    ruvo::GUI::Control* findOptionsControl(const char* name) override;
+    // Nothing for a window of the dialog's own manager ("cutscene" and its confirmation).
+    void updateHud(ruvo::GUI::Container* window) override;
+    NotifyControl* notifyControl(std::int32_t kind, const char* name, const char16_t* text,
+                                 ruvo::GUI::Control* control, std::int32_t value) override;
+    // Closing either help screen sets GAME_STATUS_PAUSE.
+    void showHelpAnimals(bool show) override;
+    void showHelpAchieve(bool show) override;
+    void showHelp(bool show) override;
+    ruvo::GUI::Control* findHelpControl(const char* name) override;
 
     // --- The HUD -------------------------------------------------------------------------
     void showHud(bool show);
-    // Notifications, boards and goal state cleared and the popups hidden (a restart).
+    // Notifications, hints and goal state cleared and the popups hidden (a restart).
     void resetHud();
-    // Icon set 0 to 3 of the transport indicator.
+    // Icon set 0 to 3 of the transport indicator (city, player farm, village, grand farm).
     void setTransportIcons(std::int32_t location);
-    // -2 hides the transport path, 1 fades it in, -1 fades it out.
+    // -2 hides the transport path, 1 fades it in, -1 fades it out; others only stored.
     void setTransportPath(std::int32_t state);
-    // The coin and money display's left edge, as a fraction of 1280.
+    // The coin's left edge, as a fraction of the HUD; the money follows the coin.
     void setMoneyOffset(float x);
     void setCombometerValue(std::int32_t percent);
     void showCombometer(bool show);
+    // Every offered animal's button enabled, its price as its caption.
     void updateBuyButtons();
+    // 0 gold, 1 silver (with that time as "%M:%S"), 2 none.
+    void setMedalTimer(std::int32_t medal);
     // The world, view and projection matrices the HUD places its 3-D-anchored controls with.
     void setHudTransform1(const ruvo::Matrix4f& world);
     void setHudTransform2(const ruvo::Matrix4f& view);
     void setHudTransform3(const ruvo::Matrix4f& projection);
-    // A progress bar ("well", "storage" or "progress", style 4 to 6) at a world point, kept
-    // by the menu until clearBoards.
+    // A progress bar (type 4 storage, 5 workshop, 6 well) in "hud" at a world point; null
+    // before the HUD's layout loaded.
     ruvo::GUI::ProgressBar* addProgressBar(const char* name, float x, float y, float z,
                                            std::int32_t type);
-    // A price board of a building slot or transport (type 0 to 3): a window holding the label
-    // "price" and the image "icon", kept by the menu until clearBoards. fixed is set for slot
-    // 11, whose board the HUD lays out its own way. Types 0 and 2 are named
+    // A board of a building place or transport (type 0 to 3) from its template, with "price",
+    // "icon" and its renamed buttons, in "hud" at a world point; fixed boards are not moved by
+    // updateBoards. Null for another type or a template that does not load. Types 0 and 2 are
     // "board_replace_<index>_<kind>", types 1 and 3 "board_update_<index>_<kind>".
     ruvo::GUI::Window* addBoard(std::int32_t index, std::int32_t kind, float x, float y, float z,
                                 std::int32_t type, std::int32_t price, bool fixed);
-    // Deletes every board and progress bar.
+    // Removes every board and progress bar from "hud".
     void clearBoards();
-    const std::vector<std::unique_ptr<ruvo::GUI::Window>>& getBoards() const { return boards; }
-    // The first board of that name, or null.
+    const std::vector<BoardEntry>& getBoards() const { return boards; }
+    // The board entry of a key, or null.
+    BoardEntry* findBoard(std::uint32_t key);
+    // The first board window of that name ("board_replace_3_116"), or null.
     ruvo::GUI::Window* findBoard(const std::string& name) const;
-    // The boards follow the camera zoom (0 to 1). Every frame, so not logged (getBoardsZoom).
+    // Back to the idle look: the icons and price shown, the accept and cancel buttons hidden.
+    void resetBoard(BoardEntry& entry);
+    // The boards follow the camera zoom (0 to 1).
     void updateBoards(float zoom);
     void hideDelayedHint();
     // A flying message (the notifications' "+20" and the like) starting at a world point,
@@ -135,6 +204,8 @@ public:
     using UINotifications::flyMessage;
     // Forwarded to the shop, which refreshes its lists around the uid.
     void refreshShop(std::int32_t uid);
+    // Forwarded to the shop (logged as "shop.showPanel()").
+    void showShopPanel();
     void toggleCheatPanel();
 
     // --- Dialogs -------------------------------------------------------------------------
@@ -146,16 +217,14 @@ public:
     // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN,
     // 2 (during play) GAME_STATUS_GOALS_PAUSE, 0 hides the popup.
     void showGoals(std::int32_t mode);
-    // Closing any of the three help screens sets GAME_STATUS_PAUSE.
-    void showHelp(bool show);
-    void showHelpAnimals(bool show);
-    void showHelpAchieve(bool show);
     void showExitConfirmation(bool show);
     // Also forgets the goals popup's mode, so the popup shows again after the question.
     void showGoalsExitConfirmation(bool show);
     void showRestartConfirmation(bool show);
     void showTutorialRestartConfirmation(bool show);
     void showAchievementsResult();
+    // The results' two collection panels hidden, the next one the first.
+    void hideResultCollectionItems();
     // Collection item 1 to 85 won at the level's end.
     void addResultCollectionItem(std::int32_t item);
     void addAchievementResult(std::int32_t index);
@@ -180,25 +249,16 @@ public:
     // True once after skipping the tutorial was confirmed, clearing it.
     bool takeSkipConfirmed();
 
-    // --- Input ---------------------------------------------------------------------------
-    // True when the HUD took the event. In GAME_STATUS_COLLECTIONS_SCREEN the collection
-    // screen and in GAME_STATUS_TUTORIAL_DIALOG the dialog take every event; in
-    // GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ the dialog is asked first.
-    bool onPointerMove(std::int32_t x, std::int32_t y);
-    bool onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button);
-    bool onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button);
-    void onResize(std::int32_t width, std::int32_t height);
-
     // --- The hover hint ------------------------------------------------------------------
     // The rest clock counts the application time the pointer rests while it counts, the
     // bubble is not shown and not suppressed. Times are application time.
     static constexpr std::int32_t kHoverRestMs = 1000;
     static constexpr std::uint32_t kHoverResumeMs = 3000;
     static constexpr std::uint32_t kHoverShownMs = 5000;
-    // The pointer the hint follows; then the HUD's frame step of the clock: a pointer that
-    // moved restarts the rest and lifts the suppression; a bubble hidden by a click comes
-    // back after 3000 ms; a bubble shown for 5000 ms hides and stays away until the pointer
-    // moves. Every frame, so not logged (getHoverPointer).
+    // The pointer the hint follows, then the hint's clock: a pointer that moved restarts the
+    // rest and lifts the suppression; a bubble hidden by a click comes back after 3000 ms; a
+    // bubble shown for 5000 ms hides and stays away until the pointer moves. The level calls
+    // it once every drawn frame (not logged).
     void setPointerPosition(float x, float y);
     // Unless counting: the rest starts from 0 and counting begins.
     void enableHoverHint();
@@ -212,16 +272,23 @@ public:
     void resetHoverHint();
     // The HUD's window "gameplay", holding the hover hint; null when its layout is missing.
     ruvo::GUI::Window* getHudWindow() const;
+    // A control directly in "hud", or null.
+    ruvo::GUI::Control* findHudControl(const char* name) const;
 
     // --- State the level reads -----------------------------------------------------------
     std::int32_t getShopMode() const { return shopMode; }
     std::int32_t getGoalsMode() const { return goalsMode; }
+    std::int32_t getMedal() const { return medal; }
+    std::int32_t getPathState() const { return pathState; }
     bool isHoverShown() const { return hoverShown; }
     bool isHoverSuppressed() const { return hoverSuppressed; }
     bool isHoverCounting() const { return hoverCounting; }
+    bool isHoverResuming() const { return hoverResume; }
     std::int32_t getHoverRest() const { return hoverRest; }
     ruvo::Vector2f getHoverPointer() const { return pointer; }
     float getBoardsZoom() const { return boardsZoom; }
+    bool isBoardHintPending() const { return boardHintPending; }
+    std::uint32_t getSelectedBoard() const { return selectedBoard; }
 
     // --- The log and the switches a test works -------------------------------------------
     const std::vector<std::string>& getCalls() const { return calls; }
@@ -237,25 +304,30 @@ public:
     // top as it is), "achievements-popup-close" (the level's quitLevel) and "button-pause"
     // (GAME_STATUS_TO_PAUSE). Logged as "click(name)"; any other name does nothing more.
     void clickButton(const std::string& name);
-    // What every pointer operation answers.
-    bool pointerOverHud = false;
 
-    CutsceneMenu& getDialog() { return *dialog; }
+    // The menu's own character dialog (its cut-scene base).
+    CutsceneMenu& getDialog() { return *this; }
     ruvo::GUI::MenuManager& getHudManager() { return *hudManager; }
+    using UINotifications::clear;
+    using UINotifications::update;
 
     GameController* controller; // not owned
     IGameUICallback* gameUI;    // not owned
-    // The collection slots screen; made with the menu, loaded by load.
+    // The collection slots screen and the two help screens; made with the menu, loaded by
+    // load.
     std::unique_ptr<Collections> collections;
-    ShopUI shop;
-    // The level's pointer-over bubble; made by load, owned by the HUD's window.
+    std::unique_ptr<HelpAchieve> helpAchieve;
+    std::unique_ptr<HelpAnimals> helpAnimals;
+    // The level's pointer-over bubble and the board hint; made by load, owned by "gameplay".
     Hint* hoverHint = nullptr;
+    Hint* boardHint = nullptr;
+    // The windows' handlers, owned by their windows once loaded.
+    ShopUI* shopUI = nullptr;
+    PauseUI* pauseUI = nullptr;
+    BareMenuHandler* optionsMenu = nullptr;
+    Help* help = nullptr;
 
 private:
-    friend class ShopUI;
-
-    std::vector<std::unique_ptr<ruvo::GUI::Window>> boards;
-    std::vector<std::unique_ptr<ruvo::GUI::ProgressBar>> progressBars;
     static std::string argumentText(std::int32_t value);
     static std::string argumentText(bool value);
     static std::string argumentText(float value);
@@ -277,17 +349,38 @@ private:
     void keep(std::string line);
     // The "hud" window's container, or null before the layout loaded.
     ruvo::GUI::Container* hudContainer() const;
-    template <class ToCollections, class ToDialog>
-    bool routePointer(ToCollections toCollections, ToDialog toDialog);
+    // A control of a window of the HUD's manager: its direct child or one of a child window.
+    ruvo::GUI::Control* findInWindow(const char* window, const char* name) const;
+    ruvo::GUI::Control* findGameplayControl(const char* name) const;
+    template <class ToHelp, class ToCollections, class ToDialog, class ToHud>
+    bool routePointer(ToHelp toHelp, ToCollections toCollections, ToDialog toDialog, ToHud toHud);
+    // The steps of updateHud.
+    void updateBoardSelection(std::uint32_t now);
+    void updateHoverClock(std::uint32_t now);
+    void updateTimers();
+    void updateTransportPath(std::uint32_t now);
+    void updateBoardStates();
+    void updateButtons();
+    // The level clock since the level began (ms).
+    std::uint32_t levelTime() const;
 
+    std::vector<BoardEntry> boards;
     std::vector<std::string> calls;
+    std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
     std::int32_t goalsMode = 0;
     std::int32_t shopMode = 0;
     // The status the tutorial dialog gives back when it closes.
     std::int32_t savedStatus = 7;
     bool dialogActive = false;
-    std::unique_ptr<CutsceneMenu> dialog;
-    std::unique_ptr<ruvo::GUI::MenuManager> hudManager;
+    bool cheatsShown = false;
+    float pathFadeStart = 0.0f;
+    std::int32_t pathState = -2;
+    std::int32_t medal = -1;
+    std::int32_t resultItems = 1;
+    bool boardHintPending = false;
+    std::uint32_t boardHintStamp = 0;
+    std::uint32_t selectedBoard = 0;
+    std::uint32_t selectedStamp = 0;
     // The hover hint.
     bool hoverSuppressed = false;
     bool hoverResume = false;

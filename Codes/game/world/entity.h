@@ -155,6 +155,8 @@ protected:
                    float depthBias);
     // The debug shapes' states and colour, inside a world matrix the caller pushed.
     void preparePickShape();
+    // With those states, the debug sphere of radius (10 x 10 segments) at the world matrix.
+    void drawPickSphere(float radius);
     // The debug cylinder around the model in the pick colour (nothing without a model).
     void drawPickCylinder();
     // Game time (the timer's channel 0) in milliseconds.

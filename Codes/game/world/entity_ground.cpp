@@ -92,6 +92,15 @@ void Entity::preparePickShape() {
     r->setMaterialColor(pickColour(pickId));
 }
 
+void Entity::drawPickSphere(float radius) {
+    preparePickShape();
+    if (ruvo::Sphere* sphere = renderer()->createSphere()) {
+        sphere->build(1.0f, 10, 10);
+        sphere->draw(radius);
+        delete sphere;
+    }
+}
+
 void Entity::drawPickShape() {
     if (pickable && pickId != 0)
         drawPickCylinder();

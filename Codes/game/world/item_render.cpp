@@ -144,12 +144,7 @@ void Item::drawPickShape() {
         return;
     r->pushMatrix();
     r->multiplyMatrix(ruvo::MATRIX_WORLD, model->transform.m);
-    preparePickShape();
-    if (ruvo::Sphere* sphere = r->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(kPickSphereSize);
-        delete sphere;
-    }
+    drawPickSphere(kPickSphereSize);
     r->popMatrix();
 }
 

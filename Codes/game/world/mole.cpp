@@ -462,12 +462,7 @@ void Mole::drawPickShape() {
         return;
     r->pushMatrix();
     r->translate(position.x, position.y, position.z);
-    preparePickShape();
-    if (ruvo::Sphere* sphere = r->createSphere()) {
-        sphere->build(1.0f, 10, 10);
-        sphere->draw(kPickRadius);
-        delete sphere;
-    }
+    drawPickSphere(kPickRadius);
     r->popMatrix();
 }
 

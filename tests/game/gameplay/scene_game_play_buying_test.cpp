@@ -336,12 +336,15 @@ TEST_F(BuyingTest, AnEmptySlotWithThreeChoicesGetsThreePricedBoards) {
                                         "addBoard(3, 121, 200, 165, 40, 0, 600, false)",
                                         "addBoard(3, 126, 200, 295, 80, 0, 700, false)"}));
     // Each board shows its price in its label.
-    ASSERT_EQ(level->gameMenu->getBoards().size(), 3u);
-    auto* price = dynamic_cast<ruvo::GUI::Label*>(
-        level->gameMenu->getBoards()[1]->GetContainer()->FindChild("price"));
+    std::vector<ruvo::GUI::Control*> boards;
+    for (const grv::BoardEntry& entry : level->gameMenu->getBoards())
+        if (entry.type <= 3)
+            boards.push_back(entry.control);
+    ASSERT_EQ(boards.size(), 3u);
+    auto* price = dynamic_cast<ruvo::GUI::Label*>(boards[1]->GetContainer()->FindChild("price"));
     ASSERT_NE(price, nullptr);
     EXPECT_EQ(std::u16string(price->GetText()), u"600");
-    EXPECT_NE(level->gameMenu->getBoards()[1]->GetContainer()->FindChild("icon"), nullptr);
+    EXPECT_NE(boards[1]->GetContainer()->FindChild("icon"), nullptr);
 
     // A slot of one choice offers its built kind at the built kind's price.
     Building& single = slot(130, 1, 4);

@@ -10,6 +10,7 @@
 #include "game/support/creature_models.h"
 #include "game/support/notice_names.h"
 #include "gameplay/game_triggers.h"
+#include "gui/control.h"
 #include "gui/label.h"
 #include "gui/menu_manager.h"
 #include "profile/farm_kinds.h"
@@ -117,12 +118,20 @@ TEST_F(InputTest, PointerOverTheHudPicksAndLightsNothing) {
     frame();
     EXPECT_TRUE(egg.hovered);
 
-    level.gameMenu->pointerOverHud = true;
+    // A HUD button over the egg takes the pointer: the field neither lights nor collects it.
+    ruvo::GUI::Control* button = level.gameMenu->findHudControl("buy-chicken");
+    ASSERT_NE(button, nullptr);
+    button->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+    level.gameMenu->render(); // the HUD's manager takes its window
+    move(1, 1);               // the pointer comes over the button
     EXPECT_EQ(pickAt(level, egg.getPosition()), grv::kPickNothing);
     EXPECT_EQ(level.fieldPointerX, -1);
     EXPECT_EQ(level.pointerY, -1);
     frame();
     EXPECT_FALSE(egg.hovered);
+    clickWorld(egg.getPosition());
+    frame();
+    EXPECT_FALSE(egg.isRemoved()) << "the click was the button's";
 }
 
 TEST_F(InputTest, FiguresArePickableExceptOnLevelIndicesSevenToEleven) {
@@ -504,8 +513,7 @@ TEST_F(InputTest, FlyingTargetClickGivesAComboPointByItsLock) {
     SceneGamePlay& level = makePlayLevel();
     auto made = std::make_unique<grv::Shooting>(3);
     grv::Shooting& target = *made;
-    target.model.reset(content().CreateModel("store/models/item_sheep.mob"));
-    target.setPosition(-100.0f, 100.0f, 50.0f);
+    target.position = {-100.0f, 100.0f, 50.0f}; // fruit is picked at its position
     target.setPickable(true, level.nextPickId++);
     level.critters.push_back(std::move(made));
     const ruvo::Vector3f at{-100.0f, 100.0f, 50.0f};

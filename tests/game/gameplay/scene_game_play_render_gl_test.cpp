@@ -1,8 +1,10 @@
 // The farm level's world pass on the GL device: the first level of the sample list loaded at
-// its place and drawn after its opening frames, compared with the expected picture.
+// its place and drawn after its opening frames, alone and with its HUD over it, compared with
+// the expected pictures.
 #include "game/support/scene_harness.h"
 
 #include "gameplay/scene_game_play.h"
+#include "ui/game_menu.h"
 
 namespace {
 
@@ -11,6 +13,10 @@ protected:
     WorldPassGl() {
         width = 640;
         height = 360;
+    }
+    void TearDown() override {
+        drawExtra = nullptr;
+        SceneGlHarness::TearDown();
     }
 };
 
@@ -26,6 +32,17 @@ TEST_F(WorldPassGl, TheFirstLevelDrawsItsWorldAfterItsOpeningFrames) {
     const d3d9test::Image image = picture();
     ASSERT_EQ(image.width, 640);
     EXPECT_TRUE(d3d9test::matchesPicture(image, "first_level_world", 6));
+}
+
+TEST_F(WorldPassGl, TheFirstLevelDrawsItsHudOverItsWorld) {
+    ASSERT_GE(profile().setCurrentLevelByName("1_warm_welcome"), 0);
+    auto& level = makeScene<grv::SceneGamePlay>(1);
+    level.load();
+    drawExtra = [&level] { level.gameMenu->render(); };
+    frames(10);
+    ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
+    EXPECT_EQ(level.gameMenu->getMedal(), 0) << "the clock is under the gold time";
+    EXPECT_TRUE(d3d9test::matchesPicture(picture(), "first_level_hud", 6));
 }
 
 } // namespace

@@ -513,13 +513,15 @@ TEST_F(SceneGamePlayStepTest, ARestartStartsTheLevelAfreshInTheSameObject) {
         // The reload's drop, once, and not yet done.
         ASSERT_EQ(level.timedDrops.size(), 1u);
         EXPECT_FALSE(level.timedDrops[0].done);
-        // A HUD of its own (its log begins with its loading), told of the restart.
+        // A HUD of its own (its log begins with its loading, which hides the transport path),
+        // told of the restart.
         ASSERT_NE(level.gameMenu, nullptr);
-        EXPECT_EQ(level.gameMenu->getCalls(),
-                  (std::vector<std::string>{
-                      "load()", "setTransportPath(-2)", "showTutorialDialog(false)",
-                      "resetHoverHint()", "hideDelayedHint()", "setTransportPath(-2)",
-                      "setTransportIcons(1)", "showPause(false)", "resetHud()"}));
+        EXPECT_EQ(
+            level.gameMenu->getCalls(),
+            (std::vector<std::string>{"load()", "setTransportPath(-2)", "setTransportPath(-2)",
+                                      "showTutorialDialog(false)", "resetHoverHint()",
+                                      "hideDelayedHint()", "setTransportPath(-2)",
+                                      "setTransportIcons(1)", "showPause(false)", "resetHud()"}));
         ASSERT_NE(level.achieve, nullptr);
         ASSERT_NE(level.camera, nullptr);
 

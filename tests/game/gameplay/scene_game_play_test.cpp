@@ -100,7 +100,9 @@ TEST_F(SceneGamePlayTest, ConstructionOpensTheLevelsScopeAndListensToTheProfile)
     EXPECT_EQ(level.lastBearTime, 43210u);
     EXPECT_TRUE(level.driftEnabled);
     ASSERT_NE(level.gameMenu, nullptr);
-    EXPECT_EQ(level.gameMenu->getCalls(), (std::vector<std::string>{"load()"}));
+    // The menu hides its transport path as it loads.
+    EXPECT_EQ(level.gameMenu->getCalls(),
+              (std::vector<std::string>{"load()", "setTransportPath(-2)"}));
     EXPECT_EQ(level.gameMenu->controller, static_cast<grv::GameController*>(&level));
     EXPECT_EQ(level.gameMenu->gameUI, static_cast<grv::IGameUICallback*>(&level));
     ASSERT_NE(level.achieve, nullptr);

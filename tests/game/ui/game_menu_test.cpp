@@ -28,6 +28,19 @@ namespace {
 
 using grv::GameMenu;
 
+// Lays a HUD button over the whole screen, or puts it back where the layout has it, so that the
+// HUD's manager finds the pointer over its GUI or not; the render lets the manager take its
+// window.
+void coverScreen(GameMenu& menu, bool cover) {
+    ruvo::GUI::Control* button = menu.findHudControl("buy-chicken");
+    ASSERT_NE(button, nullptr);
+    if (cover)
+        button->SetRect(0.0f, 0.0f, 1.0f, 1.0f);
+    else
+        button->SetRect(0.02f, 0.88f, 0.08f, 0.98f);
+    menu.render();
+}
+
 class GameMenuTest : public scenetest::SceneHarness {
 protected:
     void SetUp() override {
@@ -83,7 +96,9 @@ TEST_F(GameMenuTest, BoardsAreWindowsWithAPriceAndAnIconUntilCleared) {
     EXPECT_NE(dynamic_cast<ruvo::GUI::Label*>(board->GetContainer()->FindChild("price")), nullptr);
     EXPECT_NE(dynamic_cast<ruvo::GUI::Image*>(board->GetContainer()->FindChild("icon")), nullptr);
     EXPECT_NE(menu->addProgressBar("storage", 0.0f, 0.0f, 0.0f, 4), nullptr);
-    EXPECT_EQ(menu->getBoards().size(), 1u);
+    ASSERT_EQ(menu->getBoards().size(), 2u) << "bars are entries too";
+    EXPECT_EQ(menu->getBoards()[0].control, board);
+    EXPECT_EQ(menu->getBoards()[1].type, 4);
     menu->clearBoards();
     EXPECT_TRUE(menu->getBoards().empty());
 }
@@ -230,7 +245,6 @@ TEST_F(GameMenuDialog, TheTutorialsTextNextButtonAndSkipQuestionAreTheDialogs) {
     EXPECT_FALSE(menu->takeTutorialNext());
 
     // The world waits for the dialog: it takes every pointer event.
-    menu->pointerOverHud = false;
     EXPECT_TRUE(menu->onPointerMove(5, 5));
     ASSERT_TRUE(click("cutscene-windows-close"));
     EXPECT_EQ(activeWindow(), "confirmation");
@@ -253,9 +267,10 @@ TEST_F(GameMenuDialog, WithoutTheNextButtonTheHudGetsWhatTheDialogLeaves) {
     openWith("$cutscene_skip", false);
     EXPECT_EQ(level->getStatus(), grv::GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
     EXPECT_FALSE(clickable("cutscene-next"));
-    menu->pointerOverHud = true;
+    coverScreen(*menu, true);
+    menu->onPointerMove(2, 3);              // the pointer comes over the button
     EXPECT_TRUE(menu->onPointerMove(2, 2)); // off the dialog: the HUD's answer
-    menu->pointerOverHud = false;
+    coverScreen(*menu, false);
     EXPECT_FALSE(menu->onPointerMove(2, 2));
     const ruvo::Vector2f over = find("cutscene-skip")->GetAbsoluteRect().center();
     EXPECT_TRUE(menu->onPointerMove(std::int32_t(over.x), std::int32_t(over.y)));
@@ -308,17 +323,20 @@ TEST_F(GameMenuTest, TheShopRemembersItsMode) {
 }
 
 TEST_F(GameMenuTest, PointerOperationsAnswerWhetherThePointerIsOverTheHud) {
+    menu->render();
     EXPECT_FALSE(menu->onPointerMove(5, 6));
     EXPECT_FALSE(menu->onPointerDown(5, 6, 1));
     EXPECT_FALSE(menu->onPointerUp(5, 6, 1));
-    menu->pointerOverHud = true;
+    coverScreen(*menu, true);
+    menu->onPointerMove(7, 7); // the pointer comes over the button
     EXPECT_TRUE(menu->onPointerMove(7, 8));
-    EXPECT_TRUE(menu->onPointerDown(7, 8, 3));
-    EXPECT_TRUE(menu->onPointerUp(7, 8, 3));
+    EXPECT_TRUE(menu->onPointerDown(7, 8, 1));
+    EXPECT_TRUE(menu->onPointerUp(7, 8, 1));
     EXPECT_EQ(menu->takeCalls(),
               (std::vector<std::string>{"onPointerMove(5, 6)", "onPointerDown(5, 6, 1)",
-                                        "onPointerUp(5, 6, 1)", "onPointerMove(7, 8)",
-                                        "onPointerDown(7, 8, 3)", "onPointerUp(7, 8, 3)"}));
+                                        "onPointerUp(5, 6, 1)", "onPointerMove(7, 7)",
+                                        "onPointerMove(7, 8)", "onPointerDown(7, 8, 1)",
+                                        "onPointerUp(7, 8, 1)"}));
 }
 
 TEST_F(GameMenuTest, TheLogDropsItsOlderHalfAtItsLimit) {
@@ -368,7 +386,6 @@ TEST_F(GameMenuCollections, TheSlotsScreenIsDrawnAndTakesThePointerInItsStatusOn
     EXPECT_GT(withScreen, without) << "drawn in its status only";
 
     // Outside its status the screen gets nothing: the HUD answers.
-    menu->pointerOverHud = false;
     ASSERT_TRUE(click("collections-slots-slot1"));
     EXPECT_EQ(screen.getMode(), grv::COLLECTIONS_SLOTS);
     EXPECT_FALSE(menu->onPointerMove(1, 1));

@@ -174,6 +174,65 @@ TEST(ModelDescription, WrittenModelsReadBack) {
     EXPECT_FALSE(tools::writeModels(parse("model /proc/none/x.mob\n"), "", error));
 }
 
+TEST(ModelDescription, XmlModelsReadBackAsTheBinaryForm) {
+    testsupport::TempFolder folder;
+    // A turned joint (so its orientation has all four parts), weighted shapes and a tag on it.
+    const std::string body = "joint j - 1 2 3\njoint k j 4 0 0\nmesh m x.mom\n"
+                             "sphere 0 0 0 1 3 4 j\nbox 4 0 0 1 1 1 k\ntag t 0 1 0 k\n"
+                             "tag free 5 5 5\n";
+    auto models = parse("model store/models/a.mox\n" + body + "model store/models/a.mob\n" + body);
+    std::string error;
+    ASSERT_TRUE(tools::writeModels(models, folder.path(), error)) << error;
+    EXPECT_EQ(testsupport::readFile(folder.path() + "/store/models/a.mox").rfind("<?xml", 0), 0u);
+    struct Deleter {
+        void operator()(ruvo::ResourceData* r) const { ruvo::deleteResourceData(r); }
+    };
+    ruvo::MOModel read[2];
+    const char* names[2] = {"/store/models/a.mox", "/store/models/a.mob"};
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<ruvo::ResourceData, Deleter> file(
+            ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + names[i]));
+        ASSERT_TRUE(read[i].loadFromResource(*file)) << names[i];
+    }
+    const ruvo::MOModel& xml = read[0];
+    const ruvo::MOModel& bin = read[1];
+    ASSERT_EQ(xml.getBindSkeleton()->jointCount, 2);
+    for (int j = 0; j < 2; ++j) {
+        const ruvo::MOJoint& a = xml.getBindSkeleton()->joints[std::size_t(j)];
+        const ruvo::MOJoint& b = bin.getBindSkeleton()->joints[std::size_t(j)];
+        EXPECT_EQ(a.parent, b.parent);
+        EXPECT_NEAR(a.position.x, b.position.x, 1e-5f);
+        // The same turn, whichever sign the file's quaternion has.
+        const float dot = a.orientation.x * b.orientation.x + a.orientation.y * b.orientation.y +
+                          a.orientation.z * b.orientation.z + a.orientation.w * b.orientation.w;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << j;
+    }
+    ASSERT_EQ(xml.getMeshCount(), 1);
+    const ruvo::MOMesh& a = *xml.meshes[0]->mesh;
+    const ruvo::MOMesh& b = *bin.meshes[0]->mesh;
+    EXPECT_EQ(a.getName(), "m");
+    EXPECT_EQ(xml.meshes[0]->materialName, "x.mom");
+    ASSERT_EQ(a.getVertexCount(), b.getVertexCount());
+    ASSERT_EQ(a.getFaceCount(), b.getFaceCount());
+    ASSERT_EQ(a.getWeightCount(), b.getWeightCount());
+    for (std::size_t v = 0; v < a.getVertexCount(); ++v) {
+        EXPECT_NEAR(a.getVertices()[v].position.y, b.getVertices()[v].position.y, 1e-5f);
+        EXPECT_NEAR(a.getVertices()[v].normal.z, b.getVertices()[v].normal.z, 1e-5f);
+        EXPECT_EQ(a.getVertices()[v].weightCount, b.getVertices()[v].weightCount);
+    }
+    for (std::size_t w = 0; w < a.getWeightCount(); ++w)
+        EXPECT_EQ(a.getWeights()[w].bone, b.getWeights()[w].bone);
+    for (std::size_t f = 0; f < a.getFaceCount(); ++f)
+        EXPECT_EQ(a.getFaces()[f].index[2], b.getFaces()[f].index[2]);
+    ASSERT_EQ(xml.getTags().size(), 2u);
+    for (const char* tag : {"t", "free"}) {
+        EXPECT_NEAR(xml.getTag(tag)->position.y, bin.getTag(tag)->position.y, 1e-5f) << tag;
+        EXPECT_EQ(xml.getTag(tag)->parentBone, bin.getTag(tag)->parentBone) << tag;
+        EXPECT_EQ(xml.getTag(tag)->scale.x, bin.getTag(tag)->scale.x) << tag;
+    }
+    EXPECT_FALSE(tools::writeModels(parse("model x.mox\n"), "/proc/none", error));
+}
+
 // ---- Animations ----
 
 const char kArm[] = "model store/models/arm.mob\n"
