@@ -2,7 +2,7 @@
 // profile, driven by the player's hand: opening from the storage, the rows and cells, the units
 // buttons and the totals, the capacity bar, sending and closing, the buy list and its notices,
 // the tutorial's locks, the tooltips and taking a cargo entry off.
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "core/timer.h"
 #include "gameplay/game_lock.h"
@@ -10,12 +10,10 @@
 #include "gameplay/scene_game_play.h"
 #include "gui/bars.h"
 #include "gui/button.h"
-#include "gui/control_factory.h"
 #include "gui/label.h"
 #include "gui/list.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
-#include "resource/locale_manager.h"
 #include "resource/resource_manager.h"
 #include "sound/sound.h"
 #include "support/test_support.h"
@@ -45,15 +43,12 @@ std::string textOf(Control* control) {
     return label && label->GetText() ? ruvo::toString(label->GetText()) : "";
 }
 
-class ShopTest : public scenetest::ScreenDriver {
+class ShopTest : public screentest::SampleScreenTest {
 protected:
     void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
+        SampleScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
         profile().setTutorialOff(true);
         ASSERT_EQ(profile().setCurrentLevelByName("1_warm_welcome"), 0);
         level = &makeScene<SceneGamePlay>(1);
@@ -76,7 +71,7 @@ protected:
     void TearDown() override {
         grv::LockedControls::instance().unlockShopClose();
         level = nullptr;
-        scenetest::ScreenDriver::TearDown();
+        SampleScreenTest::TearDown();
     }
 
     ShopUI& shop() { return *level->gameMenu->shopUI; }
