@@ -4,16 +4,13 @@
 // every row and cell it made (pointer in and out, the units buttons, the free buttons), the
 // frames that delete what the rebuilds removed, the drawing without a renderer and the level's
 // tear-down. A template that cannot be read makes no row, cell or tooltip.
-#include "core/device_manager.h"
 #include "fuzz_support.h"
 #include "gameplay/scene_game_play.h"
 #include "gui/container.h"
-#include "gui/control_factory.h"
 #include "gui/list.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
-#include "ui/game_controls.h"
 #include "ui/game_menu.h"
 #include "ui/popup.h"
 #include "ui/shop_ui.h"
@@ -88,12 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(store.path("gui"));
         store.put("gui/game_shop.ui", reinterpret_cast<const std::uint8_t*>(kShop),
                   sizeof kShop - 1);
-        ruvo::DeviceManager::getInstance().setWidth(1280);
-        ruvo::DeviceManager::getInstance().setHeight(720);
-        ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
-        factory.registerType("GRVPopup", grv::createPopup);
-        factory.registerType("GRVGoals", grv::createGoalsPanel);
-        factory.registerType("GRVCombometer", grv::createCombometer);
+        fuzzsupport::gameScreen(1280, 720);
         return true;
     }();
     (void)ready;
