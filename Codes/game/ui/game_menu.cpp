@@ -61,18 +61,19 @@ void GameMenu::load() {
     pauseUI = new PauseUI;
     optionsMenu = new BareMenuHandler;
     help = new Help;
-    // A handler whose layout is missing has no window to delete it.
+    // A handler whose layout is missing has no window to delete it; the menu itself, the
+    // HUD layout's handler, is its owner's.
     auto loadWith = [&](const char* file, ruvo::GUI::MenuHandler* handler, const char* window) {
         hudManager->loadMenu(file, handler);
         const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
-        if (handler &&
+        if (handler && handler != this &&
             (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler)) {
             delete handler;
             return false;
         }
         return true;
     };
-    hudManager->loadMenu(kHudLayout, this); // the menu is no window's to delete
+    loadWith(kHudLayout, this, "gameplay");
     // A deleted handler is forgotten: the calls for its screen find none.
     if (!loadWith(kShopLayout, shopUI, "shop"))
         shopUI = nullptr;
