@@ -56,9 +56,9 @@ struct Nudge {
     float y;
 };
 constexpr Nudge kNudges[] = {
-    {1024, 768, 0, 28.0f, 0.0f},    {1024, 768, 1, -28.0f, 0.0f},  {1024, 768, 3, 20.0f, -10.0f},
-    {1024, 768, 5, -50.0f, -10.0f}, {1024, 768, 8, 0.0f, -10.0f},  {1280, 1024, 4, -50.0f, -10.0f},
-    {1920, 1080, 0, -30.0f, 0.0f},  {1920, 1080, 1, 30.0f, 0.0f},  {0, 0, 6, 50.0f, 0.0f},
+    {1024, 768, 0, 28.0f, 0.0f},    {1024, 768, 1, -28.0f, 0.0f}, {1024, 768, 3, 20.0f, -10.0f},
+    {1024, 768, 5, -50.0f, -10.0f}, {1024, 768, 8, 0.0f, -10.0f}, {1280, 1024, 4, -50.0f, -10.0f},
+    {1920, 1080, 0, -30.0f, 0.0f},  {1920, 1080, 1, 30.0f, 0.0f}, {0, 0, 6, 50.0f, 0.0f},
 };
 
 ruvo::ContentManager& content() {
@@ -189,8 +189,8 @@ void SceneMap::loadBoard() {
     // The map's one light replaces the base's.
     delete lights;
     lights = new ruvo::Lights();
-    lights->AddLight("base", ruvo::Light(kLightPosition.x, kLightPosition.y, kLightPosition.z,
-                                         1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
+    lights->AddLight("base", ruvo::Light(kLightPosition.x, kLightPosition.y, kLightPosition.z, 1.0f,
+                                         1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
 
     for (std::int32_t giver = 0; giver < kGiverCount; ++giver)
         giverTags[std::size_t(giver)] = ground ? ground->getTag(kGiverTags[giver]) : nullptr;

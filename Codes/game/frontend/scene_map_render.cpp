@@ -56,8 +56,8 @@ void SceneMap::frame() {
         cameraPosition.z = kCrowdedWindowHeight;
 
     // 3. The renderer takes the map's camera and lights.
-    setCamera(cameraPosition.x, cameraPosition.y, cameraPosition.z, cameraTarget.x,
-              cameraTarget.y, cameraTarget.z, kFieldOfView);
+    setCamera(cameraPosition.x, cameraPosition.y, cameraPosition.z, cameraTarget.x, cameraTarget.y,
+              cameraTarget.z, kFieldOfView);
     ruvo::Renderer* r = device.getRenderer();
     if (!r)
         return;
@@ -116,8 +116,7 @@ void SceneMap::render(bool) {
             if (!tree)
                 continue;
             if (ruvo::WrappedMesh* first = tree->getWrappedMeshByIndex(0))
-                if (ruvo::MOMaterial* season =
-                        treeMaterials[std::size_t(envTreeSeason(tag->name))])
+                if (ruvo::MOMaterial* season = treeMaterials[std::size_t(envTreeSeason(tag->name))])
                     first->material = season;
             tag->getMatrix(tree->transform);
             tree->render();

@@ -101,7 +101,13 @@ protected:
 };
 
 TEST_F(SceneMapTest, OnlyGiversWithLevelsGetPanelsAtTheirTags) {
+    testsupport::LogCapture capture;
     auto& map = loaded();
+    frames(2);
+    // Everything the map loads is in the sample store.
+    EXPECT_EQ(capture.count("Can't locate"), 0) << capture.text();
+    EXPECT_EQ(capture.count("does not exist"), 0) << capture.text();
+    EXPECT_EQ(capture.count("not found"), 0) << capture.text();
     ASSERT_NE(map.ground, nullptr);
     EXPECT_EQ(map.location, SceneMap::kSceneId);
     // The sample's levels: one for every giver but the alien.
@@ -131,7 +137,9 @@ TEST_F(SceneMapTest, TheNudgesFollowTheWindowSize) {
     };
     // granddad, grandma, pet, head, confect, mayor, chef, trader, alien
     const Case cases[] = {
-        {1024, 768, {{28, 0}, {-28, 0}, {0, 0}, {20, -10}, {0, 0}, {-50, -10}, {50, 0}, {0, 0}, {0, -10}}},
+        {1024,
+         768,
+         {{28, 0}, {-28, 0}, {0, 0}, {20, -10}, {0, 0}, {-50, -10}, {50, 0}, {0, 0}, {0, -10}}},
         {1280, 1024, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {-50, -10}, {0, 0}, {50, 0}, {0, 0}, {0, 0}}},
         {1920, 1080, {{-30, 0}, {30, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {50, 0}, {0, 0}, {0, 0}}},
         {1280, 720, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {50, 0}, {0, 0}, {0, 0}}},
@@ -228,8 +236,8 @@ TEST_F(SceneMapTest, TheIconsShowExactlyTheUnlockedLocations) {
         std::int32_t byte;
         const char* icon;
     };
-    const Case cases[] = {{0, "planet_icon_1"}, {1, "planet_icon_4"}, {2, "planet_icon_3"},
-                          {3, "planet_icon_2"}};
+    const Case cases[] = {
+        {0, "planet_icon_1"}, {1, "planet_icon_4"}, {2, "planet_icon_3"}, {3, "planet_icon_2"}};
     const char* icons[] = {"planet_icon_1", "planet_icon_2", "planet_icon_3", "planet_icon_4"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);
@@ -273,10 +281,13 @@ TEST_F(SceneMapTest, TheFirstVisitHelpShowsUntilHintsGoOffOrALevelIsPicked) {
         EXPECT_EQ(text->IsVisible(), c.shown);
         if (c.shown) {
             // In front of everything else in the map window.
-            for (ruvo::GUI::Control* other : map.getMenu().mapWindow()->GetContainer()->GetChildren())
+            for (ruvo::GUI::Control* other :
+                 map.getMenu().mapWindow()->GetContainer()->GetChildren())
                 if (other != info && other != text) {
-                    EXPECT_GT(info->GetZIndex(), other->GetZIndex()) << (other->GetName() ? other->GetName() : "");
-                    EXPECT_GT(text->GetZIndex(), other->GetZIndex()) << (other->GetName() ? other->GetName() : "");
+                    EXPECT_GT(info->GetZIndex(), other->GetZIndex())
+                        << (other->GetName() ? other->GetName() : "");
+                    EXPECT_GT(text->GetZIndex(), other->GetZIndex())
+                        << (other->GetName() ? other->GetName() : "");
                 }
         }
         destroyScene();
@@ -361,8 +372,8 @@ TEST_F(SceneMapTest, TheGiversPanelsKeepClearOfEachOtherOnTheSampleBoard) {
     std::vector<Giver> givers;
     for (std::int32_t giver : giversShown(map)) {
         Giver g{giver, {}};
-        for (const std::string& name : {std::string("button-") + kGiverNames[giver],
-                                        "panel_" + std::to_string(giver)})
+        for (const std::string& name :
+             {std::string("button-") + kGiverNames[giver], "panel_" + std::to_string(giver)})
             g.rects.push_back(inContainer(map, name)->GetAbsoluteRect());
         givers.push_back(g);
     }
@@ -389,10 +400,9 @@ TEST_F(SceneMapTest, ALevelButtonOnTheBoardTakesTheClick) {
     auto& map = loaded();
     frames(2);
     const std::int32_t index = profile().findIndexByName("1_warm_welcome");
-    ruvo::GUI::Control* level =
-        inContainer(map, "list-0")
-            ->GetContainer()
-            ->FindChild(("button-level-" + std::to_string(index)).c_str());
+    ruvo::GUI::Control* level = inContainer(map, "list-0")
+                                    ->GetContainer()
+                                    ->FindChild(("button-level-" + std::to_string(index)).c_str());
     ASSERT_NE(level, nullptr);
     const Rect r = level->GetAbsoluteRect();
     frontEnd.take();
@@ -409,11 +419,16 @@ TEST_F(SceneMapTest, TreeTagsPickTheirTreeByNumber) {
         std::int32_t tree;
     };
     const Case cases[] = {
-        {"tag_planet_tree_1", 0},         {"tag_planet_tree_2", 1},
-        {"tag_planet_tree_4", 3},         {"tag_planet_tree_5", -1},
-        {"tag_planet_tree_0", 0},         {"tag_planet_tree", 0},
-        {"tag_planet_tree_x", 0},         {"tag_planet_tree_3_winter", 2},
-        {"tag_planet_tree_-1", -1},       {"tag_planet_tree_-3", -1},
+        {"tag_planet_tree_1", 0},
+        {"tag_planet_tree_2", 1},
+        {"tag_planet_tree_4", 3},
+        {"tag_planet_tree_5", -1},
+        {"tag_planet_tree_0", 0},
+        {"tag_planet_tree", 0},
+        {"tag_planet_tree_x", 0},
+        {"tag_planet_tree_3_winter", 2},
+        {"tag_planet_tree_-1", -1},
+        {"tag_planet_tree_-3", -1},
         {"tag_planet_tree_99999999999", -1},
     };
     for (const Case& c : cases)
@@ -453,7 +468,7 @@ TEST_F(SceneMapTest, ABoardWithoutTagsBuildsNoPanelAndSaysWhich) {
     auto* board = new ruvo::MOModel();
     for (const char* name : {"tag_planet_tree_-1", "tag_planet_tree_-7", "tag_planet_tree_9"})
         board->addTag(name);
-    ASSERT_TRUE(content().setObject("store/models/map_ground", ruvo::CONTENT_MODEL, board));
+    ASSERT_TRUE(content().setObject("store/models/map_ground.", ruvo::CONTENT_MODEL, board));
     testsupport::LogCapture capture;
     auto& map = loaded();
     ASSERT_EQ(map.ground, board);
