@@ -220,17 +220,22 @@ void SceneMap::showHelpText() {
     }
 }
 
+void SceneMap::handMatricesToMenu() {
+    ruvo::Renderer* r = renderer();
+    if (!r)
+        return;
+    ruvo::Matrix4f world, view, projection;
+    r->getMatrix(ruvo::MATRIX_WORLD, world.m);
+    r->getMatrix(ruvo::MATRIX_VIEW, view.m);
+    r->getMatrix(ruvo::MATRIX_PROJECTION, projection.m);
+    menu->setMapTransform1(world);
+    menu->setMapTransform2(view);
+    menu->setMapTransform3(projection);
+}
+
 void SceneMap::buildPanels() {
     menu->clearMapPanels();
-    if (ruvo::Renderer* r = renderer()) {
-        ruvo::Matrix4f world, view, projection;
-        r->getMatrix(ruvo::MATRIX_WORLD, world.m);
-        r->getMatrix(ruvo::MATRIX_VIEW, view.m);
-        r->getMatrix(ruvo::MATRIX_PROJECTION, projection.m);
-        menu->setMapTransform1(world);
-        menu->setMapTransform2(view);
-        menu->setMapTransform3(projection);
-    }
+    handMatricesToMenu();
     const ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     ProfileManager& profile = ProfileManager::getInstance();
     for (std::int32_t giver = 0; giver < kGiverCount; ++giver) {

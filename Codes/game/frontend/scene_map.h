@@ -101,6 +101,8 @@ public:
 private:
     void loadBoard();
     void showHelpText();
+    // The renderer's current world, view and projection to the menu's container.
+    void handMatricesToMenu();
 };
 
 } // namespace grv

@@ -5,7 +5,6 @@
 
 #include "core/device_manager.h"
 #include "core/feature_table.h"
-#include "core/matrix.h"
 #include "gameplay/env_tree_tag.h"
 #include "graphics/camera.h"
 #include "graphics/renderer.h"
@@ -72,15 +71,7 @@ void SceneMap::frame() {
 }
 
 void SceneMap::updateMenuTransforms() {
-    if (ruvo::Renderer* r = ruvo::DeviceManager::getInstance().getRenderer()) {
-        ruvo::Matrix4f world, view, projection;
-        r->getMatrix(ruvo::MATRIX_WORLD, world.m);
-        r->getMatrix(ruvo::MATRIX_VIEW, view.m);
-        r->getMatrix(ruvo::MATRIX_PROJECTION, projection.m);
-        menu->setMapTransform1(world);
-        menu->setMapTransform2(view);
-        menu->setMapTransform3(projection);
-    }
+    handMatricesToMenu();
     menu->render();
 }
 
