@@ -7,6 +7,8 @@
 #include "core/device_manager.h"
 #include "d3d9/recording.h"
 #include "graphics/win32/directx9/directx9_scene_manager.h"
+#include "gui/menu_manager.h"
+#include "gui/window.h"
 #include "resource/resource_manager.h"
 
 #include <cstdlib>
@@ -31,6 +33,17 @@ public:
         sceneManager->renderFrame();
         current = nullptr;
         session.clearCalls();
+    }
+
+    // A frame drawing window in its manager's 2-D pass, as the manager draws its shown window.
+    void frame(ruvo::GUI::MenuManager& manager, ruvo::GUI::Window& window) {
+        frame([&] {
+            const ruvo::DeviceManager& owner = ruvo::DeviceManager::getInstance();
+            manager.setOrthoProjection();
+            manager.Layer::SetSize(owner.getWidth(), owner.getHeight());
+            window.Draw();
+            manager.restoreProjection();
+        });
     }
 
 private:

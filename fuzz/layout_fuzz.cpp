@@ -43,12 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (window) {
         walk(window->GetContainer(), 0);
         window->SetVisible(true);
-        harness.frame([&] {
-            manager->setOrthoProjection();
-            manager->Layer::SetSize(1024, 768);
-            window->Draw();
-            manager->restoreProjection();
-        });
+        harness.frame(*manager, *window);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_MOVE, 100, 100, 0);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_DOWN, 100, 100, 1);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_UP, 100, 100, 1);

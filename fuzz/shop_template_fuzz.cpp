@@ -119,12 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     menu.getHudManager(), "shop", "shop_window", name)));
             shop->refreshShop(301);
             shop->onUpdate(window->GetContainer());
-            ruvo::GUI::MenuManager& hud = menu.getHudManager();
-            harness.frame([&] {
-                hud.setOrthoProjection();
-                window->Draw();
-                hud.restoreProjection();
-            });
+            harness.frame(menu.getHudManager(), *window);
             menu.showShop(0);
         }
     }

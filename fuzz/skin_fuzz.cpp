@@ -128,19 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<ruvo::GUI::Window> window(manager->loadScheme(*scheme, nullptr, manager));
     if (window) {
         window->SetVisible(true);
-        harness.frame([&] {
-            manager->setOrthoProjection();
-            manager->Layer::SetSize(1024, 768);
-            window->Draw();
-            manager->restoreProjection();
-        });
+        harness.frame(*manager, *window);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_MOVE, 300, 200, 0);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_DOWN, 300, 200, 1);
-        harness.frame([&] {
-            manager->setOrthoProjection();
-            window->Draw();
-            manager->restoreProjection();
-        });
+        harness.frame(*manager, *window);
     }
     window.reset();
     manager->use(nullptr);
