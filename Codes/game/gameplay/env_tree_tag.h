@@ -22,6 +22,8 @@ inline constexpr std::size_t kMaxTreeNameLength = 63;
 // does not read so, when the tree name is longer than kMaxTreeNameLength, or when the number is
 // below 0 or beyond an int32.
 std::optional<EnvTreeTag> parseEnvTreeTag(const std::string& tagName);
+// The same for "tag <kind> tree <tree> <number>" ("env", "planet").
+std::optional<EnvTreeTag> parseTreeTag(const std::string& tagName, const std::string& kind);
 
 // The tree model a tag's number picks: the number less 1 when above 0 (0 and 1 both pick the
 // first), -1 when that is beyond the count of models.
