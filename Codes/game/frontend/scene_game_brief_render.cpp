@@ -251,14 +251,11 @@ void SceneGameBrief::drawTrees() {
         if (!tag)
             continue;
         // A tag that does not read as a tree, or names a tree beyond the four, is skipped.
-        const std::optional<EnvTreeTag> parsed = parseEnvTreeTag(tag->name);
-        if (!parsed)
-            continue;
-        const std::int32_t index = envTreeModelIndex(parsed->number, kTreeCount);
-        ruvo::MOModel* tree = index >= 0 ? envTrees[std::size_t(index)].get() : nullptr;
+        const std::optional<EnvTreePick> pick = pickEnvTree(tag->name, kTreeCount);
+        ruvo::MOModel* tree = pick ? envTrees[std::size_t(pick->index)].get() : nullptr;
         if (!tree)
             continue;
-        setFirstMaterial(*tree, treeMaterials[std::size_t(envTreeSeason(tag->name))]);
+        setFirstMaterial(*tree, treeMaterials[std::size_t(pick->season)]);
         tree->transform = matrixOf(*tag);
         tree->render();
     }

@@ -48,6 +48,16 @@ std::int32_t envTreeModelIndex(std::int32_t number, std::int32_t modelCount) {
     return index < modelCount ? index : -1;
 }
 
+std::optional<EnvTreePick> pickEnvTree(const std::string& tagName, std::int32_t modelCount) {
+    const std::optional<EnvTreeTag> parsed = parseEnvTreeTag(tagName);
+    if (!parsed)
+        return std::nullopt;
+    const std::int32_t index = envTreeModelIndex(parsed->number, modelCount);
+    if (index < 0)
+        return std::nullopt;
+    return EnvTreePick{index, envTreeSeason(parsed->tree)};
+}
+
 std::int32_t envTreeSeason(const std::string& tree) {
     if (tree.find("winter") != std::string::npos)
         return 2;
