@@ -862,6 +862,7 @@ TEST_F(HoverHintTest, NoHintOrGlowWhileTheTutorialRunsOrALockRefuses) {
     EXPECT_FALSE(well.hovered);
 
     level.setActionLock(SceneGamePlay::LOCK_WELL, 0);
+    level.levelIndex = 4; // no step machine to close the locks: the running flag alone
     level.active = true;
     level.gameMenu->takeCalls();
     frames(60);
