@@ -8,6 +8,7 @@
 #include "core/string_utils.h"
 #include "core/variable.h"
 #include "frontend/scene_message.h"
+#include "graphics/ribbon_trail.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
@@ -82,6 +83,9 @@ SceneGameBrief::~SceneGameBrief() {
     groundUfoModel.reset();
     ufoLightModel.reset();
     ufoGlowModel.reset();
+    for (auto& trail : trails)
+        trail.reset();
+    footprints.clear();
     for (auto* models : {&propModels, &planetTrees, &envTrees, &pathModels})
         for (auto& model : *models)
             model.reset();
@@ -173,7 +177,7 @@ void SceneGameBrief::load() {
         armHelpNotices();
     }
 
-    // The cut-scenes' and the credits' stages come with their own set-up.
+    setupCutscene();
 
     sounds.LoadSound("store/sounds/sfx_chicken_2", "chicken");
     sounds.LoadSound("store/sounds/sfx_bear_1", "sfx_bear_1");
@@ -330,7 +334,7 @@ void SceneGameBrief::update() {
         break;
     case GAME_STATUS_PLAY:
         if (isCutscene())
-            setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
+            playCutscene();
         break;
     default:
         break;
