@@ -98,6 +98,9 @@ public:
     static constexpr std::int32_t kStageCount = 5;
     static constexpr std::int32_t kTrailCount = 5;
     static constexpr std::int32_t kWalkerCount = 4;
+    // Where the chickens of the farm's cut-scenes stand on stage 1 (props 1 to 3).
+    static constexpr std::array<const char*, 3> kChickenTags{"tag_chicken_1", "tag_chicken_2",
+                                                             "tag_chicken_3"};
     // Load step 7: the stage, cast and props of a cut-scene id (the credits' and the outro's
     // are drawn by their own code).
     void setupCutscene();
@@ -215,6 +218,8 @@ private:
                                             const std::vector<const char*>& animations,
                                             const char* extension, const char* playing, bool loop,
                                             const char* at);
+    // Props 1 to 3: chickens at their stage 1 tags, idling.
+    void makeChickens(const std::vector<const char*>& animations);
     void makeTrails(std::size_t count);
     void loadTruckSound();
     void useCameraTags(const char* cameraAt, const char* targetAt);

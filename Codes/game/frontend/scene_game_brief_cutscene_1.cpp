@@ -109,9 +109,7 @@ void SceneGameBrief::playCutsceneOne() {
         }
         placeAtStageTag(child, 1, "tag_car_npc");
 
-        static const char* const kChickenTags[3] = {"tag_chicken_1", "tag_chicken_2",
-                                                    "tag_chicken_3"};
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < kChickenTags.size(); ++i)
             placeAtStageTag(propModels[i + 1].get(), 1, kChickenTags[i]);
         if (between(t1, kChickensRunFrom, kChickensRunTo)) {
             for (std::size_t i = 0; i < 3; ++i) {

@@ -62,11 +62,7 @@ void SceneGameBrief::setupCutscene() {
         propModels[0] = makeProp("cow", kCowLight, "mobsa", "idle", false, "tag_animal_1");
         if (propModels[0])
             propModels[0]->update(kCowAdvance);
-        static const char* const kChickenTags[3] = {"tag_chicken_1", "tag_chicken_2",
-                                                    "tag_chicken_3"};
-        for (std::size_t i = 0; i < 3; ++i)
-            propModels[i + 1] =
-                makeProp("chicken", kChickensOne, "mobsa", "idle", false, kChickenTags[i]);
+        makeChickens(kChickensOne);
         loadAvatar(2, true, false);
         static const char* const kKeeperTags[2] = {"tag_npc_1", "tag_npc_2"};
         for (std::size_t i = 0; i < 2; ++i) {
@@ -106,11 +102,7 @@ void SceneGameBrief::setupCutscene() {
     case 11: {
         loadStages("cut_scene_3", 1);
         propModels[0] = makeProp("cow", kCowLight, "mobsa", "idle", false, "tag_cow");
-        static const char* const kChickenTags[3] = {"tag_chicken_1", "tag_chicken_2",
-                                                    "tag_chicken_3"};
-        for (std::size_t i = 0; i < 3; ++i)
-            propModels[i + 1] =
-                makeProp("chicken", kChickensLight, "mobsa", "idle", false, kChickenTags[i]);
+        makeChickens(kChickensLight);
         loadAvatar(2, false, false);
         loadCharacter(3, "npc_trader", kTrader);
         break;
@@ -287,6 +279,12 @@ std::unique_ptr<ruvo::MOModel> SceneGameBrief::makeProp(const char* model,
     if (at)
         placeAtStageTag(own.get(), 1, at);
     return own;
+}
+
+void SceneGameBrief::makeChickens(const std::vector<const char*>& animations) {
+    for (std::size_t i = 0; i < kChickenTags.size(); ++i)
+        propModels[i + 1] =
+            makeProp("chicken", animations, "mobsa", "idle", false, kChickenTags[i]);
 }
 
 void SceneGameBrief::makeTrails(std::size_t count) {
