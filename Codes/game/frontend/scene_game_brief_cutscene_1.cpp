@@ -83,6 +83,9 @@ void SceneGameBrief::playCutsceneOne() {
     setCameraFromTags(stageTag(1, "tag_cam_1"), stageTag(1, "tag_cam_target_1"));
     placeAtStageTag(truck, 1, "tag_car_2");
     addWheelTracks();
+    // From the fifth speech on the camera rides on stage 2, to the end (never back).
+    if (cutsceneStep >= kCameraStep)
+        setCameraFromTags(stageTag(2, "tag_cam_1"), stageTag(2, "tag_cam_target_1"));
 
     if (cutscenePhase == 1) {
         const float t1 = stageTime(1);
@@ -163,9 +166,6 @@ void SceneGameBrief::playCutsceneOne() {
             if (robot && !robot->playing)
                 playAnimationLooped(robot, randomInt(0, 10) < 5 ? "round" : "idle");
         }
-
-        if (cutsceneStep >= kCameraStep)
-            setCameraFromTags(stageTag(2, "tag_cam_1"), stageTag(2, "tag_cam_target_1"));
 
         const bool firstSpeechDue = !isStagePlaying(1) && !isStagePlaying(2) && cutsceneStep == 0;
         if (firstSpeechDue || (menu && menu->takeNextPressed())) {

@@ -143,7 +143,7 @@ void SceneGameBrief::stopSound(const std::string& name) {
 void SceneGameBrief::warnMissingInPlay(const std::string& name) {
     if (!warned.insert("play " + name).second)
         return;
-    ruvo::Logger::getInstance().warning("SceneGameBrief::playCutscene() Scene %d: no tag '%s'\n",
+    ruvo::Logger::getInstance().warning("SceneGameBrief::stageTag() Scene %d: no tag '%s'\n",
                                         location, name.c_str());
 }
 

@@ -280,6 +280,21 @@ TEST_F(CutsceneTest, IdsWithoutAStageSetUpNothing) {
     }
 }
 
+TEST_F(CutsceneTest, APlacementAtAMissingStageTagIsSkippedWithOneWarning) {
+    auto& scene = loaded(SceneGameBrief::kCutsceneOne);
+    ruvo::MOModel* cow = scene.propModels[0].get();
+    const ruvo::Matrix4f before = cow->transform;
+    testsupport::LogCapture capture;
+    for (int i = 0; i < 3; ++i) {
+        scene.placeAtStageTag(cow, 1, "tag_nowhere");
+        scene.placeAtStageTag(cow, 4, "tag_cam_1"); // cut-scene 1 has three stages
+    }
+    EXPECT_TRUE(ruvo::Matrix4f::nearlyEquals(cow->transform, before));
+    EXPECT_EQ(capture.count("no tag 'stage_1 tag_nowhere'"), 1);
+    EXPECT_EQ(capture.count("no tag 'stage_4 tag_cam_1'"), 1);
+    EXPECT_EQ(capture.count("SceneGameBrief::stageTag() Scene 8"), 2);
+}
+
 // --- The playback -----------------------------------------------------------------------------
 
 TEST_F(CutsceneTest, ASkipOnTheFirstFrameEndsTheSceneBeforeAnythingMoves) {
@@ -348,7 +363,10 @@ TEST_F(CutsceneTest, TheFirstCutscenePlaysToItsEndOnTheNextButton) {
         EXPECT_EQ(spoken[i].first, expected[i].first) << i;
         EXPECT_EQ(spoken[i].second, locale.getStringW(expected[i].second)) << i;
     }
-    // The truck left tyre tracks, the robot its own.
+    // The camera stayed on stage 2 through the run; the truck left tyre tracks, the robot its
+    // own.
+    EXPECT_TRUE(
+        near(scene.camera->getPosition(), scene.stageModels[1]->getTag("tag_cam_1")->position));
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_FALSE(scene.trails[i]->getVertices().empty()) << i;
 }
