@@ -369,6 +369,8 @@ TEST_F(CutsceneTest, TheFirstCutscenePlaysToItsEndOnTheNextButton) {
         near(scene.camera->getPosition(), scene.stageModels[1]->getTag("tag_cam_1")->position));
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_FALSE(scene.trails[i]->getVertices().empty()) << i;
+    // The child's run left prints that are still fading.
+    EXPECT_FALSE(scene.footprints.empty());
 }
 
 TEST_F(CutsceneTest, TheFirstSpeechWaitsForBothStagesAndTheRobotComesAtTheFifth) {
