@@ -1,5 +1,5 @@
-// The story scene: construction and tear-down, the order of its load, the common sounds, the
-// player's farm help notices and the status step.
+// The story scene: construction and tear-down, the order of its load, the common sounds and the
+// player's farm help notices.
 #include "frontend/scene_game_brief.h"
 
 #include "core/device_manager.h"
@@ -76,6 +76,8 @@ SceneGameBrief::~SceneGameBrief() {
     menu.reset();
     for (auto& target : shootingTargets)
         target.reset();
+    for (auto& trail : trails)
+        trail.reset();
     wharfModel.reset();
     kiteModel.reset();
     kiteTagModel.reset();
@@ -83,8 +85,6 @@ SceneGameBrief::~SceneGameBrief() {
     groundUfoModel.reset();
     ufoLightModel.reset();
     ufoGlowModel.reset();
-    for (auto& trail : trails)
-        trail.reset();
     footprints.clear();
     for (auto* models : {&propModels, &planetTrees, &envTrees, &pathModels})
         for (auto& model : *models)
@@ -178,6 +178,8 @@ void SceneGameBrief::load() {
     }
 
     setupCutscene();
+    if (location == kCreditsId)
+        setUpCredits();
 
     sounds.LoadSound("store/sounds/sfx_chicken_2", "chicken");
     sounds.LoadSound("store/sounds/sfx_bear_1", "sfx_bear_1");
@@ -324,27 +326,6 @@ void SceneGameBrief::warnMissing(const std::string& what, const std::string& nam
         return;
     ruvo::Logger::getInstance().warning("SceneGameBrief::load() Scene %d: no %s '%s'\n", location,
                                         what.c_str(), name.c_str());
-}
-
-void SceneGameBrief::update() {
-    // Behind the loading window the front end holds the scene in GAME_STATUS_PAUSE.
-    switch (getStatus()) {
-    case GAME_STATUS_TO_OPEN:
-        setStatus(GAME_STATUS_PLAY);
-        break;
-    case GAME_STATUS_PLAY:
-        if (isCutscene())
-            playCutscene();
-        break;
-    default:
-        break;
-    }
-}
-
-void SceneGameBrief::onKeyDown(ruvo::KeyEvent key) {
-    SceneGame::onKeyDown(key);
-    if (key.key == kKeyEscape && !isCutscene())
-        setStatus(GAME_STATUS_EXIT);
 }
 
 } // namespace grv

@@ -4,11 +4,13 @@
 // front end makes it, loads it once and drives it frame by frame.
 //
 // Construction, load, the help notices and tear-down are in scene_game_brief.cpp; what each
-// location loads in scene_game_brief_locations.cpp; what each cut-scene puts on its stage in
-// scene_game_brief_stage.cpp; the playback machinery shared by the cut-scenes, the footprints and
-// the tracks in scene_game_brief_playback.cpp, and cut-scene 1 in scene_game_brief_cutscene_1.cpp.
-// The status step opens the scene on its first unpaused frame, plays a cut-scene frame by frame
-// and leaves a hub or the credits on Escape with GAME_STATUS_EXIT.
+// location loads in scene_game_brief_locations.cpp; the drawn frame, the trees, the shadows and
+// the picking in scene_game_brief_render.cpp; keys and the pointer in scene_game_brief_input.cpp;
+// the per-frame update, the hub characters' walk and their highlight in
+// scene_game_brief_update.cpp; the credits' set-up and text in scene_game_brief_credits.cpp;
+// what each cut-scene puts on its stage in scene_game_brief_stage.cpp; the playback machinery
+// shared by the cut-scenes, the footprints and the tracks in scene_game_brief_playback.cpp, and
+// cut-scene 1 in scene_game_brief_cutscene_1.cpp.
 #pragma once
 
 #include "core/matrix.h"
@@ -23,6 +25,7 @@
 #include <vector>
 
 namespace ruvo {
+struct Matrix4f;
 class MOMaterial;
 class MOTag;
 class RibbonTrail;
@@ -33,6 +36,8 @@ namespace grv {
 
 class BriefMenu;
 class CutsceneMenu;
+class IBriefScene;
+struct LevelRecord;
 class Shooting;
 
 // A footprint decal of the cut-scenes: drawn at its transform, fading out with its age.
@@ -51,6 +56,7 @@ public:
     static constexpr std::int32_t kVillageHub = 7;
     static constexpr std::int32_t kCreditsId = 30;
     static constexpr std::uint16_t kKeyEscape = 27;
+    static constexpr std::int32_t kOutroId = 27;
     static constexpr std::int32_t kNoGiver = 9;
     static constexpr std::int32_t kSlotCount = 9;
     // The player's farm help notices: the first shows this long after the farm opens.
@@ -72,9 +78,36 @@ public:
     ~SceneGameBrief() override;
 
     void load() override;
+    // The status step, the help text's "next", the locations' timer event, then the cut-scene
+    // playback or the hub characters' walk.
     void update() override;
-    // Escape leaves a hub or the credits.
+    // Key releases: Escape asks to skip a cut-scene, closes what the player's farm has open or
+    // leaves; then the base's keys.
     void onKeyDown(ruvo::KeyEvent key) override;
+    // Key presses: Escape leaves the credits.
+    void onKeyUp(ruvo::KeyEvent key) override;
+    void onResize(std::int32_t width, std::int32_t height) override;
+    void onPointerMove(std::int32_t x, std::int32_t y) override;
+    void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    // The scene's models in their fixed order, the credits text, then the menu and the particles.
+    void renderWorld(bool drawWorld, bool groundPass) override;
+    // The picking pass: the character or building under the pointer into pickedId.
+    void renderOverlay() override;
+
+    // The credits camera and the hub characters' walk along their paths.
+    void updateHubActors();
+    // The character under the pointer gets the highlight, every other one none.
+    void updateNpcHighlight();
+    // A shadow of size under the matrix's origin, shrinking as the origin rises; nothing
+    // without a texture or a size above 0.
+    void drawShadow(ruvo::Texture* texture, const ruvo::Matrix4f& matrix, float size);
+    // Its quad in the matrix's space: position and texture coordinates, drawn as the
+    // triangles 0, 1, 2 and 3, 0, 2.
+    struct ShadowVertex {
+        float x, y, z, u, v;
+    };
+    static std::array<ShadowVertex, 4> shadowQuad(const ruvo::Matrix4f& matrix, float size);
 
     // The player's farm help notices.
     void onTrigger(Trigger& trigger) override;
@@ -227,6 +260,21 @@ private:
     void makeUfoGlow(bool fullSet, bool loop);
     // A stage tag missing during the playback.
     void warnMissingInPlay(const std::string& name);
+
+    // The credits: their characters, paths and camera model (scene_game_brief_credits.cpp).
+    void setUpCredits();
+    void loadCreditsCharacter(std::size_t slot, const char* model,
+                              const std::vector<const char*>& animations);
+    void drawCreditsText();
+    void drawTrees();
+    // The hub's level for the character in the slot picked; an empty list offers nothing.
+    std::vector<LevelRecord*> levelsOffered() const;
+    void offerLevel(const std::vector<LevelRecord*>& levels);
+    void clickBuilding();
+    void hoverBuilding(std::int32_t x, std::int32_t y);
+    // The 3-D input waits for the farm's first help, and a location's for its confirmation.
+    bool isSceneInputBlocked();
+    IBriefScene* briefScene() const;
 
     // Location loads (scene_game_brief_locations.cpp).
     void loadLocation();

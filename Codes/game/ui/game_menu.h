@@ -31,6 +31,7 @@
 #include "ui/game_menu_interface.h"
 #include "ui/help_controller.h"
 #include "ui/notifications.h"
+#include "ui/shop_ui.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,7 +55,7 @@ class HelpAnimals;
 class Hint;
 class IGameUICallback;
 
-// The handlers of the pause, options, help and shop windows until their screens are built:
+// The handlers of the pause, options and help windows until their screens are built:
 // they take their window's calls and do nothing. Deletable, so each window deletes its own.
 class BareMenuHandler : public ruvo::GUI::MenuHandler {
 public:
@@ -65,11 +66,6 @@ public:
 };
 class PauseUI : public BareMenuHandler {};
 class Help : public BareMenuHandler {};
-class ShopUI : public BareMenuHandler {
-public:
-    // Shows the open panel and its list again (after the tutorial filled a basket).
-    void showPanel() {}
-};
 
 // One board or progress bar of the HUD, in creation order.
 struct BoardEntry {
@@ -202,9 +198,9 @@ public:
     // logged; the notifications' own form below.
     void flyMessage(const ruvo::Vector3f& position, const std::string& text);
     using UINotifications::flyMessage;
-    // Forwarded to the shop, which refreshes its lists around the uid.
+    // The shop selects the row of the uid (logged).
     void refreshShop(std::int32_t uid);
-    // Forwarded to the shop (logged as "shop.showPanel()").
+    // The shop rebuilds its lists and cells (logged as "shop.showPanel()").
     void showShopPanel();
     void toggleCheatPanel();
 
@@ -212,7 +208,8 @@ public:
     void showResults(bool show);
     void showPause(bool show);
     void showOptions(bool show);
-    // 0 closes, 1 sell, 2 buy, 3 storage; the mode is remembered (getShopMode).
+    // 0 closes (back to "gameplay"), 1 sell, 2 buy, 3 storage: the shop's window with its
+    // "mode" property and "shop_window" shown; the mode is remembered (getShopMode).
     void showShop(std::int32_t mode);
     // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN,
     // 2 (during play) GAME_STATUS_GOALS_PAUSE, 0 hides the popup.
