@@ -88,6 +88,20 @@ void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float t
     model->transform = turned;
 }
 
+void playRobotFidget(ruvo::MOModel* robot) {
+    if (!robot || robot->playing)
+        return;
+    const std::int32_t r = randomInt(1, 10);
+    if (r <= 2)
+        playAnimationOnce(robot, "idle_2");
+    else if (r <= 5)
+        playAnimationOnce(robot, "idle");
+    else if (r <= 8)
+        playAnimationOnce(robot, "happy");
+    else
+        robot->playing = 1;
+}
+
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix) {
     return {matrix.m[12], matrix.m[13], matrix.m[14]};
 }

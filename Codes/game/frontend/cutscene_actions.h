@@ -44,6 +44,11 @@ const char* pickNpcIdleVariant(std::int32_t kind);
 void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float threshold,
                       bool immediate, float speed);
 
+// The helper robot between its moves, once it is done: randomInt(1, 10) gives "idle_2" for 1
+// or 2, "idle" for 3 to 5, "happy" for 6 to 8; 9 or 10 keep its pose, marked playing again (the
+// next update stops it once more).
+void playRobotFidget(ruvo::MOModel* robot);
+
 // Elements 12, 13 and 14.
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix);
 

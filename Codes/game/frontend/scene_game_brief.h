@@ -240,6 +240,20 @@ private:
     void runCutsceneOneStep();
     void idleCutsceneOne();
 
+    // The player's farm's, the town's and the grand farm's late stories and the introduction
+    // (scene_game_brief_cutscene_23_26.cpp).
+    void playCutscene23();
+    void playRescueWalk();
+    void playRescueStare();
+    void playRescueLift();
+    void playRescueDrop();
+    void liftUnderSaucer(std::int32_t stage);
+    void playCutscene24();
+    void playGatheringArrivals();
+    void fidgetWhileWaiting();
+    void playCutscene25();
+    void playCutscene26();
+
     // Stage set-up (scene_game_brief_stage.cpp).
     void loadStages(const char* folder, std::int32_t count);
     void loadCharacter(std::size_t slot, const char* model,

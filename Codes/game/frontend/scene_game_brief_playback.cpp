@@ -51,6 +51,19 @@ void SceneGameBrief::playCutscene() {
     case kCutsceneOne:
         playCutsceneOne();
         break;
+    // The player's farm's, the town's and the grand farm's late stories, and the introduction.
+    case 23:
+        playCutscene23();
+        break;
+    case 24:
+        playCutscene24();
+        break;
+    case 25:
+        playCutscene25();
+        break;
+    case 26:
+        playCutscene26();
+        break;
     default:
         // The other stories' choreographies are not written yet: they stand idle until skipped.
         playFallback();
