@@ -4,6 +4,7 @@
 #include "game/support/scene_harness.h"
 
 #include "gameplay/scene_game_play.h"
+#include "gui/window.h"
 #include "ui/game_menu.h"
 
 namespace {
@@ -29,6 +30,8 @@ TEST_F(WorldPassGl, TheFirstLevelDrawsItsWorldAfterItsOpeningFrames) {
     // update, which these frames give it.
     frames(10);
     ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
+    // The world alone: the goals popup put away (the status hides the rest of the HUD).
+    level.gameMenu->findInWindow("gameplay", "popup-goals")->SetVisible(false);
     const d3d9test::Image image = picture();
     ASSERT_EQ(image.width, 640);
     EXPECT_TRUE(d3d9test::matchesPicture(image, "first_level_world", 6));
@@ -38,10 +41,10 @@ TEST_F(WorldPassGl, TheFirstLevelDrawsItsHudOverItsWorld) {
     ASSERT_GE(profile().setCurrentLevelByName("1_warm_welcome"), 0);
     auto& level = makeScene<grv::SceneGamePlay>(1);
     level.load();
-    drawExtra = [&level] { level.gameMenu->render(); };
-    frames(10);
+    frames(10); // the level draws its HUD in its own frame
     ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
     EXPECT_EQ(level.gameMenu->getMedal(), 0) << "the clock is under the gold time";
+    EXPECT_TRUE(level.gameMenu->findInWindow("gameplay", "popup-goals")->IsVisible());
     EXPECT_TRUE(d3d9test::matchesPicture(picture(), "first_level_hud", 6));
 }
 
