@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     libluajit-5.1-dev libpng-dev libjpeg-dev zlib1g-dev libminizip-dev
-    libfreetype-dev libtinyxml-dev libopenal-dev libalut-dev libvorbis-dev
+    libfreetype-dev libtinyxml-dev libopenal-dev libalut-dev libvorbis-dev libogg-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libosmesa6-dev
     nettle-dev fonts-dejavu-core fonts-horai-umefont fonts-nanum
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth

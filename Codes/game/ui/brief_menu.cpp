@@ -21,6 +21,12 @@ bool is(const char* a, const char* b) {
 
 } // namespace
 
+void writeLevelQuestion(ruvo::GUI::Label& question, const char* levelKey) {
+    question.SetPlainText(ruvo::toWString(levelKey).c_str());
+    const std::u16string name = question.GetText() ? question.GetText() : u"";
+    question.SetTextWithLiteralsF(u"$lvl_confirm", name.c_str());
+}
+
 BriefMenu::BriefMenu(GameController* controller_) : CutsceneMenu(controller_) {}
 
 void BriefMenu::load() {
@@ -56,12 +62,8 @@ void BriefMenu::showConfirmation(const char* levelKey) {
     confirmationOpen = true;
     openConfirmationWindow();
     if (auto* question =
-            dynamic_cast<ruvo::GUI::Label*>(findControl("confirmation", "text-confirmation"))) {
-        // The label localises the key; the level's name then goes into the question as it is.
-        question->SetPlainText(ruvo::toWString(levelKey).c_str());
-        const std::u16string name = question->GetText() ? question->GetText() : u"";
-        question->SetTextWithLiteralsF(u"$lvl_confirm", name.c_str());
-    }
+            dynamic_cast<ruvo::GUI::Label*>(findControl("confirmation", "text-confirmation")))
+        writeLevelQuestion(*question, levelKey);
     switchTo("confirmation");
 }
 

@@ -8,7 +8,15 @@
 
 #include "ui/cutscene_menu.h"
 
+namespace ruvo::GUI {
+class Label;
+}
+
 namespace grv {
+
+// The level question into the confirmation's label: the level's name key is localised once
+// by the label, and that name goes into the question as it reads.
+void writeLevelQuestion(ruvo::GUI::Label& question, const char* levelKey);
 
 class IBriefScene {
 public:

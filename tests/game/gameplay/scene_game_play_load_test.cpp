@@ -678,6 +678,59 @@ TEST_F(LevelLoadTest, ARestartLoadsTheLevelAgainOverTheFirstLoad) {
     EXPECT_EQ(device.getCurrentCursor(), device.getGameCursor());
 }
 
+// A restart puts the scene base's field, view and switches back as construction gave them
+// before the level loads again (read at the load's first progress call: the camera the load
+// places sets the zoom again), and the field's sizes stay so after it.
+TEST_F(LevelLoadTest, ARestartPutsTheSceneBaseBackBeforeTheLoad) {
+    SceneGamePlay& level = loadedLevel(3);
+    level.zoomLevel = 1;
+    level.zoomRatio = 0.5f;
+    level.cellWidth = 40.0f;
+    level.cellHeight = 60.0f;
+    level.fieldRect = {-10.0f, 10.0f, 20.0f, -20.0f};
+    level.cameraLocked = true;
+    level.angleOffset = 0.3f;
+    level.subclassValue = 9;
+    level.renderSwitches.fill(false);
+    struct Base {
+        std::int32_t zoomLevel = 0;
+        float zoomRatio = 0, cellWidth = 0, cellHeight = 0, angleOffset = 0;
+        ruvo::Rect fieldRect;
+        bool cameraLocked = false, allSwitchesOn = false;
+        std::int32_t subclassValue = 0;
+    };
+    std::vector<Base> seen;
+    frontEnd.onProgress = [&](std::uint8_t percent) {
+        if (percent != 0)
+            return;
+        seen.push_back({level.zoomLevel, level.zoomRatio, level.cellWidth, level.cellHeight,
+                        level.angleOffset, level.fieldRect, level.cameraLocked,
+                        std::all_of(level.renderSwitches.begin(), level.renderSwitches.end(),
+                                    [](bool on) { return on; }),
+                        level.subclassValue});
+    };
+    level.restartInPlace();
+    frontEnd.onProgress = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    const Base& base = seen[0];
+    EXPECT_EQ(base.zoomLevel, 4);
+    EXPECT_FLOAT_EQ(base.zoomRatio, 1.0f);
+    EXPECT_FLOAT_EQ(base.cellWidth, 100.0f);
+    EXPECT_FLOAT_EQ(base.cellHeight, 100.0f);
+    EXPECT_FLOAT_EQ(base.angleOffset, 0.0f);
+    EXPECT_FLOAT_EQ(base.fieldRect.left, -600.0f);
+    EXPECT_FLOAT_EQ(base.fieldRect.top, 410.0f);
+    EXPECT_FLOAT_EQ(base.fieldRect.right, 600.0f);
+    EXPECT_FLOAT_EQ(base.fieldRect.bottom, -590.0f);
+    EXPECT_FALSE(base.cameraLocked);
+    EXPECT_TRUE(base.allSwitchesOn);
+    EXPECT_EQ(base.subclassValue, 0);
+    EXPECT_FLOAT_EQ(level.cellWidth, 100.0f);
+    EXPECT_FLOAT_EQ(level.cellHeight, 100.0f);
+    EXPECT_FLOAT_EQ(level.fieldRect.bottom, -590.0f);
+    destroyScene();
+}
+
 // The slots' tags lie far enough apart that the largest building's pick sphere meets no other
 // on the screen at the level's first camera.
 TEST_F(LevelLoadTest, TheBuildingPlacesDoNotOverlapOnTheScreen) {

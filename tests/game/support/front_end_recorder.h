@@ -1,12 +1,14 @@
 // Stand-ins that write down what a scene tells the world, one short line each, in order:
-// FrontEndRecorder is the front end as a scene sees it (both grv::ISceneMessage and
-// grv::IScreenManager: "progress 40", "command 3 0", "brief 5", "request 20"; the screen state
-// it answers is screenState); MessageOnlyRecorder is a front end that
-// takes no requests; EventRecorder watches the game events fired into a grv::GameTriggers
+// FrontEndRecorder is the front end as a scene or a menu sees it (the whole grv::IMainMenu:
+// "progress 40", "command 3 0", "brief 5", "request 20", "closeOptions", "acceptOptions",
+// "findOptionsControl name", which finds nothing; the screen state it answers is screenState);
+// MessageOnlyRecorder is a front end that takes no requests; EventRecorder watches the game events
+// fired into a grv::GameTriggers
 // ("1 301 i:2": type, parameter, value with its kind).
 #pragma once
 
 #include "core/variable.h"
+#include "frontend/main_menu.h"
 #include "frontend/scene_message.h"
 #include "frontend/screen_manager.h"
 #include "gameplay/game_triggers.h"
@@ -19,9 +21,10 @@
 
 namespace scenetest {
 
-class MessageOnlyRecorder : public grv::ISceneMessage {
+// The scene-message half of both recorders, on the interface they are.
+template <class Interface> class MessageRecorderOf : public Interface {
 public:
-    virtual ~MessageOnlyRecorder() = default;
+    virtual ~MessageRecorderOf() = default;
 
     void setLoadingProgress(std::uint8_t percent) override {
         calls.push_back("progress " + std::to_string(int(percent)));
@@ -53,11 +56,19 @@ public:
     std::function<void(std::uint8_t)> onProgress;
 };
 
-class FrontEndRecorder : public MessageOnlyRecorder, public grv::IScreenManager {
+using MessageOnlyRecorder = MessageRecorderOf<grv::ISceneMessage>;
+
+class FrontEndRecorder : public MessageRecorderOf<grv::IMainMenu> {
 public:
     void setRequest(std::int32_t request) override {
         calls.push_back("request " + std::to_string(request));
         requests.push_back(request);
+    }
+    void closeOptions() override { calls.push_back("closeOptions"); }
+    void acceptOptions() override { calls.push_back("acceptOptions"); }
+    ruvo::GUI::Control* findOptionsControl(const char* name) override {
+        calls.push_back(std::string("findOptionsControl ") + (name ? name : "null"));
+        return nullptr;
     }
 
     std::vector<std::int32_t> requests;

@@ -1,17 +1,14 @@
 // The collection screens on the screen driver: the list's counts by purpose, the exchange's
 // spin and payout, the slots before a level, and the empty exchange's arrow.
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "core/timer.h"
 #include "gui/button.h"
-#include "gui/control_factory.h"
 #include "gui/label.h"
 #include "gui/list.h"
 #include "profile/profile_manager.h"
-#include "resource/locale_manager.h"
 #include "ui/collections.h"
 #include "ui/icon_tables.h"
-#include "ui/popup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +22,12 @@ namespace {
 
 using grv::Collections;
 
-class CollectionsScreen : public scenetest::ScreenDriver {
+class CollectionsScreen : public screentest::SampleScreenTest {
 protected:
     void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
+        SampleScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
         profile().resetGameProgress();
         screen = std::make_unique<Collections>(nullptr);
         screen->load();
@@ -50,7 +44,7 @@ protected:
         drawExtra = nullptr;
         screen.reset();
         profile().resetGameProgress();
-        scenetest::ScreenDriver::TearDown();
+        SampleScreenTest::TearDown();
     }
 
     static grv::ProfileManager& profile() { return grv::ProfileManager::getInstance(); }

@@ -1,4 +1,4 @@
-// The dialog driver: the screen driver (game/support/screen_driver.h) running a character
+// The dialog driver: the sample screen fixture (sample_screen_fixture.h) running a character
 // dialog, or a menu built on it, as its owner does: the dialog loaded on the sample store's
 // layouts and texts, rendered in every frame's draw, its pointer input through its own menu
 // manager, and the plain (untextured) quads of each frame kept for the tests. Frames of 1/30 s
@@ -6,15 +6,13 @@
 // not.
 #pragma once
 
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "graphics/renderer.h"
 #include "graphics/win32/directx9/directx9_geometry_chunk.h"
-#include "gui/control_factory.h"
 #include "gui/gui_material.h"
 #include "gui/image.h"
 #include "gui/label.h"
-#include "resource/locale_manager.h"
 #include "ui/cutscene_menu.h"
 #include "ui/game_controls.h"
 #include "ui/popup.h"
@@ -38,15 +36,12 @@ struct Quad {
 
 // The harness's frames run the dialog as its owner does (render each frame) and keep the plain
 // quads drawn.
-template <class Dialog> class DialogDriver : public scenetest::ScreenDriver {
+template <class Dialog> class DialogDriver : public screentest::SampleScreenTest {
 protected:
     void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
+        SampleScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
         dialog = makeDialog();
         dialog->load();
         useScreen(dialog.get(), &dialog->getMenuManager(), Route::Screen, false);
@@ -61,7 +56,7 @@ protected:
     void TearDown() override {
         drawExtra = nullptr;
         dialog.reset();
-        scenetest::ScreenDriver::TearDown();
+        SampleScreenTest::TearDown();
     }
     virtual std::unique_ptr<Dialog> makeDialog() { return std::make_unique<Dialog>(nullptr); }
 

@@ -5,15 +5,13 @@
 // next button and the skip question clicked through the menu's pointer operations) and its
 // real collection slots, drawn and given the pointer in their status.
 #include "game/support/scene_harness.h"
-#include "game/support/screen_driver.h"
+#include "sample_screen_fixture.h"
 
 #include "gameplay/scene_game_play.h"
-#include "gui/control_factory.h"
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
-#include "resource/locale_manager.h"
 #include "ui/board_tables.h"
 #include "ui/collections.h"
 #include "ui/cutscene_menu.h"
@@ -174,7 +172,7 @@ TEST_F(GameMenuTest, TheTutorialDialogGivesBackTheStatusItOpenedOver) {
 
 // The level's menu on the screen driver: the frames render the menu, and the driver's hand goes
 // through the menu's pointer operations, as the level hands them on.
-class GameMenuDialog : public scenetest::ScreenDriver {
+class GameMenuDialog : public screentest::SampleScreenTest {
 protected:
     class MenuPointer : public ruvo::GUI::MenuHandler {
     public:
@@ -194,12 +192,9 @@ protected:
     };
 
     void SetUp() override {
-        scenetest::ScreenDriver::SetUp();
+        SampleScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
         level = &makeScene<grv::SceneGamePlay>(1);
         menu = level->gameMenu.get();
         pointer.menu = menu;

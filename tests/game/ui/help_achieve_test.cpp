@@ -39,12 +39,7 @@ protected:
 
     // In the driver's manager, as the front end has it.
     void openOwned() {
-        owned = std::make_unique<grv::HelpAchieve>(&owner, &menus());
-        owned->load();
-        menus().switchMenu("help-achieve");
-        useScreen(owned.get());
-        owned->show(true);
-        frame();
+        owned = openInMenus<grv::HelpAchieve>(&owner, "help-achieve");
         ASSERT_EQ(activeWindow(), "help-achieve");
     }
 

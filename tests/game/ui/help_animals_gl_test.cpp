@@ -3,13 +3,11 @@
 // heading, its text and the egg it gives.
 #include "ui/help_animals.h"
 
-#include "game/support/screen_driver.h"
-#include "gui/control_factory.h"
+#include "sample_screen_fixture.h"
+
 #include "gui/image.h"
 #include "platform/d3d9/gl_fixture.h"
-#include "resource/locale_manager.h"
 #include "ui/help_animals_controller.h"
-#include "ui/popup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +20,16 @@ public:
     void closeHelpAnimals() override {}
 };
 
-class HelpAnimalsGl : public scenetest::ScreenGlDriver {
+class HelpAnimalsGl : public screentest::SampleScreenGlTest {
 protected:
     HelpAnimalsGl() {
         width = 640;
         height = 360;
     }
-    void SetUp() override {
-        scenetest::ScreenGlDriver::SetUp();
-        if (HasFatalFailure())
-            return;
-        ruvo::GUI::ControlFactory::instance().registerType("GRVPopup", grv::createPopup);
-        ruvo::LocaleManager::getInstance().Load();
-        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
-    }
     void TearDown() override {
         deleteMenus(); // the windows, then the screen with its previews, before the device
         help.reset();
-        scenetest::ScreenGlDriver::TearDown();
+        SampleScreenGlTest::TearDown();
     }
 
     NoOwner owner;
@@ -48,12 +38,7 @@ protected:
 
 TEST_F(HelpAnimalsGl, TheFirstPageWithTheChickenSelected) {
     profile().setHintsOff(true);
-    help = std::make_unique<grv::HelpAnimals>(&owner, &menus());
-    help->load();
-    menus().switchMenu("help-animals");
-    useScreen(help.get());
-    help->show(true);
-    frame();
+    help = openInMenus<grv::HelpAnimals>(&owner, "help-animals");
     frame();
     ASSERT_EQ(help->getSelectedAnimal(), 1);
 

@@ -58,12 +58,7 @@ protected:
 
     // In the driver's manager, as the front end has it, opened.
     void openOwned() {
-        owned = std::make_unique<grv::HelpAnimals>(&owner, &menus());
-        owned->load();
-        menus().switchMenu("help-animals");
-        useScreen(owned.get());
-        owned->show(true);
-        frame();
+        owned = openInMenus<grv::HelpAnimals>(&owner, "help-animals");
         ASSERT_EQ(activeWindow(), "help-animals");
     }
 
@@ -372,12 +367,7 @@ TEST_F(HelpAnimalsTest, TheThreeScreensLoadFromTheSampleWithoutAWarning) {
     }
     {
         testsupport::LogCapture log;
-        gallery = std::make_unique<grv::HelpAchieve>(&galleryOwner, &menus());
-        gallery->load();
-        menus().switchMenu("help-achieve");
-        useScreen(gallery.get());
-        gallery->show(true);
-        frame();
+        gallery = openInMenus<grv::HelpAchieve>(&galleryOwner, "help-achieve");
         EXPECT_EQ(activeWindow(), "help-achieve");
         EXPECT_EQ(log.count(warning) + log.count(error), 0) << log.text();
     }

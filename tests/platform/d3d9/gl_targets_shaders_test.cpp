@@ -8,7 +8,6 @@
 namespace d3d9test {
 namespace {
 
-using GlTextureKinds = GlTest;
 using GlReadBack = GlTest;
 using GlMultisample = GlTest;
 using GlShaders = GlTest;
@@ -39,7 +38,53 @@ const char* const kPixelShader = "uniform vec4 pc[4];\n"
                                  "varying vec2 uv;\n"
                                  "void main() { gl_FragColor = pc[2]; }\n";
 
-class ShaderTest : public GlTest {
+// A 16 x 16 render-target texture: drawn into over a blue clear without depth, then shown on
+// the back buffer at 32 x 32.
+class TargetTest : public GlTest {
+protected:
+    void TearDown() override {
+        for (IUnknown* made : {static_cast<IUnknown*>(level), static_cast<IUnknown*>(backBuffer),
+                               static_cast<IUnknown*>(depth), static_cast<IUnknown*>(target)})
+            if (made)
+                made->Release();
+        GlTest::TearDown();
+    }
+    // The target, and the back buffer and depth surface to come back to.
+    void makeTarget() {
+        ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                        D3DPOOL_DEFAULT, &target, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    }
+    void drawIntoTarget() {
+        ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+    }
+    // Back on the back buffer, the target drawn over its top left 32 x 32 pixels.
+    void showTarget() {
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+        ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+        ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+        startPicture();
+        begin();
+        ASSERT_EQ(device->SetTexture(0, target), D3D_OK);
+        texturedQuad(0, 0, 32, 32, 0, 0, 1, 1);
+        end();
+    }
+
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+};
+
+using GlTextureKinds = TargetTest;
+
+class ShaderTest : public TargetTest {
 protected:
     IDirect3DVertexShader9* vertexShader(const char* text) {
         IDirect3DVertexShader9* shader = nullptr;
@@ -50,6 +95,16 @@ protected:
         IDirect3DPixelShader9* shader = nullptr;
         last = device->CreatePixelShader(text, UINT(std::strlen(text) + 1), &shader);
         return shader;
+    }
+    // A position and one texture coordinate, as the programs above read them.
+    IDirect3DVertexDeclaration9* positionAndUv() {
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        last = device->CreateVertexDeclaration(elements, &declaration);
+        return declaration;
     }
     // vc[0..1] for pixel coordinates over the back buffer, with Direct3D's half-pixel offset.
     void pixelConstants() {
@@ -85,44 +140,21 @@ TEST_F(GlTextureKinds, Dxt1TextureMatchesItsDecodedColours) {
 }
 
 TEST_F(GlTextureKinds, RenderTargetTextureIsDrawnUpright) {
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &target, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* level = nullptr;
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DSurface9* depth = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
-    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
-    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(makeTarget());
+    ASSERT_NO_FATAL_FAILURE(drawIntoTarget());
     pixelSpace();
     unlit();
-    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
     begin();
     quad(0, 0, 16, 8, kRed); // the top half
     quad(0, 8, 8, 16, kGreen);
     end();
-    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
-    startPicture();
-    begin();
-    ASSERT_EQ(device->SetTexture(0, target), D3D_OK);
-    texturedQuad(0, 0, 32, 32, 0, 0, 1, 1);
-    end();
+    ASSERT_NO_FATAL_FAILURE(showTarget());
     Image picture = frame();
     EXPECT_TRUE(near(picture.at(4, 4), 0xFF0000));
     EXPECT_TRUE(near(picture.at(28, 4), 0xFF0000));
     EXPECT_TRUE(near(picture.at(4, 28), 0x00FF00));
     EXPECT_TRUE(near(picture.at(28, 28), 0x0000FF));
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-    level->Release();
-    backBuffer->Release();
-    depth->Release();
-    target->Release();
 }
 
 TEST_F(GlTextureKinds, EachCubeFaceLiesWhereItsDirectionPoints) {
@@ -318,11 +350,8 @@ TEST_F(GlShaderPrograms, VertexAndPixelConstantsDrawAKnownPicture) {
     IDirect3DPixelShader9* ps = pixelShader(kPixelShader);
     ASSERT_NE(vs, nullptr);
     ASSERT_NE(ps, nullptr);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-                                          D3DDECL_END()};
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    IDirect3DVertexDeclaration9* declaration = positionAndUv();
+    ASSERT_EQ(last, D3D_OK);
     startPicture();
     begin();
     ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
@@ -367,21 +396,9 @@ TEST_F(GlShaderPrograms, AProgramDrawsWithinANewTargetsViewportAndTheFixedPipeli
     IDirect3DPixelShader9* ps = pixelShader(kPixelShader);
     ASSERT_NE(vs, nullptr);
     ASSERT_NE(ps, nullptr);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-                                          D3DDECL_END()};
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, &target, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* level = nullptr;
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DSurface9* depth = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
-    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    IDirect3DVertexDeclaration9* declaration = positionAndUv();
+    ASSERT_EQ(last, D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(makeTarget());
 
     // A fixed-pipeline draw first, so GL's viewport is the back buffer's.
     startPicture();
@@ -389,10 +406,7 @@ TEST_F(GlShaderPrograms, AProgramDrawsWithinANewTargetsViewportAndTheFixedPipeli
     quad(0, 0, 4, 4, kGreen);
     end();
     // The left half of clip space, red, into the target.
-    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(drawIntoTarget());
     begin();
     ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);
     ASSERT_EQ(device->SetPixelShader(ps), D3D_OK);
@@ -409,15 +423,7 @@ TEST_F(GlShaderPrograms, AProgramDrawsWithinANewTargetsViewportAndTheFixedPipeli
     ASSERT_EQ(device->SetVertexShader(nullptr), D3D_OK);
     ASSERT_EQ(device->SetPixelShader(nullptr), D3D_OK);
     ASSERT_EQ(device->SetVertexDeclaration(nullptr), D3D_OK);
-    // The target on the back buffer, 32 pixels wide.
-    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
-    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
-    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
-    startPicture();
-    begin();
-    ASSERT_EQ(device->SetTexture(0, target), D3D_OK);
-    texturedQuad(0, 0, 32, 32, 0, 0, 1, 1);
-    end();
+    ASSERT_NO_FATAL_FAILURE(showTarget());
     Image picture = frame();
     EXPECT_TRUE(near(picture.at(4, 16), 0xFF0000));
     EXPECT_TRUE(near(picture.at(12, 16), 0xFF0000));
@@ -425,10 +431,6 @@ TEST_F(GlShaderPrograms, AProgramDrawsWithinANewTargetsViewportAndTheFixedPipeli
     EXPECT_TRUE(near(picture.at(28, 28), 0x0000FF));
     EXPECT_TRUE(near(picture.at(40, 16), 0x000000));
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
-    level->Release();
-    backBuffer->Release();
-    depth->Release();
-    target->Release();
     declaration->Release();
     vs->Release();
     ps->Release();

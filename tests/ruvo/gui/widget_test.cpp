@@ -121,6 +121,44 @@ TEST_F(WidgetTest, PercentRectsAndTheVerticalTurn) {
     EXPECT_EQ(rowsOf(*widget, 0, &ScreenVertex::y), (std::vector<float>{300, 300, 300, 306}));
 }
 
+TEST_F(WidgetTest, AProjectedRectMovesByItsScreenOffset) {
+    Part part;
+    part.set_positioning(POSITIONING_PROJECTED);
+    part.SetRect(10.0f, -20.0f, 50.0f, 0.0f); // a 40 x 20 rect about the point (10, -20, 0)
+    part.borders(0, 0, 0, 0);
+    EXPECT_EQ(part.GetScreenOffset().x, 0.0f);
+    EXPECT_EQ(part.GetScreenOffset().y, 0.0f);
+    auto widget = widgetFor(part);
+    widget->BuildGeometry(nullptr);
+    const ruvo::Rect on = part.GetAbsoluteRect();
+    const ruvo::Vector2f point = part.GetProjectedPoint();
+    EXPECT_FLOAT_EQ((on.left + on.right) / 2.0f, point.x);
+    EXPECT_FLOAT_EQ((on.top + on.bottom) / 2.0f, point.y);
+    const std::vector<float> xs = column(*widget, 0, &ScreenVertex::x);
+    const std::vector<float> ys = rowsOf(*widget, 0, &ScreenVertex::y);
+
+    // Pixels on the projected point: the rect and the drawn quad move, the point does not.
+    part.SetScreenOffset(-130.0f, 15.5f);
+    widget->BuildGeometry(nullptr);
+    const ruvo::Rect beside = part.GetAbsoluteRect();
+    EXPECT_FLOAT_EQ(beside.left, on.left - 130.0f);
+    EXPECT_FLOAT_EQ(beside.right, on.right - 130.0f);
+    EXPECT_FLOAT_EQ(beside.top, on.top + 15.5f);
+    EXPECT_FLOAT_EQ(beside.bottom, on.bottom + 15.5f);
+    EXPECT_FLOAT_EQ(part.GetProjectedPoint().x, point.x);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(column(*widget, 0, &ScreenVertex::x)[std::size_t(i)],
+                        xs[std::size_t(i)] - 130.0f);
+        EXPECT_FLOAT_EQ(rowsOf(*widget, 0, &ScreenVertex::y)[std::size_t(i)],
+                        ys[std::size_t(i)] + 15.5f);
+    }
+    // Other positionings do not read it.
+    part.set_positioning(POSITIONING_ABSOLUTE);
+    const ruvo::Rect plain = part.GetAbsoluteRect();
+    EXPECT_FLOAT_EQ(plain.left, 10.0f);
+    EXPECT_FLOAT_EQ(plain.top, -20.0f);
+}
+
 TEST_F(WidgetTest, StretchAndTileCoordinates) {
     Part part;
     part.SetRect(0, 0, 128, 32);

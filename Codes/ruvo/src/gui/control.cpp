@@ -263,10 +263,12 @@ Rect Control::absoluteRectFor(std::int32_t mode) {
     case POSITIONING_ABSOLUTE:
     case POSITIONING_ORIENTED:
         return {x, y, x + width, y + height};
-    case POSITIONING_PROJECTED:
+    case POSITIONING_PROJECTED: {
         project();
-        return {projectedX - width / 2.0f, projectedY - height / 2.0f, projectedX + width / 2.0f,
-                projectedY + height / 2.0f};
+        const float cx = projectedX + screenOffset.x;
+        const float cy = projectedY + screenOffset.y;
+        return {cx - width / 2.0f, cy - height / 2.0f, cx + width / 2.0f, cy + height / 2.0f};
+    }
     default:
         return {};
     }

@@ -255,6 +255,10 @@ public:
     std::int32_t GetOrientation() const { return orientation; }
     std::int32_t GetPositioningField() const { return positioning; }
     Vector2f GetProjectedPoint() const { return {projectedX, projectedY}; }
+    // Pixels added to the projected point of a projected control (mode 4): a panel beside its
+    // anchor rather than on it. The widget and a list's items follow the moved rect.
+    void SetScreenOffset(float dx, float dy) { screenOffset = {dx, dy}; }
+    Vector2f GetScreenOffset() const { return screenOffset; }
     std::int32_t GetScreenWidth() const { return screenWidth; }
     std::int32_t GetScreenHeight() const { return screenHeight; }
 
@@ -286,6 +290,7 @@ protected:
     std::int32_t positioning = POSITIONING_PERCENTS;
     float projectedX = 0.0f;
     float projectedY = 0.0f;
+    Vector2f screenOffset;
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
