@@ -14,6 +14,7 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "profile/profile_manager.h"
+#include "resource/locale_manager.h"
 #include "ui/collections.h"
 #include "ui/game_menu_parts.h"
 #include "ui/help_achieve.h"
@@ -121,8 +122,7 @@ void GameMenu::showGoals(std::int32_t mode) {
         setShown(findGameplayControl("goals-button-continue"), false);
         setShown(findGameplayControl("goals-button-ok"), true);
         setLabel(findGameplayControl("goals-time"), clockText(controller->goldTime, "%M:%S"));
-        if (const Giver* giver =
-                giverOf(ProfileManager::getInstance().getCurrentLevelIndex())) {
+        if (const Giver* giver = giverOf(ProfileManager::getInstance().getCurrentLevelIndex())) {
             setKeyLabel(findGameplayControl("goals-giver-text"), giverKey("goals", *giver));
             setGiverIcon(findGameplayControl("goals-giver-icon"), *giver);
         }
@@ -213,10 +213,17 @@ void GameMenu::addResultCollectionItem(std::int32_t item) {
         Control* setName = findGameplayControl(("collection-text-" + n + "-name").c_str());
         setImage(icon, getCollectionItemIcon(item));
         setKeyLabel(text, collectionItemKey(item));
-        if (auto* label = dynamic_cast<ruvo::GUI::Label*>(setName))
-            label->SetText(u"(%s)", collectionSetKey((item - 1) / 5 + 1).c_str());
-        for (Control* part : {icon, text, setName,
-                              findGameplayControl(("collection-panel-" + n).c_str())})
+        if (auto* label = dynamic_cast<ruvo::GUI::Label*>(setName)) {
+            // The set's name in brackets: the key's text, put in as it stands.
+            const std::u16string key = collectionSetKey((item - 1) / 5 + 1);
+            const std::u16string setText =
+                key.size() > 1 && key[0] == u'$'
+                    ? ruvo::LocaleManager::getInstance().getStringW(ruvo::toString(key.substr(1)))
+                    : key;
+            label->SetTextWithLiteralsF(u"(%s)", setText.c_str());
+        }
+        for (Control* part :
+             {icon, text, setName, findGameplayControl(("collection-panel-" + n).c_str())})
             setShown(part, true);
     }
     // A third item is counted but has no panel.
@@ -265,7 +272,8 @@ void GameMenu::openConfirmation(std::int32_t kind, const char16_t* question) {
     if (!entry || !entry->window)
         return;
     entry->window->GetContainer()->SetHandler(this);
-    auto* box = dynamic_cast<ruvo::GUI::Window*>(findInWindow("confirmation", "confirmation-window"));
+    auto* box =
+        dynamic_cast<ruvo::GUI::Window*>(findInWindow("confirmation", "confirmation-window"));
     if (box)
         box->GetContainer()->SetHandler(this);
     setShown(findInWindow("confirmation", "button-okone-confirmation"), false);

@@ -237,9 +237,8 @@ bool GameMenu::clickBoard(const std::string& name, bool transport) {
     if (!startsWith(name, prefix))
         return false;
     std::int32_t index = 0, kind = 0;
-    if (!readNumbers(name, std::strlen(prefix), transport ? kTransportParseError
-                                                          : kBuildingParseError,
-                     index, kind))
+    if (!readNumbers(name, std::strlen(prefix),
+                     transport ? kTransportParseError : kBuildingParseError, index, kind))
         return true;
     std::int32_t lock = -1;
     if (!transport)
