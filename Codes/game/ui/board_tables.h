@@ -9,6 +9,11 @@ namespace grv {
 // capacity: 0, 5, 7, 10 and 1. Also the value of the production game events.
 std::int32_t boardUpgradeLevel(std::int32_t uid);
 
+// The feed mixer's kinds (110 to 114), whose boards answer to their own tutorial lock.
+constexpr bool isMixerKind(std::int32_t kind) {
+    return kind >= 110 && kind <= 114;
+}
+
 // What a building kind makes, as its board's hint shows it: product uids, 0 for none.
 struct BoardProduction {
     std::int32_t input1 = 0;

@@ -63,10 +63,6 @@ bool startsWith(const std::string& name, const char* prefix) {
     return name.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-bool isMixerKind(std::int32_t kind) {
-    return kind >= 110 && kind <= 114;
-}
-
 // The two numbers after the prefix; false (logged) when there are not two.
 bool readNumbers(const std::string& name, std::size_t prefixLength, const char* failure,
                  std::int32_t& first, std::int32_t& second) {

@@ -18,6 +18,7 @@
 #include "gui/window.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
+#include "ui/board_tables.h"
 #include "ui/collections.h"
 #include "ui/game_menu_parts.h"
 #include "ui/goals_panel.h"
@@ -52,10 +53,6 @@ constexpr std::array<BuyButton, 6> kBuyButtons = {{
 
 constexpr std::array<const char*, 4> kTransportIconSets = {"city", "player_farm", "village",
                                                            "grand_farm"};
-
-bool isMixerKind(std::int32_t kind) {
-    return kind >= 110 && kind <= 114;
-}
 
 void setUsable(Control* control, bool enabled, bool sound) {
     if (!control)
