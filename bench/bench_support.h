@@ -66,13 +66,15 @@ public:
             std::printf("ratio %-44s median %.2fx  min %.2fx\n", r.label.c_str(),
                         quotient("median"), quotient("min"));
         }
-        for (const auto& [name, values] : measured) {
+        for (const auto& entry : measured) {
+            // Not a structured binding: clang (the fuzz build's compiler) cannot capture one.
+            const std::map<std::string, double>& values = entry.second;
             auto value = [&](const char* which) {
                 auto found = values.find(which);
                 return found == values.end() ? 0.0 : found->second;
             };
-            std::printf("paired %-43s median %.2fx  min %.2fx\n", name.c_str(), value("median"),
-                        value("min"));
+            std::printf("paired %-43s median %.2fx  min %.2fx\n", entry.first.c_str(),
+                        value("median"), value("min"));
         }
         std::fflush(stdout);
     }

@@ -1,9 +1,12 @@
 // The image decoders' fuzz harness: any bytes give a record, and a record called loaded holds
-// every pixel its sizes claim (each is read, so a short buffer shows).
+// every pixel its sizes claim (each is read, so a short buffer shows); then the bytes go the way
+// a texture file of that kind goes, decoded again and uploaded by the texture loader on the
+// recording device.
 #pragma once
 
 #include "fuzz_support.h"
 #include "resource/image_loader.h"
+#include "texture_harness.h"
 
 #include <cstdlib>
 
@@ -12,6 +15,12 @@ namespace fuzzsupport {
 template <class Decoder>
 int decodeImage(const std::uint8_t* data, std::size_t size, const char* name) {
     quietEngine();
+    TextureHarness::get().reset();
+    {
+        Resource file = memoryResource(data, size, name);
+        ruvo::DirectX9Texture texture;
+        texture.LoadTexture2D(*file);
+    }
     Resource resource = memoryResource(data, size, name);
     Decoder image(*resource);
     if (!image.loaded)

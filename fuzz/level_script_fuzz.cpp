@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 #include "gameplay/scene_game_play.h"
 #include "profile/profile_manager.h"
+#include "resource/resource_manager.h"
 #include "script/script.h"
 #include "script_fence.h"
 
@@ -17,6 +18,14 @@ constexpr int kMaxInstructions = 50000;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
+    // As the application does at start-up: the game skin is loaded in the main scope before
+    // any level. A skin stays for the process, but its fonts and atlases belong to the scope
+    // that first loaded it, so a skin first met inside a level would outlive them.
+    static const bool skinned = [] {
+        ruvo::ContentManager::getInstance().LoadSkin("store/gui/grv.moss");
+        return true;
+    }();
+    (void)skinned;
     grv::ProfileManager& profile = grv::ProfileManager::getInstance();
     profile.resetLevelState();
     ruvo::Script* script =

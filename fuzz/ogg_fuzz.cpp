@@ -8,9 +8,8 @@
 #include "sound/al/ogg_sound.h"
 #include "sound/al/openAL_sound_manager.h"
 #include "sound/al/vorbis_check.h"
+#include "sound_harness.h"
 
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
@@ -23,43 +22,8 @@ namespace {
 // Enough for every seed; a stream that decodes to more is cut off, not a fault.
 constexpr long kMaxDecodedBytes = 8L << 20;
 constexpr std::size_t kPageHeader = 27;
-// The loopback output: each manager tick mixes a quarter second, so a short stream plays
-// through and loops within a few ticks.
-constexpr ALCint kMixRate = 44100;
-constexpr int kTickFrames = kMixRate / 4;
+// Enough manager ticks for a short stream to play through and loop.
 constexpr int kTicks = 12;
-
-// An OpenAL loopback context made current for the process: the sounds are made in it and play
-// as fast as the target mixes.
-class Loopback {
-public:
-    Loopback() {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-            alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        ALCdevice* made = open && render ? open(nullptr) : nullptr;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                     ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT,
-                                     ALC_SHORT_SOFT,
-                                     ALC_FREQUENCY,
-                                     kMixRate,
-                                     0};
-        ALCcontext* context = made ? alcCreateContext(made, attributes) : nullptr;
-        if (context && alcMakeContextCurrent(context))
-            device = made;
-    }
-    void mix() {
-        if (device)
-            render(device, out.data(), kTickFrames);
-    }
-
-private:
-    ALCdevice* device = nullptr;
-    LPALCRENDERSAMPLESSOFT render = nullptr;
-    std::vector<std::int16_t> out = std::vector<std::int16_t>(std::size_t(kTickFrames) * 2);
-};
 
 // The bytes with the checksum of every whole page set, found as libogg finds pages: a capture
 // pattern, the lacing values and the body they add up to. Bytes that do not make a page stay.
@@ -127,7 +91,7 @@ extern "C" const char* __asan_default_options() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
     static ruvo::OpenALSoundManager* manager = new ruvo::OpenALSoundManager(false);
-    static Loopback* loopback = new Loopback();
+    static auto* loopback = new fuzzsupport::Loopback();
     const std::vector<std::uint8_t> bytes = withPageChecksums(data, size);
     fuzzsupport::InputFile file(bytes.data(), bytes.size());
     if (!file.ok())

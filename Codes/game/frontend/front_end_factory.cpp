@@ -33,8 +33,8 @@ std::unique_ptr<MainMenuScreen> FrontEndFactory::makeMainMenu(IMainMenu& owner,
 }
 
 std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu& owner,
-                                                                  ruvo::GUI::MenuManager&) {
-    return std::make_unique<PlanetMenuScreen>(&owner);
+                                                                  ruvo::GUI::MenuManager& gui) {
+    return std::make_unique<PlanetMenuScreen>(&owner, &gui);
 }
 
 std::unique_ptr<OptionsMenu> FrontEndFactory::makeOptions(IOptionsController& owner,

@@ -36,8 +36,6 @@ constexpr float kChoiceStep = 130.0f;
 constexpr float kUpgradeHeight = 75.0f;
 constexpr float kReplaceHeight = 150.0f;
 constexpr float kTransportReach = 150.0f;
-constexpr std::int32_t kCarBoardBase = 201;
-constexpr std::int32_t kPlaneBoardBase = 206;
 
 // How much higher each next choice of a slot stands.
 float choiceRise(std::int32_t slot) {
@@ -158,14 +156,15 @@ void SceneGamePlay::updateBuildingBoards() {
         }
     }
 
-    const std::int32_t car = player.getTransportLevel(ProfileManager::kCar) + kCarBoardBase;
+    // A transport's board offers its next level.
+    const std::int32_t car = kCarUid + player.getTransportLevel(ProfileManager::kCar) + 1;
     if (player.isUnlocked(car)) {
         const ruvo::Vector3f at = standPositions[0];
         dressBoard(hud.addBoard(1, car, at.x + kTransportReach, at.y, at.z, BOARD_TRANSPORT,
                                 player.getPrice(car), false),
                    player.getPrice(car), 0);
     }
-    const std::int32_t plane = player.getTransportLevel(ProfileManager::kPlane) + kPlaneBoardBase;
+    const std::int32_t plane = kPlaneUid + player.getTransportLevel(ProfileManager::kPlane) + 1;
     if (player.isUnlocked(plane)) {
         const ruvo::Vector3f at = standPositions[1];
         dressBoard(hud.addBoard(2, plane, at.x - kTransportReach, at.y, at.z, BOARD_TRANSPORT,

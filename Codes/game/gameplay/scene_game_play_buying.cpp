@@ -5,6 +5,7 @@
 
 #include "core/variable.h"
 #include "gameplay/game_handler.h"
+#include "profile/farm_kinds.h"
 #include "profile/profile_manager.h"
 #include "sound/sound.h"
 #include "world/building.h"
@@ -20,8 +21,6 @@ constexpr std::int32_t kMixerLockedUids[] = {111, 112};
 constexpr std::int32_t kMixerLock = 18;
 constexpr std::int32_t kBuildingLock = 17;
 constexpr std::int32_t kFreeReplacementEffect = 11;
-constexpr std::int32_t kCarBase = 200;
-constexpr std::int32_t kPlaneBase = 205;
 constexpr float kDolliShare = 0.5f;
 
 // Bought in an empty slot, as an upgrade, or as another kind in place of the one there.
@@ -141,9 +140,9 @@ void SceneGamePlay::upgradeTransport(std::int32_t transport, std::int32_t uid) {
         return;
     }
     if (transport == ProfileManager::kCar)
-        player.setTransportLevel(ProfileManager::kCar, uid - kCarBase);
+        player.setTransportLevel(ProfileManager::kCar, uid - kCarUid);
     else if (transport == ProfileManager::kPlane)
-        player.setTransportLevel(ProfileManager::kPlane, uid - kPlaneBase);
+        player.setTransportLevel(ProfileManager::kPlane, uid - kPlaneUid);
     playLevelSound("sfx_building_ok");
     playUpgradeEffect(transport);
     fire(TRIGGER_EVENT_TRANSPORT_UPGRADED, 0, intValue(0));

@@ -10,6 +10,10 @@ namespace grv {
 inline constexpr std::int32_t kBearUid = 5;
 inline constexpr std::int32_t kWellUid = 101;
 inline constexpr std::int32_t kStorageUid = 106;
+// The transports' families: the car of level L is kCarUid + L (200 to 204, level 0 none), the
+// plane's likewise from kPlaneUid (205 to 209).
+inline constexpr std::int32_t kCarUid = 200;
+inline constexpr std::int32_t kPlaneUid = 205;
 
 // The empty slot of a building family: 100 to 199, a multiple of five.
 constexpr bool isBaseBuildingUid(std::int32_t uid) {

@@ -56,11 +56,12 @@ void GameMenu::load() {
     pauseUI = new PauseUI;
     optionsMenu = new BareMenuHandler;
     help = new Help;
-    // A handler whose layout is missing has no window to delete it.
+    // A handler whose layout is missing has no window to delete it; the menu itself, the
+    // HUD layout's handler, is its owner's.
     auto loadWith = [&](const char* file, ruvo::GUI::MenuHandler* handler, const char* window) {
         hudManager->loadMenu(file, handler);
         const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
-        if (handler &&
+        if (handler && handler != this &&
             (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler))
             delete handler;
     };

@@ -408,8 +408,8 @@ void Shooting::swim(float dt) {
         target = home + ruvo::Vector3f(dx, dy, 0.0f);
     }
     position = position + (target - position).normalized() * (kFishSpeed * dt);
-    const float a = ruvo::angleBetweenPoints(ruvo::Vector2f(target.x, target.y),
-                                             ruvo::Vector2f(position.x, position.y));
+    const float a = ruvo::angleBetweenPoints(ruvo::Vector2f{target.x, target.y},
+                                             ruvo::Vector2f{position.x, position.y});
     heading += (a - heading) * dt;
     ruvo::Matrix4f m;
     m.m[0] = std::cos(heading);

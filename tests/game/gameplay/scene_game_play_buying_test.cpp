@@ -386,4 +386,26 @@ TEST_F(BuyingTest, ABuiltBuildingGetsItsBarAndItsUpgradeAndReplaceBoards) {
     EXPECT_NE(well.progressBar, nullptr);
 }
 
+// A transport's board offers its next level, beside its stand, once that level is unlocked.
+TEST_F(BuyingTest, TheTransportBoardsOfferTheNextUnlockedLevel) {
+    level->standPositions = {ruvo::Vector3f{10.0f, 20.0f, 0.0f},
+                             ruvo::Vector3f{-10.0f, 30.0f, 0.0f}};
+    profile().setTransportLevel(grv::ProfileManager::kCar, 1);
+    profile().setTransportLevel(grv::ProfileManager::kPlane, 2);
+    profile().unlockEntity(202); // the car's level 2
+    level->updateBuildingBoards();
+    char car[96];
+    std::snprintf(car, sizeof car, "addBoard(1, 202, 160, 20, 0, 3, %d, false)",
+                  int(profile().getPrice(202)));
+    EXPECT_EQ(boardLines(*level->gameMenu), (std::vector<std::string>{car}))
+        << "the plane's level 3 is locked";
+
+    profile().unlockEntity(208); // the plane's level 3
+    level->updateBuildingBoards();
+    char plane[96];
+    std::snprintf(plane, sizeof plane, "addBoard(2, 208, -160, 30, 0, 3, %d, false)",
+                  int(profile().getPrice(208)));
+    EXPECT_EQ(boardLines(*level->gameMenu), (std::vector<std::string>{car, plane}));
+}
+
 } // namespace

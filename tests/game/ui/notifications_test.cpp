@@ -24,6 +24,7 @@
 #include "world/item.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -753,6 +754,26 @@ TEST_F(Notifications, TheHudLayoutLoadsWithoutAComplaint) {
     // A window type nobody has: logged, and nothing made.
     EXPECT_EQ(another.arrowOnWindow(7, "x", nullptr, coin(), 2), nullptr);
     EXPECT_TRUE(log.contains("UINotifications: no window of type 7"));
+}
+
+// A store that lost its layouts: the menu, the HUD layout's own handler, is not deleted with
+// the handlers left without a window; it loads what it can, logs what it misses and draws.
+TEST_F(Notifications, AHudWithoutItsLayoutsLoadsAndDraws) {
+    struct InFolder {
+        explicit InFolder(const std::string& path) { std::filesystem::current_path(path); }
+        ~InFolder() { std::filesystem::current_path(back); }
+        const std::filesystem::path back = std::filesystem::current_path();
+    };
+    testsupport::TempFolder empty;
+    testsupport::LogCapture log;
+    {
+        const InFolder storeless(empty.path());
+        grv::GameMenu bare(level, level);
+        bare.load();
+        EXPECT_EQ(bare.windowOf(grv::NOTIFY_WINDOW_HUD), nullptr);
+        bare.render();
+    }
+    EXPECT_TRUE(log.contains("Can't locate resource 'store/gui/game_play.ui'")) << log.text();
 }
 
 } // namespace
