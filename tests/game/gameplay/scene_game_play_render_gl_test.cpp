@@ -1,10 +1,11 @@
 // The farm level's world pass on the GL device: the first level of the sample list loaded at
-// its place and drawn after its opening frames, alone and with its HUD over it, compared with
-// the expected pictures.
+// its place and drawn after its opening frames, alone and with its HUD (the goals popup, in
+// English) over it, compared with the expected pictures.
 #include "game/support/scene_harness.h"
 
 #include "gameplay/scene_game_play.h"
 #include "gui/window.h"
+#include "resource/locale_manager.h"
 #include "ui/game_menu.h"
 
 namespace {
@@ -14,6 +15,14 @@ protected:
     WorldPassGl() {
         width = 640;
         height = 360;
+    }
+    void SetUp() override {
+        SceneGlHarness::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The HUD's texts in English whichever test ran before in this process.
+        ruvo::LocaleManager::getInstance().Load();
+        ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
     }
     void TearDown() override {
         drawExtra = nullptr;
