@@ -20,7 +20,9 @@ protected:
         SceneGlHarness::SetUp();
         if (HasFatalFailure())
             return;
-        // The HUD's texts in English whichever test ran before in this process.
+        // The trees' and the grass's clocks, and the HUD's texts in English, whichever test
+        // ran before in this process.
+        grv::SceneGamePlay::resetSceneryClocks();
         ruvo::LocaleManager::getInstance().Load();
         ASSERT_TRUE(ruvo::LocaleManager::getInstance().setLanguage("English"));
     }
