@@ -52,7 +52,7 @@ GameMenu::~GameMenu() {
 void GameMenu::load() {
     record("load");
     hudManager->onApplicationInit();
-    shopUI = new ShopUI;
+    shopUI = new ShopUI(this);
     pauseUI = new PauseUI;
     optionsMenu = new BareMenuHandler;
     help = new Help;
@@ -62,14 +62,22 @@ void GameMenu::load() {
         hudManager->loadMenu(file, handler);
         const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
         if (handler && handler != this &&
-            (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler))
+            (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler)) {
             delete handler;
+            return false;
+        }
+        return true;
     };
     loadWith(kHudLayout, this, "gameplay");
-    loadWith(kShopLayout, shopUI, "shop");
-    loadWith(kPauseLayout, pauseUI, "pause");
-    loadWith(kOptionsLayout, optionsMenu, "options");
-    loadWith(kHelpLayout, help, "help");
+    // A deleted handler is forgotten: the calls for its screen find none.
+    if (!loadWith(kShopLayout, shopUI, "shop"))
+        shopUI = nullptr;
+    if (!loadWith(kPauseLayout, pauseUI, "pause"))
+        pauseUI = nullptr;
+    if (!loadWith(kOptionsLayout, optionsMenu, "options"))
+        optionsMenu = nullptr;
+    if (!loadWith(kHelpLayout, help, "help"))
+        help = nullptr;
     hudManager->loadMenu(kConfirmationLayout, nullptr);
     if (hudManager->findEntry("gameplay"))
         hudManager->switchMenu("gameplay");

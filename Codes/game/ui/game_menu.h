@@ -36,6 +36,7 @@
 #include "ui/game_menu_interface.h"
 #include "ui/help_controller.h"
 #include "ui/notifications.h"
+#include "ui/shop_ui.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,7 @@ class HelpAnimals;
 class Hint;
 class IGameUICallback;
 
-// The handlers of the pause, options, help and shop windows until their screens are built:
+// The handlers of the pause, options and help windows until their screens are built:
 // they take their window's calls and do nothing. Deletable, so each window deletes its own.
 class BareMenuHandler : public ruvo::GUI::MenuHandler {
 public:
@@ -70,11 +71,6 @@ public:
 };
 class PauseUI : public BareMenuHandler {};
 class Help : public BareMenuHandler {};
-class ShopUI : public BareMenuHandler {
-public:
-    // Shows the open panel and its list again (after the tutorial filled a basket).
-    void showPanel() {}
-};
 
 // One board or progress bar of the HUD, in creation order.
 struct BoardEntry {
@@ -211,9 +207,9 @@ public:
     // logged; the notifications' own form below.
     void flyMessage(const ruvo::Vector3f& position, const std::string& text);
     using UINotifications::flyMessage;
-    // Forwarded to the shop, which refreshes its lists around the uid.
+    // The shop selects the row of the uid (logged).
     void refreshShop(std::int32_t uid);
-    // Forwarded to the shop (logged as "shop.showPanel()").
+    // The shop rebuilds its lists and cells (logged as "shop.showPanel()").
     void showShopPanel();
     void toggleCheatPanel();
 
@@ -225,7 +221,8 @@ public:
     void showPause(bool show);
     // Opening (once) remembers whether the tutorial was on; closing returns to the pause popup.
     void showOptions(bool show);
-    // 0 closes, 1 sell, 2 buy, 3 storage; the mode is remembered (getShopMode).
+    // 0 closes (back to "gameplay"), 1 sell, 2 buy, 3 storage: the shop's window with its
+    // "mode" property and "shop_window" shown; the mode is remembered (getShopMode).
     void showShop(std::int32_t mode);
     // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN
     // and fills the goals, the gold time and the giver; 2 (during play) sets

@@ -409,14 +409,19 @@ void GameMenu::showHelpAchieve(bool show) {
 void GameMenu::showShop(std::int32_t mode) {
     record("showShop", mode);
     shopMode = mode;
-    const char* window = mode == 0 ? "gameplay" : "shop";
-    if (hudManager->findEntry(window))
-        hudManager->switchMenu(window);
-    if (mode == 0)
+    if (mode == 0) {
+        if (hudManager->findEntry("gameplay"))
+            hudManager->switchMenu("gameplay");
         return;
-    if (shopUI)
-        shopUI->setIntProperty("mode", mode);
-    setShown(findInWindow("shop", "shop_window"), true);
+    }
+    const ruvo::GUI::Scheme::Entry* shop = hudManager->findEntry("shop");
+    if (mode < 1 || mode > 3 || !shop || !shop->window)
+        return;
+    hudManager->switchMenu("shop");
+    // Before the window's onShow, which reads it at the next render.
+    shop->window->GetContainer()->SetHandlerMode(mode);
+    if (ruvo::GUI::Control* popup = shop->window->GetContainer()->FindChild("shop_window"))
+        popup->SetVisible(true);
 }
 
 // --- Collections --------------------------------------------------------------------------
