@@ -445,7 +445,7 @@ TEST_F(ActionsTest, BuyingAndUpgradingByUidFindTheSlotThatOffersIt) {
     EXPECT_EQ(mixer.level, 2);
 }
 
-TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
+TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsButItsStartIsTold) {
     SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     grv::Building& dryer = building(level, 116, 1, 2, 0.0f, 0.0f);
@@ -460,8 +460,9 @@ TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
     EXPECT_FALSE(dryer.producing);
     level.startProductionOfKind(116);
     EXPECT_TRUE(dryer.producing);
-    EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_PRODUCTION).empty());
-    EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_WORKSHOP).empty());
+    // The start is told as a click's is (a tutorial step waits for it), without its sounds.
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_PRODUCTION), std::vector<std::string>{"17 116 i:1"});
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_WORKSHOP), std::vector<std::string>{"20 116 i:1"});
     EXPECT_EQ(nothingSounds(), 0);
     level.refreshProductionTimer(116);
 }

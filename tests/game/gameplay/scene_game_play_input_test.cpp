@@ -550,7 +550,9 @@ TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
     level.gameMenu->takeCalls();
     level.levelIndex = 3;
     level.onResize(1024, 768);
+    EXPECT_TRUE(scenetest::shownNotices(*level.gameMenu).empty());
     level.active = true;
+    level.step = 5; // the fourth level's machine shows the pig's button by now
     level.onResize(800, 600);
     level.active = false;
     // The HUD resizes, and the boards are laid out again after each resize.
@@ -564,7 +566,8 @@ TEST_F(InputTest, BoardsTakeTheZoomShareAndAResizeLaysThemOut) {
     }
     EXPECT_EQ(resizes, (std::vector<std::string>{"onResize(1024, 768)", "onResize(800, 600)"}));
     EXPECT_EQ(layouts, 2);
-    EXPECT_EQ(level.arrowRelayouts, (std::vector<std::int32_t>{4}));
+    // Only the resize while the tutorial runs lays out its arrows again, by the level's machine.
+    EXPECT_EQ(scenetest::shownNotices(*level.gameMenu), std::vector<std::string>{"tut4_arrow10"});
 }
 
 // --- A level of the store ------------------------------------------------------------------
@@ -855,6 +858,7 @@ TEST_F(HoverHintTest, NoHintOrGlowWhileTheTutorialRunsOrALockRefuses) {
     EXPECT_FALSE(well.hovered);
 
     level.setActionLock(SceneGamePlay::LOCK_WELL, 0);
+    level.levelIndex = 4; // no step machine to close the locks: the running flag alone
     level.active = true;
     level.gameMenu->takeCalls();
     frames(60);

@@ -393,9 +393,10 @@ TEST_F(SceneGamePlayStepTest, APauseParksTheSpotlightAndItsEndBringsItBack) {
 
 TEST_F(SceneGamePlayStepTest, TheLevelTwoTutorialPicksTheMilkInTheSellShopFiveTimes) {
     SceneGamePlay& level = makeLevel();
+    profile().setTutorialOff(false); // else the machine's first frame ends the tutorial
     level.levelIndex = 1;
     level.active = true;
-    level.step = 22;
+    level.step = 23; // waiting for the basket: the machine stands still
     level.setStatus(grv::GAME_STATUS_SHOP_SELL);
     frames(7);
     EXPECT_EQ(level.tutorialShopCounter, 5);
