@@ -60,6 +60,21 @@ const Row kCatalogue[] = {
       {2, "cut_scene_4_5_text_5"}},
      2,
      2000},
+    {23, {{11, "cut_scene_14_text_1"}}, 6, 2500},
+    {24,
+     {{6, "cut_scene_15_text_1"},
+      {9, "cut_scene_15_text_2"},
+      {6, "cut_scene_15_text_3"},
+      {1, "cut_scene_15_text_4"},
+      {8, "cut_scene_15_text_5"},
+      {6, "cut_scene_15_text_6"},
+      {8, "cut_scene_15_text_7"},
+      {6, "cut_scene_15_text_8"},
+      {6, "cut_scene_15_text_9"}},
+     2,
+     3000},
+    {25, {}, 2, 1000},
+    {26, {{11, "cutscene_intro_text_1"}, {11, "cutscene_intro_text_2"}}, 1, 1000},
 };
 
 // One row a test, so that the rows run side by side.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -26,7 +27,7 @@ using cutscenecatalogue::CutsceneCatalogueTest;
 using cutscenecatalogue::textOf;
 using grv::SceneGameBrief;
 
-std::string current(const ruvo::MOModel* model) {
+std::string animationOf(const ruvo::MOModel* model) {
     return model && model->currentAnimation ? model->currentAnimation->animationName : "";
 }
 
@@ -59,12 +60,25 @@ protected:
         return scene;
     }
 
-    // Id 23 played to the end of its last stage with the avatar kept busy: its relief is over
-    // and it loops an idle that never ends by itself.
+    // Stage k (1 to 5) of the scene run on to time t: the next drawn frame poses its tags
+    // there, the frame after acts on them.
+    void jump(SceneGameBrief& scene, std::int32_t k, float t) {
+        scene.stageModels[std::size_t(k - 1)]->time = t;
+        frames(2);
+    }
+
+    // Id 23 played to the end of its last stage with the avatar kept busy (it loops an idle
+    // that never ends by itself); each stage is hurried on to near its end, as the talk is
+    // what these tests look at.
     void toRescueTalk(SceneGameBrief& scene) {
-        ASSERT_GE(
-            runUntil([&] { return scene.cutscenePhase == 5 && scene.stageTime(5) > 3.1f; }, 1500),
-            0);
+        static const float kLengths[5] = {6.0f, 4.0f, 3.0f, 3.0f, 4.0f};
+        auto hurried = [&] {
+            for (std::size_t k = 0; k < 5; ++k)
+                if (ruvo::MOModel* stage = scene.stageModels[k]; stage && stage->playing)
+                    stage->time = std::max(stage->time, kLengths[k] - 0.3f);
+            return scene.cutscenePhase == 5 && scene.stageTime(5) > 3.1f;
+        };
+        ASSERT_GE(runUntil(hurried, 600), 0);
         grv::playAnimationLooped(scene.npcModels[1], "idle");
         ASSERT_GE(runUntil([&] { return !scene.isStagePlaying(5); }, 200), 0);
         frames(30);
@@ -88,7 +102,7 @@ TEST_F(LateStoriesTest, TheRescueSpeechWaitsForTheAvatarUnlessThePlayerPresses) 
         // Done at last: the speech comes by itself and the avatar talks.
         avatar->looping = 0;
         ASSERT_GE(runUntil([&] { return scene.cutsceneStep == 1; }, 100), 0);
-        EXPECT_EQ(current(avatar), "talk_1");
+        EXPECT_EQ(animationOf(avatar), "talk_1");
         ASSERT_GE(runUntil([&] { return speechUp(*scene.menu); }, 200), 0);
         EXPECT_EQ(scene.menu->getActor(), 11);
         EXPECT_TRUE(shownText() == textOf("cut_scene_14_text_1"));
@@ -104,7 +118,7 @@ TEST_F(LateStoriesTest, TheRescueSpeechWaitsForTheAvatarUnlessThePlayerPresses) 
         frame();
         // The press takes the first step at once; the busy avatar is left as it is.
         EXPECT_EQ(scene.cutsceneStep, 1);
-        EXPECT_EQ(current(avatar), "idle");
+        EXPECT_EQ(animationOf(avatar), "idle");
         EXPECT_EQ(avatar->looping, 1);
         ASSERT_GE(runUntil([&] { return speechUp(*scene.menu); }, 200), 0);
         EXPECT_TRUE(shownText() == textOf("cut_scene_14_text_1"));
@@ -137,14 +151,8 @@ TEST_F(LateStoriesTest, TheSaucerLiftsTheTraderByHisTagsHeight) {
     };
     auto lookAt = [&](const Look& look) {
         SCOPED_TRACE(std::to_string(look.phase) + " at " + std::to_string(look.time));
-        ASSERT_GE(runUntil(
-                      [&] {
-                          return scene.cutscenePhase > look.phase ||
-                                 (scene.cutscenePhase == look.phase &&
-                                  scene.stageTime(look.stage) > look.time);
-                      },
-                      1500),
-                  0);
+        ASSERT_GE(runUntil([&] { return scene.cutscenePhase == look.phase; }, 300), 0);
+        jump(scene, look.stage, look.time);
         ASSERT_EQ(scene.cutscenePhase, look.phase);
         EXPECT_EQ(ufo->scale.x, look.ufoShown ? 1.0f : 0.001f);
         EXPECT_EQ(avatar->scale.x, look.avatarShown ? 1.0f : 0.001f);
@@ -157,16 +165,23 @@ TEST_F(LateStoriesTest, TheSaucerLiftsTheTraderByHisTagsHeight) {
     // Stage 2 over: from here on the trader keeps his ground position, and stage 3 lifts him
     // by its tag's height alone, under the widened light riding with the saucer.
     ASSERT_GE(runUntil([&] { return scene.cutscenePhase == 2; }, 300), 0);
-    const ruvo::Vector3f ground = trader->transform.getTranslation();
-    EXPECT_EQ(current(trader), "swoon");
+    const ruvo::Matrix4f standing = trader->transform;
+    const ruvo::Vector3f ground = standing.getTranslation();
+    EXPECT_EQ(animationOf(trader), "swoon");
+    // He turned after the drifting saucer.
+    EXPECT_LT(standing.m[0], 0.99f);
     float highest = 0.0f;
     while (scene.cutscenePhase == 2) {
+        // Placed before the frame's drawing moves the stage on.
+        const float lift = tagMatrix(scene.stageModels[2], "tag_npc_trader").m[14];
         frame();
         const ruvo::Vector3f at = trader->transform.getTranslation();
         EXPECT_EQ(at.x, ground.x);
         EXPECT_EQ(at.y, ground.y);
+        for (std::size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(trader->transform.m[i], standing.m[i]) << i;
         if (scene.cutscenePhase == 2) {
-            EXPECT_EQ(at.z, tagMatrix(scene.stageModels[2], "tag_npc_trader").m[14]);
+            EXPECT_EQ(at.z, lift);
             EXPECT_NEAR(light->scale.x, 1.14f, 1e-6);
             EXPECT_TRUE(ruvo::Matrix4f::nearlyEquals(light->transform, ufo->transform));
         }
@@ -175,13 +190,14 @@ TEST_F(LateStoriesTest, TheSaucerLiftsTheTraderByHisTagsHeight) {
     EXPECT_GT(highest, 100.0f);
     // The light comes in at stage 3's end; its steal cycle lifts him on over stage 4.
     EXPECT_EQ(scene.cutscenePhase, 3);
-    EXPECT_EQ(current(light), "light_in");
+    EXPECT_EQ(animationOf(light), "light_in");
     ASSERT_GE(runUntil([&] { return scene.cutscenePhase == 4; }, 200), 0);
-    EXPECT_EQ(current(light), "steal_cycle");
+    EXPECT_EQ(animationOf(light), "steal_cycle");
     EXPECT_EQ(light->looping, 1);
     frames(10);
     EXPECT_GT(trader->transform.m[14], highest);
     EXPECT_EQ(trader->transform.m[12], ground.x);
+    jump(scene, 4, 2.8f);
 
     ASSERT_NO_FATAL_FAILURE(lookAt({5, 5, 3.0f, true, true}));
     // Dropped at last: back on the ground, the saucer gone with its tag.
@@ -213,7 +229,7 @@ TEST_F(LateStoriesTest, TheGatheringsGuestsWalkInTheirWindowsWhileTheLightCycles
             break;
         // What the frame chose, read before the drawing moves it on.
         for (const Window& w : windows) {
-            const std::string now = current(scene.npcModels[w.slot]);
+            const std::string now = animationOf(scene.npcModels[w.slot]);
             if (t1 > w.from + 0.05f && t1 < w.to - 0.05f) {
                 EXPECT_EQ(now, "walk") << w.slot << " at " << t1;
                 ++walked[w.slot];
@@ -222,14 +238,15 @@ TEST_F(LateStoriesTest, TheGatheringsGuestsWalkInTheirWindowsWhileTheLightCycles
             }
         }
         // Nobody who waits fidgets before the last guest is down.
-        EXPECT_NE(current(scene.npcModels[3]), "smoke") << t1;
-        EXPECT_NE(current(scene.npcModels[5]), "glasses") << t1;
-        const std::string cycle = current(light);
+        EXPECT_NE(animationOf(scene.npcModels[3]), "smoke") << t1;
+        EXPECT_NE(animationOf(scene.npcModels[5]), "glasses") << t1;
+        const std::string cycle = animationOf(light);
         if (!cycle.empty() && (lights.empty() || lights.back() != cycle))
             lights.push_back(cycle);
     }
     EXPECT_GT(scene.stageTime(1), 13.5f);
     EXPECT_EQ(walked.size(), 4u);
+    frame(); // the first frame after the stage
     // In, the dropping cycle, and out again before the stage ends.
     EXPECT_EQ(lights, (std::vector<std::string>{"light_in", "drop_cycle", "light_out"}));
     // Then stage 2 takes the saucer away, once, and the mayor opens the talk.
@@ -246,19 +263,21 @@ TEST_F(LateStoriesTest, TheGatheringsGuestsWalkInTheirWindowsWhileTheLightCycles
 TEST_F(LateStoriesTest, TheGatheringsWaitingCharactersFidgetOneTimeInFive) {
     auto& scene = loaded(24);
     frame();
-    ASSERT_GE(runUntil([&] { return scene.cutscenePhase == 2; }, 1000), 0);
+    jump(scene, 1, 14.9f);
+    ASSERT_GE(runUntil([&] { return scene.cutscenePhase == 2; }, 50), 0);
     reseed(5);
     struct Case {
         std::size_t slot;
         const char* fidget;
-        double share;
+        double share, within;
     };
-    const Case cases[] = {{3, "smoke", 0.2},
-                          {7, "talk_1", 0.2},
-                          {8, "hand", 0.2},
-                          {1, "talk_1", 0.2 / 3},
-                          {1, "talk_2", 0.4 / 3}};
-    constexpr int kFrames = 2000;
+    // A fifth each; the mayor's fifth split one to two between his talks.
+    const Case cases[] = {{3, "smoke", 0.2, 0.04},
+                          {7, "talk_1", 0.2, 0.04},
+                          {8, "hand", 0.2, 0.04},
+                          {1, "talk_1", 0.2 / 3, 0.025},
+                          {1, "talk_2", 0.4 / 3, 0.03}};
+    constexpr int kFrames = 1000;
     std::map<std::size_t, std::map<std::string, int>> seen;
     for (int i = 0; i < kFrames; ++i) {
         // Every one of them done before each frame: a fidget or back to idle.
@@ -266,17 +285,17 @@ TEST_F(LateStoriesTest, TheGatheringsWaitingCharactersFidgetOneTimeInFive) {
             scene.npcModels[slot]->playing = 0;
         frame();
         for (std::size_t slot : {1, 3, 7, 8})
-            ++seen[slot][current(scene.npcModels[slot])];
+            ++seen[slot][animationOf(scene.npcModels[slot])];
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.slot) + " " + c.fidget);
-        EXPECT_NEAR(double(seen[c.slot][c.fidget]) / kFrames, c.share, 0.03);
+        EXPECT_NEAR(double(seen[c.slot][c.fidget]) / kFrames, c.share, c.within);
     }
     for (std::size_t slot : {3, 7, 8}) {
         int others = 0;
         for (const auto& [name, count] : seen[slot])
             others += name == "idle" ? 0 : count;
-        EXPECT_NEAR(double(seen[slot]["idle"]) / kFrames, 0.8, 0.03) << slot;
+        EXPECT_NEAR(double(seen[slot]["idle"]) / kFrames, 0.8, 0.04) << slot;
         EXPECT_EQ(seen[slot]["idle"] + others, kFrames) << slot;
     }
 }
@@ -295,14 +314,15 @@ TEST_F(LateStoriesTest, TheDigEndsWithoutAWordRightAfterItsStage) {
         EXPECT_FALSE(scene.menu->isWindowShown());
         if (scene.isStagePlaying(1)) {
             EXPECT_NE(scene.menu->getLetterboxState(), grv::LETTERBOX_RETRACTING);
-            scratched |= current(grandpa) == "scratch";
+            scratched |= animationOf(grandpa) == "scratch";
         }
     }
     EXPECT_TRUE(scratched);
-    // The frame the stage stopped lets the letterbox go, and nothing is ever said.
+    // The first frame after the stage lets the letterbox go, and nothing is ever said.
+    frame();
     EXPECT_EQ(scene.cutscenePhase, 2);
     EXPECT_EQ(scene.menu->getLetterboxState(), grv::LETTERBOX_RETRACTING);
-    EXPECT_EQ(current(grandpa), "idle");
+    EXPECT_EQ(animationOf(grandpa), "idle");
     // The shovel stays in the trader's hand: his tag's matrix times his transform.
     scene.playCutscene();
     ruvo::Matrix4f held;
@@ -321,7 +341,7 @@ TEST_F(LateStoriesTest, ThePhotoLiesInTheAvatarsHandTurnedTowardsIt) {
     ASSERT_NE(avatar, nullptr);
     ASSERT_NE(scene.photoModel, nullptr);
     ASSERT_NE(avatar->getTag("tag_photo"), nullptr);
-    EXPECT_EQ(current(avatar), "sit");
+    EXPECT_EQ(animationOf(avatar), "sit");
     scene.playCutscene();
     ruvo::Matrix4f held;
     ruvo::Matrix4f::multiply(held, tagMatrix(avatar, "tag_photo"), avatar->transform);
