@@ -44,6 +44,15 @@ inline std::u16string textOf(const char* key) {
     return ruvo::LocaleManager::getInstance().getStringW(key);
 }
 
+// The scene's dialog with the "next" presses handed in by the test (also a press that no
+// window shows).
+class PressedMenu : public grv::BriefMenu {
+public:
+    using grv::BriefMenu::BriefMenu;
+    bool takeNextPressed() override { return std::exchange(pressed, false); }
+    bool pressed = false;
+};
+
 class CutsceneCatalogueTest : public scenetest::ScreenDriver {
 protected:
     void TearDown() override {

@@ -20,6 +20,7 @@
 namespace {
 
 using cutscenecatalogue::CutsceneCatalogueTest;
+using cutscenecatalogue::PressedMenu;
 using cutscenecatalogue::Speech;
 using cutscenecatalogue::textOf;
 using grv::SceneGameBrief;
@@ -113,14 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryCutscene, testing::ValuesIn(kCatalogue)
 } // namespace
 
 namespace {
-
-// The scene's dialog with the "next" presses handed in by the test.
-class PressedMenu : public grv::BriefMenu {
-public:
-    using grv::BriefMenu::BriefMenu;
-    bool takeNextPressed() override { return std::exchange(pressed, false); }
-    bool pressed = false;
-};
 
 // --- The speech-step runner -------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 namespace {
 
 using cutscenecatalogue::CutsceneCatalogueTest;
+using cutscenecatalogue::PressedMenu;
 using cutscenecatalogue::textOf;
 using grv::SceneGameBrief;
 
@@ -37,14 +38,6 @@ ruvo::Matrix4f tagMatrix(ruvo::MOModel* model, const char* name) {
         tag->getMatrix(m);
     return m;
 }
-
-// The dialog with the "next" presses handed in by the test (a press that no window shows).
-class PressedMenu : public grv::BriefMenu {
-public:
-    using grv::BriefMenu::BriefMenu;
-    bool takeNextPressed() override { return std::exchange(pressed, false); }
-    bool pressed = false;
-};
 
 class LateStoriesTest : public CutsceneCatalogueTest {
 protected:
