@@ -100,6 +100,16 @@ void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float t
     model->transform = turned;
 }
 
+void advanceExtra(ruvo::MOModel* model, float seconds) {
+    if (model)
+        model->update(double(seconds));
+}
+
+void setUniformScale(ruvo::MOModel* model, float value) {
+    if (model)
+        model->scale = {value, value, value};
+}
+
 void playRobotFidget(ruvo::MOModel* robot) {
     if (!robot || robot->playing)
         return;

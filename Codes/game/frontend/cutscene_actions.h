@@ -80,6 +80,15 @@ struct SpeechStep {
     bool nextPhase = false;
 };
 
+// Stage-time windows are open intervals: strictly after from and before to.
+inline bool inStageWindow(float t, float from, float to) {
+    return from < t && t < to;
+}
+// A model's extra speed: advanced by seconds on top of the drawing's own update.
+void advanceExtra(ruvo::MOModel* model, float seconds);
+// The same scale on all three axes.
+void setUniformScale(ruvo::MOModel* model, float value);
+
 // The helper robot between its moves, once it is done: randomInt(1, 10) gives "idle_2" for 1
 // or 2, "idle" for 3 to 5, "happy" for 6 to 8; 9 or 10 keep its pose, marked playing again (the
 // next update stops it once more).

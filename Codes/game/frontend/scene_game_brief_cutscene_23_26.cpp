@@ -23,20 +23,6 @@ namespace {
 constexpr float kHiddenScale = 0.001f;
 constexpr float kTurnSpeed = 1.5f;
 
-bool between(float t, float from, float to) {
-    return from < t && t < to;
-}
-
-void extraSpeed(ruvo::MOModel* model, float seconds) {
-    if (model)
-        model->update(double(seconds));
-}
-
-void setScale(ruvo::MOModel* model, float value) {
-    if (model)
-        model->scale = {value, value, value};
-}
-
 // Posed at the animation's last frame and left standing there (a per-vertex model drops its
 // current animation once posed that way).
 void poseAtLastFrame(ruvo::MOModel* model, const char* name) {
@@ -191,13 +177,13 @@ void SceneGameBrief::playCutscene23() {
         stepFootprints(*avatar, npcTrailTexture, 1);
     if (cutscenePhase != 5)
         playSound("sfx_alien_plate_fly", 1.0f);
-    extraSpeed(ufo, frameSeconds);
-    extraSpeed(ufoGlowModel.get(), frameSeconds);
+    advanceExtra(ufo, frameSeconds);
+    advanceExtra(ufoGlowModel.get(), frameSeconds);
     // The saucer and the avatar are only in view while their tags are switched on.
     const std::int32_t stage = rescueStage(cutscenePhase);
     for (auto [model, tag] : {std::pair{ufo, "tag_ufo"}, std::pair{avatar, "tag_npc_boy"}})
         if (ruvo::MOTag* at = model ? stageTag(stage, tag) : nullptr)
-            setScale(model, at->enabled ? 1.0f : kHiddenScale);
+            setUniformScale(model, at->enabled ? 1.0f : kHiddenScale);
     setCameraFromTags(stageTag(stage, "tag_cam_14"), stageTag(stage, "tag_cam_target_14"));
 
     switch (cutscenePhase) {
@@ -297,12 +283,12 @@ void SceneGameBrief::playRescueDrop() {
         placeAtStageTagScaled(avatar, 5, "tag_npc_boy");
         playAnimationOnceIfIdle(avatar, "idle");
         const float t5 = stageTime(5);
-        if (between(t5, 1.5f, 2.0f)) {
+        if (inStageWindow(t5, 1.5f, 2.0f)) {
             playAnimationOnce(light, "light_out");
             playIfQuiet(sounds, "sfx_plate_light");
             playIfQuiet(sounds, "sfx_trader_fallout");
         }
-        if (between(t5, 2.4f, 3.0f))
+        if (inStageWindow(t5, 2.4f, 3.0f))
             playAnimationOnce(avatar, "relief");
         return;
     }
@@ -335,7 +321,7 @@ void SceneGameBrief::liftUnderSaucer(std::int32_t stage) {
     placeAtStageTag(ufo, stage, "tag_ufo");
     follow(ufoGlowModel.get(), ufo);
     follow(light, ufo);
-    setScale(light, kLiftedLightScale);
+    setUniformScale(light, kLiftedLightScale);
 }
 
 // --- Id 24, "cut_scene_15" ------------------------------------------------------------------
@@ -359,8 +345,8 @@ void SceneGameBrief::playCutscene24() {
     }
 
     const float step = std::min(getFrameSeconds(), kSaucerStepLimit);
-    extraSpeed(propModels[0].get(), step);
-    extraSpeed(ufoGlowModel.get(), step);
+    advanceExtra(propModels[0].get(), step);
+    advanceExtra(ufoGlowModel.get(), step);
     if (ruvo::MOModel* chef = npcModels[kChef])
         stepFootprints(*chef, npcTrailTexture, 0);
     if (ruvo::MOModel* mayor = npcModels[kMayor])
@@ -416,12 +402,12 @@ void SceneGameBrief::playGatheringArrivals() {
     for (const Waiting& w : kWaiting)
         playAnimationOnceIfIdle(npcModels[std::size_t(w.slot)], "idle");
     if (light && !light->playing) {
-        if (between(t1, 4.5f, 5.3f)) {
+        if (inStageWindow(t1, 4.5f, 5.3f)) {
             playAnimationOnce(light, "light_in");
             playIfQuiet(sounds, "sfx_plate_light");
-        } else if (between(t1, 6.0f, 7.0f)) {
+        } else if (inStageWindow(t1, 6.0f, 7.0f)) {
             playAnimationLooped(light, "drop_cycle");
-        } else if (between(t1, 12.5f, 13.5f)) {
+        } else if (inStageWindow(t1, 12.5f, 13.5f)) {
             playAnimationOnce(light, "light_out");
             playIfQuiet(sounds, "sfx_plate_light");
         }
@@ -436,7 +422,7 @@ void SceneGameBrief::playGatheringArrivals() {
             turnTowards(npcModels[std::size_t(slot)], npcModels[kAlien], kTurnTenth, false,
                         kTurnSpeed);
     placeAtStageTag(robot, 1, "tag_npc_helper_1");
-    if (between(t1, 11.6f, kSaucerStalls))
+    if (inStageWindow(t1, 11.6f, kSaucerStalls))
         playAnimationOnce(robot, "walk");
     if (t1 < kSaucerStalls)
         playSound("sfx_alien_plate_fly", 1.0f);
@@ -445,7 +431,7 @@ void SceneGameBrief::playGatheringArrivals() {
     for (const Arrival& a : kArrivals) {
         ruvo::MOModel* guest = npcModels[std::size_t(a.slot)];
         placeAtStageTagScaled(guest, 1, a.tag);
-        if (between(t1, a.from, a.to)) {
+        if (inStageWindow(t1, a.from, a.to)) {
             playAnimationOnce(guest, "walk");
             playSound("sfx_stone_walk", 0.3f);
         } else {
@@ -453,7 +439,7 @@ void SceneGameBrief::playGatheringArrivals() {
         }
     }
     for (const auto& landing : kLandings)
-        if (between(t1, landing[0], landing[1]))
+        if (inStageWindow(t1, landing[0], landing[1]))
             playSound("sfx_plate_desant", 1.0f);
     placeAtStageTag(ufo, 1, "tag_ufo");
     follow(light, ufo);
@@ -476,15 +462,15 @@ void SceneGameBrief::playCutscene25() {
         stepFootprints(*grandpa, npcTrailTexture, 0);
     if (trader)
         stepFootprints(*trader, npcTrailTexture, 1);
-    setScale(grandpa, 1.0f);
-    setScale(trader, 1.0f);
+    setUniformScale(grandpa, 1.0f);
+    setUniformScale(trader, 1.0f);
     setCameraFromTags(stageTag(1, "tag_cam_16"), stageTag(1, "tag_cam_target_16"));
     if (cutscenePhase == 1) {
         if (isStagePlaying(1)) {
             placeAtStageTag(grandpa, 1, "tag_npc_grandpa");
             placeAtStageTag(trader, 1, "tag_npc_trader");
             playAnimationOnceIfIdle(grandpa, "idle");
-            if (between(stageTime(1), kScratchFrom, kScratchTo))
+            if (inStageWindow(stageTime(1), kScratchFrom, kScratchTo))
                 playAnimationOnce(grandpa, "scratch");
             playAnimationOnceIfIdle(trader, "dig");
         } else {

@@ -22,20 +22,6 @@ constexpr std::int32_t kGrandma = 1;
 constexpr std::int32_t kChild = 2;
 constexpr std::int32_t kTrader = 3;
 
-bool between(float t, float from, float to) {
-    return from < t && t < to;
-}
-
-void extraSpeed(ruvo::MOModel* model, float seconds) {
-    if (model)
-        model->update(double(seconds));
-}
-
-void setScale(ruvo::MOModel* model, float value) {
-    if (model)
-        model->scale = {value, value, value};
-}
-
 // Posed at the first frame of the animation and left standing there.
 void poseAtStart(ruvo::MOModel* model, const char* name) {
     if (!model || !model->SetAnimation(name))
@@ -163,7 +149,7 @@ void SceneGameBrief::playCutscene9() {
         else
             grazeIfDone(cow, [](std::int32_t r) { return r > 5; });
     }
-    extraSpeed(ufo, frameSeconds);
+    advanceExtra(ufo, frameSeconds);
 
     if (cutscenePhase == 1)
         playCutscene9Talk();
@@ -173,11 +159,11 @@ void SceneGameBrief::playCutscene9() {
     if (cutscenePhase == 5) {
         if (isStagePlaying(4)) {
             playSound("sfx_alien_plate_fly", 1.0f);
-            if (between(stageTime(4), 1.5f, 2.5f))
+            if (inStageWindow(stageTime(4), 1.5f, 2.5f))
                 playSound("sfx_plate_slow", 1.5f);
             for (ruvo::MOModel* character : {grandpa, grandma, child}) {
                 playAnimationOnce(character, "idle");
-                extraSpeed(character, frameSeconds * 0.5f);
+                advanceExtra(character, frameSeconds * 0.5f);
             }
         } else {
             stepSpeeches(kSaucerTalk);
@@ -196,7 +182,7 @@ void SceneGameBrief::playCutscene9Talk() {
     placeAtStageTag(carModel, 1, "tag_car_2");
     for (ruvo::MOModel* part : {propModels[2].get(), ufoLightModel.get(), ufoGlowModel.get()}) {
         placeAtStageTag(part, 1, "tag_ufo");
-        setScale(part, 1.0f);
+        setUniformScale(part, 1.0f);
     }
     setCameraFromTags(stageTag(1, "tag_cam_2"), stageTag(1, "tag_cam_target_2"));
     if (isStagePlaying(1)) {
@@ -247,7 +233,7 @@ void SceneGameBrief::playCutscene9Flight() {
         placeAtStageTag(carModel, 2, "tag_car_2");
         placeSaucer(2);
         camera(2);
-        setScale(glow, 1.0f);
+        setUniformScale(glow, 1.0f);
         const float t2 = stageTime(2);
         if (t2 < 8.0f) {
             if (t2 < 4.0f) {
@@ -266,7 +252,7 @@ void SceneGameBrief::playCutscene9Flight() {
             }
             playSound("sfx_alien_plate_fly", 1.5f);
             for (ruvo::MOModel* character : {grandpa, grandma, child})
-                extraSpeed(character, frameSeconds * 0.5f);
+                advanceExtra(character, frameSeconds * 0.5f);
         } else {
             playAnimationOnceIfIdle(grandpa, "idle");
             if (grandma && !grandma->playing && counterB == 0) {
@@ -274,7 +260,7 @@ void SceneGameBrief::playCutscene9Flight() {
                 counterB = 1;
             }
         }
-        extraSpeed(ufo, frameSeconds);
+        advanceExtra(ufo, frameSeconds);
         if (!isStagePlaying(2)) {
             cutscenePhase = 3;
             cutsceneStep = 0;
@@ -374,18 +360,18 @@ void SceneGameBrief::playCutscene10() {
     stepFootprintsOf({child, grandma, grandpa});
     if (pig && !pig->playing)
         playAnimationOnce(pig, randomInt(1, 10) <= 6 ? "eat" : "idle");
-    extraSpeed(ufo, frameSeconds);
+    advanceExtra(ufo, frameSeconds);
 
     if (cutscenePhase == 0) {
         if (isStagePlaying(1)) {
             const float t1 = stageTime(1);
-            if (between(t1, 1.0f, 2.0f))
+            if (inStageWindow(t1, 1.0f, 2.0f))
                 playSound("sfx_plate_slow", 1.0f);
             camera(1);
             placeFarmFamily(*this, 1);
             placeAtStageTag(ufo, 1, "tag_ufo");
             placeAtStageTagScaled(bear, 1, "tag_bear");
-            setScale(light, kHiddenScale);
+            setUniformScale(light, kHiddenScale);
             glowUnderSaucer();
             for (ruvo::MOModel* character : {grandpa, grandma, child})
                 playAnimationOnce(character, "idle");
@@ -406,16 +392,16 @@ void SceneGameBrief::playCutscene10() {
             placeAtStageTagScaled(bear, 2, "tag_bear");
             glowUnderSaucer();
             placeAtStageTag(light, 2, "tag_ufo");
-            setScale(light, 1.0f);
+            setUniformScale(light, 1.0f);
             playSound("sfx_plate_stall", 1.0f);
-            extraSpeed(bear, frameSeconds / 30.0f);
+            advanceExtra(bear, frameSeconds / 30.0f);
             // The beam plays each of its parts once, never looping.
             if (light && !light->playing) {
-                if (between(t2, 1.0f, 1.9f)) {
+                if (inStageWindow(t2, 1.0f, 1.9f)) {
                     playSound("sfx_animal_steal", 1.0f);
                     playSound("sfx_plate_desant", 1.0f);
                     playAnimationOnce(light, "steal_cycle");
-                } else if (between(t2, 1.9f, 2.5f)) {
+                } else if (inStageWindow(t2, 1.9f, 2.5f)) {
                     playSound("sfx_bear_fall", 1.0f);
                     playSound("sfx_plate_light", 1.0f);
                     playAnimationOnce(light, "light_out");
@@ -499,7 +485,7 @@ void SceneGameBrief::playCutscene11() {
 
     if (cutscenePhase != 1)
         return;
-    extraSpeed(stage, frameSeconds / 7.0f);
+    advanceExtra(stage, frameSeconds / 7.0f);
     if (isStagePlaying(1)) {
         const float t1 = stageTime(1);
         setCameraFromTags(stageTag(1, "tag_cam_3"), stageTag(1, "tag_cam_target_3"));
@@ -508,7 +494,7 @@ void SceneGameBrief::playCutscene11() {
         placeAtStageTag(propModels[0].get(), 1, "tag_cow");
         // The trader's "walk" until 4.4 gives way to the idle outside the walk window, so
         // each character is given its one animation of the frame.
-        if (between(t1, 3.3f, 6.9f)) {
+        if (inStageWindow(t1, 3.3f, 6.9f)) {
             playAnimationOnce(grandpa, "walk");
             playAnimationOnce(grandma, "walk");
             playAnimationOnce(child, "run");
@@ -518,7 +504,7 @@ void SceneGameBrief::playCutscene11() {
             for (ruvo::MOModel* character : {grandpa, grandma, child, trader})
                 playAnimationOnce(character, "idle");
         }
-        extraSpeed(grandma, frameSeconds * 0.5f);
+        advanceExtra(grandma, frameSeconds * 0.5f);
         playSound("sfx_walk_earth", 0.5f);
         return;
     }
@@ -548,7 +534,7 @@ void SceneGameBrief::playCutscene13() {
     if (isStagePlaying(1)) {
         setCameraFromTags(stageTag(1, "tag_cam_4_5"), stageTag(1, "tag_cam_target_4_5"));
         for (ruvo::MOModel* character : {grandpa, grandma, child})
-            setScale(character, 1.0f);
+            setUniformScale(character, 1.0f);
         placeFarmFamily(*this, 1);
         placeAtStageTag(carModel, 1, "tag_car_2");
         placeAtStageTag(cow, 1, "tag_cow");
