@@ -51,6 +51,9 @@ void SceneGameBrief::playCutscene() {
     case kCutsceneOne:
         playCutsceneOne();
         break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The other stories' choreographies are not written yet: they stand idle until skipped.
         playFallback();

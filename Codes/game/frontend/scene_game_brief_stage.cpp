@@ -223,8 +223,11 @@ void SceneGameBrief::setupCutscene() {
         // The player's farm placed the grown-up avatar and the photo already.
         loadStages("cut_scene_intro", 1);
         break;
+    case kOutroId:
+        loadOutroDance();
+        break;
     default:
-        // 19, 28 and 29 have no stage; the outro and the credits set up their own.
+        // 19, 28 and 29 have no stage; the credits set up their own.
         return;
     }
     // The stage tags carry the camera from the first frame on, not the hub's zoom presets.
