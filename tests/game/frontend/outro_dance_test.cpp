@@ -219,7 +219,7 @@ TEST_F(OutroTest, AShortCreditsTextTurnsTheDancersAtTheEndOfStageOne) {
     EXPECT_TRUE(std::is_sorted(run.phases.begin(), run.phases.end()));
     EXPECT_EQ(run.phases.back(), 4);
     EXPECT_TRUE(run.loopStages.empty());
-    EXPECT_NE(scene.stageModels[1]->currentAnimation, nullptr); // stage 2 ran on its own
+    EXPECT_GT(scene.stageTime(2), 1.5f); // stage 2 ran on its own
     for (std::int32_t k = 3; k <= 5; ++k)
         EXPECT_EQ(scene.stageModels[std::size_t(k - 1)]->currentAnimation, nullptr) << k;
     for (ruvo::MOModel* dancer : scene.npcModels)
