@@ -172,9 +172,8 @@ public:
     void addRobotTrack(const ruvo::MOModel& robot);
 
     // --- The outro (scene_game_brief_outro.cpp) ---------------------------------------------
-    // Load step 7 of id 27: stages 1 to 5 of "cut_scene_outro" (stage 1 playing), the nine
-    // dancers in slots 0 to 8 with their 21 moves, walk and idle, then creditsScroll below the
-    // window.
+    // Load step 7 of id 27: stages 1 to 5 of "cut_scene_outro" (stage 1 playing), then the nine
+    // dancers in slots 0 to 8 with their 21 moves, walk and idle.
     void loadOutroDance();
 
     std::vector<Footprint> footprints;

@@ -101,7 +101,6 @@ void SceneGameBrief::loadOutroDance() {
         attach(*model, ruvo::strprintf("store/models/animation/%s_idle.mobsa", ordinary.c_str()));
         npcModels[slot] = model;
     }
-    creditsScroll = float(ruvo::DeviceManager::getInstance().getHeight()) * kStartBelow;
 }
 
 void SceneGameBrief::playOutro() {
