@@ -10,7 +10,6 @@
 #include "frontend/cutscene_actions.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
-#include "ui/brief_menu.h"
 
 #include <array>
 #include <cmath>
@@ -104,14 +103,11 @@ void SceneGameBrief::loadOutroDance() {
 }
 
 void SceneGameBrief::playOutro() {
-    BriefMenu* brief = briefMenu();
     ruvo::MOModel* const lead = npcModels[0];
     // 1 to 4.
-    if (cutscenePhase == 0 && brief)
-        brief->setDialogActive(true);
-    for (std::size_t walker = 0; walker < 2; ++walker)
-        if (npcModels[walker])
-            stepFootprints(*npcModels[walker], npcTrailTexture, walker);
+    if (cutscenePhase == 0)
+        setDialogActive(true);
+    stepFootprintsOf({npcModels[0], npcModels[1]});
     const char* const move = kMoveListA[std::size_t(randomInt(0, 16))];
     const float extra = getFrameSeconds() / kDanceQuicker;
     for (ruvo::MOModel* dancer : npcModels)
@@ -180,15 +176,11 @@ void SceneGameBrief::playOutro() {
         }
     } else if (cutscenePhase == 3) {
         if (!lead || !lead->playing) {
-            if (brief)
-                brief->setDialogActive(false);
+            setDialogActive(false);
             cutscenePhase = 4;
         }
     }
-
-    // 9.
-    if (menu && menu->getLetterboxState() == LETTERBOX_OFF)
-        setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
+    // 9: the shared end check follows the frame.
 }
 
 } // namespace grv
