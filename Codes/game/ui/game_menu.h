@@ -49,13 +49,16 @@ namespace grv {
 
 class Collections;
 class GameController;
+class Help;
+class OptionsMenu;
 class HelpAchieve;
 class HelpAnimals;
 class Hint;
 class IGameUICallback;
+class PauseUI;
 
-// The handlers of the pause, options, help and shop windows until their screens are built:
-// they take their window's calls and do nothing. Deletable, so each window deletes its own.
+// The handler of the shop window until its screen is built: it takes its window's calls and
+// does nothing. Deletable, so the window deletes it.
 class BareMenuHandler : public ruvo::GUI::MenuHandler {
 public:
     BareMenuHandler() : MenuHandler(true) {}
@@ -63,8 +66,6 @@ public:
     void onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
                  std::int32_t) override {}
 };
-class PauseUI : public BareMenuHandler {};
-class Help : public BareMenuHandler {};
 class ShopUI : public BareMenuHandler {
 public:
     // Shows the open panel and its list again (after the tutorial filled a basket).
@@ -324,7 +325,7 @@ public:
     // The windows' handlers, owned by their windows once loaded.
     ShopUI* shopUI = nullptr;
     PauseUI* pauseUI = nullptr;
-    BareMenuHandler* optionsMenu = nullptr;
+    OptionsMenu* optionsMenu = nullptr;
     Help* help = nullptr;
 
 private:
