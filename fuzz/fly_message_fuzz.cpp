@@ -5,10 +5,8 @@
 #include "core/device_manager.h"
 #include "core/timer.h"
 #include "fuzz_support.h"
-#include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
-#include "ui/game_controls.h"
 #include "ui/notifications.h"
 
 #include <cstdint>
@@ -34,12 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = [] {
         std::filesystem::create_directories(store.path("gui"));
         store.put("gui/game_play.ui", reinterpret_cast<const std::uint8_t*>(kHud), sizeof kHud - 1);
-        ruvo::DeviceManager::getInstance().setWidth(1280);
-        ruvo::DeviceManager::getInstance().setHeight(720);
-        ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
-        factory.registerType("GRVPopup", grv::createPopup);
-        factory.registerType("GRVGoals", grv::createGoalsPanel);
-        factory.registerType("GRVCombometer", grv::createCombometer);
+        fuzzsupport::gameScreen(1280, 720);
         return true;
     }();
     (void)ready;

@@ -3,8 +3,11 @@
 // folder for loaders that find their file by name.
 #pragma once
 
+#include "core/device_manager.h"
 #include "core/logger.h"
+#include "gui/control_factory.h"
 #include "resource/data.h"
+#include "ui/game_controls.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +39,17 @@ inline void quietEngine() {
         return true;
     }();
     (void)quiet;
+}
+
+// The game's screen as its start-up leaves it for the GUI: the window size and the game's own
+// control classes registered with the control factory.
+inline void gameScreen(std::int32_t width, std::int32_t height) {
+    ruvo::DeviceManager::getInstance().setWidth(width);
+    ruvo::DeviceManager::getInstance().setHeight(height);
+    ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
+    factory.registerType("GRVPopup", grv::createPopup);
+    factory.registerType("GRVGoals", grv::createGoalsPanel);
+    factory.registerType("GRVCombometer", grv::createCombometer);
 }
 
 struct ResourceDeleter {

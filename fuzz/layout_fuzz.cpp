@@ -5,10 +5,8 @@
 #include "core/device_manager.h"
 #include "fuzz_support.h"
 #include "gui/container.h"
-#include "gui/control_factory.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
-#include "ui/game_controls.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,12 +32,7 @@ std::size_t walk(ruvo::GUI::Container* container, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
     static ruvo::GUI::MenuManager* manager = [] {
-        ruvo::DeviceManager::getInstance().setWidth(1024);
-        ruvo::DeviceManager::getInstance().setHeight(768);
-        ruvo::GUI::ControlFactory& factory = ruvo::GUI::ControlFactory::instance();
-        factory.registerType("GRVPopup", grv::createPopup);
-        factory.registerType("GRVGoals", grv::createGoalsPanel);
-        factory.registerType("GRVCombometer", grv::createCombometer);
+        fuzzsupport::gameScreen(1024, 768);
         return new ruvo::GUI::MenuManager(&ruvo::DeviceManager::getInstance(), 1024, 768);
     }();
     fuzzsupport::Resource resource = fuzzsupport::memoryResource(data, size, "store/gui/fuzz.ui");

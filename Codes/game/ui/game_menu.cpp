@@ -60,7 +60,7 @@ GameMenu::~GameMenu() {
 void GameMenu::load() {
     record("load");
     hudManager->onApplicationInit();
-    shopUI = new ShopUI;
+    shopUI = new ShopUI(this);
     pauseUI = new PauseUI(this);
     optionsMenu = new OptionsMenu(this, true, true);
     help = new Help(this);
@@ -70,14 +70,22 @@ void GameMenu::load() {
         hudManager->loadMenu(file, handler);
         const ruvo::GUI::Scheme::Entry* entry = hudManager->findEntry(window);
         if (handler && handler != this &&
-            (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler))
+            (!entry || !entry->window || entry->window->GetContainer()->GetHandler() != handler)) {
             delete handler;
+            return false;
+        }
+        return true;
     };
     loadWith(kHudLayout, this, "gameplay");
-    loadWith(kShopLayout, shopUI, "shop");
-    loadWith(kPauseLayout, pauseUI, "pause");
-    loadWith(kOptionsLayout, optionsMenu, "options");
-    loadWith(kHelpLayout, help, "help");
+    // A deleted handler is forgotten: the calls for its screen find none.
+    if (!loadWith(kShopLayout, shopUI, "shop"))
+        shopUI = nullptr;
+    if (!loadWith(kPauseLayout, pauseUI, "pause"))
+        pauseUI = nullptr;
+    if (!loadWith(kOptionsLayout, optionsMenu, "options"))
+        optionsMenu = nullptr;
+    if (!loadWith(kHelpLayout, help, "help"))
+        help = nullptr;
     hudManager->loadMenu(kConfirmationLayout, nullptr);
     if (hudManager->findEntry("gameplay"))
         hudManager->switchMenu("gameplay");
@@ -155,6 +163,19 @@ void GameMenu::showOptions(bool show) {
 void GameMenu::showShop(std::int32_t mode) {
     record("showShop", mode);
     shopMode = mode;
+    if (mode == 0) {
+        if (hudManager->findEntry("gameplay"))
+            hudManager->switchMenu("gameplay");
+        return;
+    }
+    const ruvo::GUI::Scheme::Entry* shop = hudManager->findEntry("shop");
+    if (mode < 1 || mode > 3 || !shop || !shop->window)
+        return;
+    hudManager->switchMenu("shop");
+    // Before the window's onShow, which reads it at the next render.
+    shop->window->GetContainer()->SetHandlerMode(mode);
+    if (ruvo::GUI::Control* popup = shop->window->GetContainer()->FindChild("shop_window"))
+        popup->SetVisible(true);
 }
 
 void GameMenu::showGoals(std::int32_t mode) {

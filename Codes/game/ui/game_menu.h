@@ -31,6 +31,7 @@
 #include "ui/game_menu_interface.h"
 #include "ui/help_controller.h"
 #include "ui/notifications.h"
+#include "ui/shop_ui.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,21 +57,6 @@ class HelpAnimals;
 class Hint;
 class IGameUICallback;
 class PauseUI;
-
-// The handler of the shop window until its screen is built: it takes its window's calls and
-// does nothing. Deletable, so the window deletes it.
-class BareMenuHandler : public ruvo::GUI::MenuHandler {
-public:
-    BareMenuHandler() : MenuHandler(true) {}
-    void onUpdate(ruvo::GUI::Container*) override {}
-    void onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
-                 std::int32_t) override {}
-};
-class ShopUI : public BareMenuHandler {
-public:
-    // Shows the open panel and its list again (after the tutorial filled a basket).
-    void showPanel() {}
-};
 
 // One board or progress bar of the HUD, in creation order.
 struct BoardEntry {
@@ -203,9 +189,9 @@ public:
     // logged; the notifications' own form below.
     void flyMessage(const ruvo::Vector3f& position, const std::string& text);
     using UINotifications::flyMessage;
-    // Forwarded to the shop, which refreshes its lists around the uid.
+    // The shop selects the row of the uid (logged).
     void refreshShop(std::int32_t uid);
-    // Forwarded to the shop (logged as "shop.showPanel()").
+    // The shop rebuilds its lists and cells (logged as "shop.showPanel()").
     void showShopPanel();
     void toggleCheatPanel();
 
@@ -213,7 +199,8 @@ public:
     void showResults(bool show);
     void showPause(bool show);
     void showOptions(bool show);
-    // 0 closes, 1 sell, 2 buy, 3 storage; the mode is remembered (getShopMode).
+    // 0 closes (back to "gameplay"), 1 sell, 2 buy, 3 storage: the shop's window with its
+    // "mode" property and "shop_window" shown; the mode is remembered (getShopMode).
     void showShop(std::int32_t mode);
     // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN,
     // 2 (during play) GAME_STATUS_GOALS_PAUSE, 0 hides the popup.

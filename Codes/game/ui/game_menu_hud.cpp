@@ -523,6 +523,8 @@ void GameMenu::flyMessage(const ruvo::Vector3f& position, const std::string& tex
 
 void GameMenu::refreshShop(std::int32_t uid) {
     record("refreshShop", uid);
+    if (shopUI)
+        shopUI->refreshShop(uid);
 }
 
 void GameMenu::showShopPanel() {

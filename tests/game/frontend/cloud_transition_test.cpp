@@ -4,11 +4,14 @@
 #include "game/support/front_end_harness.h"
 
 #include "core/timer.h"
+#include "frontend/scene_map.h"
+#include "gui/container.h"
 #include "resource/mo_material.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "sound/sound.h"
 #include "support/test_support.h"
+#include "ui/map_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,34 @@ TEST_F(CloudTransition, ToTheWorldMapAndBack) {
     EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
     EXPECT_TRUE(theme->isPlaying());
     EXPECT_EQ(stateChanges(), (std::vector<std::int32_t>{13, 14, 15, 9}));
+}
+
+TEST_F(CloudTransition, TheMapOpensWithItsBoardAndPanelsAndEscapeLeavesItForThePlanetMenu) {
+    front->setRequest(grv::FRONTEND_REQUEST_CLOUDS_TO_MAP);
+    frame();
+    runWhile(grv::FRONTEND_STATE_CLOUDS_CLOSING);
+    runWhile(grv::FRONTEND_STATE_CLOUDS_OPENING);
+    ASSERT_EQ(front->getScreenState(), grv::FRONTEND_STATE_GAME_SCENE);
+    auto* map = dynamic_cast<grv::SceneMap*>(front->getGameScene());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->location, grv::SceneMap::kSceneId);
+    EXPECT_NE(map->ground, nullptr);
+    // The sample's givers stand on the board with their levels; the map's music plays.
+    ASSERT_NE(map->getMenu().panelContainer(), nullptr);
+    EXPECT_NE(map->getMenu().panelContainer()->FindChild("list-0"), nullptr);
+    ruvo::Sound* music = map->getMenu().getSounds().getSound("theme1");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+
+    forget();
+    key(27);
+    frame();
+    EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_CLOUDS_CLOSING);
+    runWhile(grv::FRONTEND_STATE_CLOUDS_CLOSING);
+    runWhile(grv::FRONTEND_STATE_CLOUDS_OPENING);
+    EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_PLANET_MENU);
+    EXPECT_EQ(front->getGameScene(), nullptr);
+    EXPECT_TRUE(log.has("map deleted"));
 }
 
 TEST_F(CloudTransition, ARequestIsLostWhileTheCloudsCloseAndKeptWhileTheyOpen) {

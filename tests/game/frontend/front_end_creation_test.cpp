@@ -232,7 +232,7 @@ TEST_F(FrontEndCreation, MissingContentIsLoggedAndTheLoadingGoesOn) {
     // same, the missing names each told by the content manager.
     testsupport::LogCapture capture;
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/map_ground.'"))
+    EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/animation/firework_rocket.'"))
         << capture.text();
     EXPECT_TRUE(
         capture.contains("Can't locate resource 'store/models/animation/firework_type_4.'"));

@@ -19,6 +19,7 @@
 #include "ui/hint.h"
 #include "ui/icon_tables.h"
 #include "ui/popup.h"
+#include "ui/shop_ui.h"
 #include "world/building.h"
 #include "world/creature.h"
 #include "world/item.h"
@@ -479,10 +480,23 @@ TEST_F(ActionsTest, TheBasketFillsThenTheShopShowsItAndTheCarLeaves) {
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(profile().addItem(302));
+    level.openShop(1);
+    frames(1);                // the status shows the shop
+    level.gameMenu->render(); // and its window opens
     level.gameMenu->takeCalls();
     level.addToBasket(grv::ProfileManager::kCar, 302, 5); // the car takes no more than stored
     EXPECT_EQ(profile().getCargoCount(grv::ProfileManager::kCar, 302), 3);
     EXPECT_EQ(level.gameMenu->takeCalls(), (std::vector<std::string>{"shop.showPanel()"}));
+    // The shop's cargo strip shows the basket, and the tutorial's pick selects the flour.
+    ruvo::GUI::Control* strip = grv::findInPopup(level.gameMenu->getHudManager(), "shop",
+                                                 "shop_window", "transport_list");
+    ASSERT_NE(strip, nullptr);
+    ruvo::GUI::Control* cell = strip->GetContainer()->GetChildren().at(0);
+    EXPECT_STREQ(cell->GetName(), "transport_item");
+    ASSERT_NE(grv::ShopUI::cellValueOf(cell), nullptr);
+    EXPECT_EQ(grv::ShopUI::cellValueOf(cell)->uid, 302);
+    level.selectShopItem(302);
+    EXPECT_EQ(level.gameMenu->shopUI->getSelected(), 302);
     level.dispatchTransport(grv::ProfileManager::kCar);
     EXPECT_EQ(count(302), 0) << "the car took its cargo out of the stock";
     EXPECT_FALSE(profile().isTransportAvailable(grv::ProfileManager::kCar));
