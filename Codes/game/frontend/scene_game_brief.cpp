@@ -1,5 +1,5 @@
-// The story scene: construction and tear-down, the order of its load, the common sounds, the
-// player's farm help notices and the status step.
+// The story scene: construction and tear-down, the order of its load, the common sounds and the
+// player's farm help notices.
 #include "frontend/scene_game_brief.h"
 
 #include "core/device_manager.h"
@@ -8,6 +8,7 @@
 #include "core/string_utils.h"
 #include "core/variable.h"
 #include "frontend/scene_message.h"
+#include "graphics/ribbon_trail.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
@@ -75,6 +76,8 @@ SceneGameBrief::~SceneGameBrief() {
     menu.reset();
     for (auto& target : shootingTargets)
         target.reset();
+    for (auto& trail : trails)
+        trail.reset();
     wharfModel.reset();
     kiteModel.reset();
     kiteTagModel.reset();
@@ -173,7 +176,9 @@ void SceneGameBrief::load() {
         armHelpNotices();
     }
 
-    // The cut-scenes' and the credits' stages come with their own set-up.
+    // The cut-scenes' stages come with their own set-up.
+    if (location == kCreditsId)
+        setUpCredits();
 
     sounds.LoadSound("store/sounds/sfx_chicken_2", "chicken");
     sounds.LoadSound("store/sounds/sfx_bear_1", "sfx_bear_1");
@@ -320,27 +325,6 @@ void SceneGameBrief::warnMissing(const std::string& what, const std::string& nam
         return;
     ruvo::Logger::getInstance().warning("SceneGameBrief::load() Scene %d: no %s '%s'\n", location,
                                         what.c_str(), name.c_str());
-}
-
-void SceneGameBrief::update() {
-    // Behind the loading window the front end holds the scene in GAME_STATUS_PAUSE.
-    switch (getStatus()) {
-    case GAME_STATUS_TO_OPEN:
-        setStatus(GAME_STATUS_PLAY);
-        break;
-    case GAME_STATUS_PLAY:
-        if (isCutscene())
-            setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
-        break;
-    default:
-        break;
-    }
-}
-
-void SceneGameBrief::onKeyDown(ruvo::KeyEvent key) {
-    SceneGame::onKeyDown(key);
-    if (key.key == kKeyEscape && !isCutscene())
-        setStatus(GAME_STATUS_EXIT);
 }
 
 } // namespace grv

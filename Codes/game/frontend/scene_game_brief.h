@@ -4,9 +4,10 @@
 // front end makes it, loads it once and drives it frame by frame.
 //
 // Construction, load, the help notices and tear-down are in scene_game_brief.cpp; what each
-// location loads in scene_game_brief_locations.cpp. The status step opens the scene on its first
-// unpaused frame, ends a cut-scene one frame later with GAME_STATUS_START_GAME_AFTER_CUT_SCENE
-// and leaves a hub or the credits on Escape with GAME_STATUS_EXIT.
+// location loads in scene_game_brief_locations.cpp; the drawn frame, the trees, the shadows and
+// the picking in scene_game_brief_render.cpp; keys and the pointer in scene_game_brief_input.cpp;
+// the per-frame update, the hub characters' walk and their highlight in
+// scene_game_brief_update.cpp; the credits' set-up and text in scene_game_brief_credits.cpp.
 #pragma once
 
 #include "gameplay/game_triggers.h"
@@ -20,13 +21,17 @@
 #include <vector>
 
 namespace ruvo {
+struct Matrix4f;
 class MOMaterial;
 class MOTag;
+class RibbonTrail;
 } // namespace ruvo
 
 namespace grv {
 
 class CutsceneMenu;
+class IBriefScene;
+struct LevelRecord;
 class Shooting;
 
 class SceneGameBrief : public SceneGame, public GameTriggers, public ITriggerHandler {
@@ -37,6 +42,7 @@ public:
     static constexpr std::int32_t kVillageHub = 7;
     static constexpr std::int32_t kCreditsId = 30;
     static constexpr std::uint16_t kKeyEscape = 27;
+    static constexpr std::int32_t kOutroId = 27;
     static constexpr std::int32_t kNoGiver = 9;
     static constexpr std::int32_t kSlotCount = 9;
     // The player's farm help notices: the first shows this long after the farm opens.
@@ -58,9 +64,44 @@ public:
     ~SceneGameBrief() override;
 
     void load() override;
+    // The status step, the help text's "next", the locations' timer event, then the cut-scene
+    // playback or the hub characters' walk.
     void update() override;
-    // Escape leaves a hub or the credits.
+    // Key releases: Escape asks to skip a cut-scene, closes what the player's farm has open or
+    // leaves; then the base's keys.
     void onKeyDown(ruvo::KeyEvent key) override;
+    // Key presses: Escape leaves the credits.
+    void onKeyUp(ruvo::KeyEvent key) override;
+    void onResize(std::int32_t width, std::int32_t height) override;
+    void onPointerMove(std::int32_t x, std::int32_t y) override;
+    void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    void onPointerDown(std::int32_t x, std::int32_t y, std::int32_t button) override;
+    // The scene's models in their fixed order, the credits text, then the menu and the particles.
+    void renderWorld(bool drawWorld, bool groundPass) override;
+    // The picking pass: the character or building under the pointer into pickedId.
+    void renderOverlay() override;
+
+    // The credits camera and the hub characters' walk along their paths.
+    void updateHubActors();
+    // The character under the pointer gets the highlight, every other one none.
+    void updateNpcHighlight();
+    // A shadow of size under the matrix's origin, shrinking as the origin rises; nothing
+    // without a texture or a size above 0.
+    void drawShadow(ruvo::Texture* texture, const ruvo::Matrix4f& matrix, float size);
+    // Its quad in the matrix's space: position and texture coordinates, drawn as the
+    // triangles 0, 1, 2 and 3, 0, 2.
+    struct ShadowVertex {
+        float x, y, z, u, v;
+    };
+    static std::array<ShadowVertex, 4> shadowQuad(const ruvo::Matrix4f& matrix, float size);
+
+    // --- Cut-scene playback (scene_game_brief_playback.cpp) --------------------------------
+    // One frame of the running cut-scene.
+    void playCutscene();
+    // The cut-scenes' footprints.
+    void renderFootprints();
+    // The camera at the position tag looking at the target tag.
+    void setCameraFromTags(ruvo::MOTag* position, ruvo::MOTag* target);
 
     // The player's farm help notices.
     void onTrigger(Trigger& trigger) override;
@@ -117,6 +158,7 @@ public:
     // A grv::BriefMenu, or the player-farm hub menu in the player's farm hub.
     std::unique_ptr<CutsceneMenu> menu;
     std::array<std::unique_ptr<Shooting>, 4> shootingTargets;
+    std::array<std::unique_ptr<ruvo::RibbonTrail>, 5> trails;
     // Player's farm: gallery, shop, home, paddock, barn.
     std::array<ruvo::MOTag*, 5> hotspotTags{};
     ruvo::MOModel* tornadoModel = nullptr;
@@ -140,6 +182,21 @@ public:
     std::int32_t latestLid = 0;
 
 private:
+    // The credits: their characters, paths and camera model (scene_game_brief_credits.cpp).
+    void setUpCredits();
+    void loadCreditsCharacter(std::size_t slot, const char* model,
+                              const std::vector<const char*>& animations);
+    void drawCreditsText();
+    void drawTrees();
+    // The hub's level for the character in the slot picked; an empty list offers nothing.
+    std::vector<LevelRecord*> levelsOffered() const;
+    void offerLevel(const std::vector<LevelRecord*>& levels);
+    void clickBuilding();
+    void hoverBuilding(std::int32_t x, std::int32_t y);
+    // The 3-D input waits for the farm's first help, and a location's for its confirmation.
+    bool isSceneInputBlocked();
+    IBriefScene* briefScene() const;
+
     // Location loads (scene_game_brief_locations.cpp).
     void loadLocation();
     void loadTown();

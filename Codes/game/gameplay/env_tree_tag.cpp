@@ -14,12 +14,18 @@ namespace grv {
 static_assert(kMaxTreeNameLength == 63, "the width of the tree name's read below");
 
 std::optional<EnvTreeTag> parseEnvTreeTag(const std::string& tagName) {
+    return parseTreeTag(tagName, "env");
+}
+
+std::optional<EnvTreeTag> parseTreeTag(const std::string& tagName, const std::string& kind) {
+    // The kind is a word of the caller's, never of the file.
+    const std::string format = "tag " + kind + " tree %63s%n";
     std::string text = tagName;
     std::replace(text.begin(), text.end(), '_', ' ');
     char tree[kMaxTreeNameLength + 1] = {};
     int end = -1;
     // The width keeps the name within its buffer; what follows it tells whether it was cut.
-    if (std::sscanf(text.c_str(), "tag env tree %63s%n", tree, &end) != 1 || end < 0)
+    if (std::sscanf(text.c_str(), format.c_str(), tree, &end) != 1 || end < 0)
         return std::nullopt;
     const char* rest = text.c_str() + end;
     if (*rest != '\0' && !std::isspace(static_cast<unsigned char>(*rest)))
@@ -40,6 +46,16 @@ std::optional<EnvTreeTag> parseEnvTreeTag(const std::string& tagName) {
 std::int32_t envTreeModelIndex(std::int32_t number, std::int32_t modelCount) {
     const std::int32_t index = number > 0 ? number - 1 : 0;
     return index < modelCount ? index : -1;
+}
+
+std::optional<EnvTreePick> pickEnvTree(const std::string& tagName, std::int32_t modelCount) {
+    const std::optional<EnvTreeTag> parsed = parseEnvTreeTag(tagName);
+    if (!parsed)
+        return std::nullopt;
+    const std::int32_t index = envTreeModelIndex(parsed->number, modelCount);
+    if (index < 0)
+        return std::nullopt;
+    return EnvTreePick{index, envTreeSeason(parsed->tree)};
 }
 
 std::int32_t envTreeSeason(const std::string& tree) {

@@ -59,6 +59,7 @@ void SceneGame::resetSceneBase() {
     angleOffset = 0.0f;
     zoomRatio = 1.0f;
     cameraLocked = false;
+    inCutscene = false;
     directionHold = 0.0f;
     wheelStamp = 0.0f;
     zoomLevel = 4;

@@ -163,6 +163,8 @@ public:
     std::array<bool, RENDER_SWITCH_COUNT> renderSwitches;
     std::int32_t location = 0;
     std::int32_t subclassValue = 0;
+    // Set while a cut-scene frame runs.
+    bool inCutscene = false;
 
 private:
     void drawFrame();

@@ -328,14 +328,12 @@ void SceneGamePlay::drawTrees(float dt) {
     for (ruvo::MOTag* tag : envTreeTags) {
         if (!tag)
             continue;
-        const std::optional<EnvTreeTag> parsed = parseEnvTreeTag(tag->name);
-        if (!parsed)
-            continue;
-        const std::int32_t index = envTreeModelIndex(parsed->number, std::int32_t(envTrees.size()));
-        ruvo::MOModel* tree = index < 0 ? nullptr : envTrees[std::size_t(index)].get();
+        const std::optional<EnvTreePick> pick =
+            pickEnvTree(tag->name, std::int32_t(envTrees.size()));
+        ruvo::MOModel* tree = pick ? envTrees[std::size_t(pick->index)].get() : nullptr;
         if (!tree)
             continue;
-        ruvo::MOMaterial* material = treeMaterials[std::size_t(envTreeSeason(parsed->tree))];
+        ruvo::MOMaterial* material = treeMaterials[std::size_t(pick->season)];
         if (ruvo::WrappedMesh* first = tree->getWrappedMeshByIndex(0); first && material)
             first->material = material;
         standAt(*tree, *tag);

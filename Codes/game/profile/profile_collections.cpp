@@ -179,6 +179,11 @@ void ProfileManager::markHelpShown(std::int32_t n) {
         helpShown[n] = 1;
 }
 
+void ProfileManager::clearHelpShown(std::int32_t n) {
+    if (n >= 0 && n < kHelpCount)
+        helpShown[n] = 0;
+}
+
 void ProfileManager::setTutorialOff(bool value) {
     if (value != tutorialOff)
         mapHintCount = 0;

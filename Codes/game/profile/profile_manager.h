@@ -321,6 +321,8 @@ public:
     // Hints and help notifications 0 to 41.
     bool isHelpNotificationDone(std::int32_t n) const;
     void markHelpShown(std::int32_t n);
+    // Back to not shown (the player's farm leaves before its first help was seen).
+    void clearHelpShown(std::int32_t n);
     bool getTutorialOff() const { return tutorialOff; }
     // A change of the option starts the world map's hint count ("the tutorial progress") anew.
     void setTutorialOff(bool value);

@@ -5,7 +5,7 @@
 #include "core/timer.h"
 #include "frontend/avatar_model.h"
 #include "frontend/scene_game_brief.h"
-#include "game/support/scene_harness.h"
+#include "game/frontend/scene_game_brief_fixture.h"
 #include "graphics/camera.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_emitter.h"
@@ -38,49 +38,7 @@ bool same(const ruvo::Matrix4f& a, const ruvo::Matrix4f& b) {
     return std::equal(std::begin(a.m), std::end(a.m), std::begin(b.m));
 }
 
-class SceneGameBriefTest : public scenetest::SceneHarness {
-protected:
-    void SetUp() override {
-        SceneHarness::SetUp();
-        ruvo::FeatureTable::getInstance().loadFromText("");
-    }
-    void TearDown() override {
-        destroyScene();
-        ruvo::FeatureTable::getInstance().loadFromText("");
-        SceneHarness::TearDown();
-    }
-
-    // Only one level open, under the lid given (0: none open at all).
-    void latestLid(std::int32_t lid) {
-        std::vector<grv::LevelRecord*> all = profile().getAllLevels();
-        ASSERT_FALSE(all.empty());
-        for (grv::LevelRecord* record : all)
-            record->flags &= ~grv::LevelRecord::FLAG_OPEN;
-        if (lid == 0)
-            return;
-        all.front()->lid = lid;
-        all.front()->flags |= grv::LevelRecord::FLAG_OPEN;
-    }
-
-    SceneGameBrief& loaded(std::int32_t id) {
-        auto& scene = makeScene<SceneGameBrief>(id);
-        scene.load();
-        return scene;
-    }
-
-    // The name of the character model in a slot ("" for none).
-    static std::string slotName(const SceneGameBrief& scene, std::size_t slot) {
-        const ruvo::MOModel* model = scene.npcModels[slot];
-        if (!model)
-            return "";
-        for (const char* name :
-             {"npc_cook", "npc_mayor", "npc_grandpa", "npc_grandma", "npc_alien", "npc_trader",
-              "npc_confect", "npc_elder", "npc_boy", "npc_girl", "npc_male", "npc_female"})
-            if (content().LoadModel(std::string("store/models/") + name + ".mob") == model)
-                return name;
-        return "?";
-    }
-};
+using briefscene::SceneGameBriefTest;
 
 TEST_F(SceneGameBriefTest, EachLocationReportsItsProgressInOrder) {
     latestLid(90);

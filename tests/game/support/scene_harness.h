@@ -141,7 +141,21 @@ public:
         return DirectX9SceneManager::gpuTest(perFrame);
     }
 
+    // Every render-state switch and particle pass, as "state N V" and "particles" lines, while
+    // trace is set.
+    void setRenderState(int state, std::uint32_t value) override {
+        if (trace)
+            trace("state " + std::to_string(state) + " " + std::to_string(value));
+        DirectX9SceneManager::setRenderState(state, value);
+    }
+    void renderParticles() override {
+        if (trace)
+            trace("particles");
+        DirectX9SceneManager::renderParticles();
+    }
+
     std::vector<ImmediateDraw> draws;
+    std::function<void(const std::string& line)> trace;
     float cpuTestMs = 10.0f;
     float ramTestMs = 10.0f;
     std::function<void(const char* test)> noteTest;
