@@ -1,9 +1,11 @@
 // Fuzz target of the flying message's template ("store/gui/fly_message_tmpl.ui"): the bytes as
 // that file, read by the notifications' flyMessage into the HUD of a farm level's first layout,
-// then the message's whole flight (its frames on the application clock, the HUD drawn without a
-// renderer) and its end; a template that cannot be read makes no message.
+// then the message's whole flight (its frames on the application clock, the HUD shown by the menu
+// manager and drawn in frames on the recording device) and its end; a template that cannot be
+// read makes no message.
 #include "core/device_manager.h"
 #include "core/timer.h"
+#include "draw_harness.h"
 #include "fuzz_support.h"
 #include "gui/menu_manager.h"
 #include "gui/window.h"
@@ -27,6 +29,7 @@ constexpr char kHud[] = R"(<ui version="0.1"><widget class="RUVOWindow" name="ga
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
+    fuzzsupport::DrawHarness& harness = fuzzsupport::DrawHarness::get(1280, 720);
     // A static object: its folder goes when the process ends.
     static const fuzzsupport::StoreFolder store;
     static const bool ready = [] {
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ruvo::GUI::Window* gameplay = manager->getWindow("gameplay");
     if (!gameplay)
         std::abort();
+    manager->switchMenu("gameplay");
     {
         grv::UINotifications notifications;
         notifications.setMenuManager(manager.get());
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             clock.time += 20;
             clock.delta = 20;
             notifications.update(true);
-            gameplay->Draw();
+            harness.frame([&] { manager->render(); });
         }
         if (made && !notifications.getShown().empty())
             std::abort(); // a message ends after a second

@@ -1,8 +1,10 @@
 // Fuzz target of the layout reader (ruvo::GUI::Scheme::loadScheme and loadSchemeTemplate): any
-// bytes give a window or nothing, and a window it gives is a tree that can be walked, drawn
-// without a renderer and deleted. The game's own control classes are registered, as the game
-// does at start-up, so their layout properties are read too.
+// bytes give a window or nothing, and a window it gives is a tree that can be walked, drawn in a
+// frame on the recording device as the menu manager draws its window, pointed at and deleted. The
+// game's own control classes are registered, as the game does at start-up, so their layout
+// properties are read too.
 #include "core/device_manager.h"
+#include "draw_harness.h"
 #include "fuzz_support.h"
 #include "gui/container.h"
 #include "gui/menu_manager.h"
@@ -31,6 +33,7 @@ std::size_t walk(ruvo::GUI::Container* container, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
+    fuzzsupport::DrawHarness& harness = fuzzsupport::DrawHarness::get(1024, 768);
     static ruvo::GUI::MenuManager* manager = [] {
         fuzzsupport::gameScreen(1024, 768);
         return new ruvo::GUI::MenuManager(&ruvo::DeviceManager::getInstance(), 1024, 768);
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (window) {
         walk(window->GetContainer(), 0);
         window->SetVisible(true);
-        window->Draw();
+        harness.frame(*manager, *window);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_MOVE, 100, 100, 0);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_DOWN, 100, 100, 1);
         window->GetContainer()->OnPointer(ruvo::GUI::POINTER_UP, 100, 100, 1);

@@ -5,6 +5,8 @@
 // budget is small, since every call of a level method may build an entity.
 #include "fuzz_support.h"
 #include "gameplay/scene_game_play.h"
+#include "gui/font.h"
+#include "gui/skin.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
 #include "script/script.h"
@@ -21,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As the application does at start-up: the game skin is loaded in the main scope before
     // any level. A skin stays for the process, but its fonts and atlases belong to the scope
     // that first loaded it, so a skin first met inside a level would outlive them.
+    // The start-up's menu manager makes the GUI the skin and font loader before that.
     static const bool skinned = [] {
+        ruvo::GUI::registerSkinContent();
+        ruvo::GUI::registerFontContent();
         ruvo::ContentManager::getInstance().LoadSkin("store/gui/grv.moss");
         return true;
     }();

@@ -1,6 +1,7 @@
 // Fuzz target of the splash's logo list: any bytes as "store/logo.ini", read into logos with the
 // fixed last one, then played as the splash plays them (long frames, presses from the input's
-// bytes) and drawn without a renderer, until the list ends or a frame limit.
+// bytes) and drawn in frames on the recording device, until the list ends or a frame limit.
+#include "draw_harness.h"
 #include "frontend/splash_logo.h"
 #include "fuzz_support.h"
 
@@ -17,6 +18,8 @@ constexpr int kMostFrames = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
+    fuzzsupport::DrawHarness& harness = fuzzsupport::DrawHarness::get();
+    fuzzsupport::RunScope scope; // the pictures the list names
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<grv::SplashLogo> logos = grv::parseLogoList(text);
     grv::SplashLogo fixed;
@@ -35,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (index >= logos.size())
             break;
-        if (index > 0)
-            grv::drawSplashPicture(logos[index - 1].picture, 255 - opacity);
-        grv::drawSplashPicture(logos[index].picture, opacity);
+        harness.frame([&] {
+            if (index > 0)
+                grv::drawSplashPicture(logos[index - 1].picture, 255 - opacity);
+            grv::drawSplashPicture(logos[index].picture, opacity);
+        });
     }
     return 0;
 }

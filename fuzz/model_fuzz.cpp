@@ -1,14 +1,8 @@
-// Fuzz target: a binary ".mob" model read from arbitrary bytes (no renderer: meshes keep their
-// vertices, no material is bound), and an instance made of it.
-#include "fuzz_support.h"
-#include "resource/mo_mesh.h"
+// Fuzz target: a binary ".mob" model read from arbitrary bytes, and an instance made of it,
+// animated and drawn for two frames on the recording device.
+#include "model_draw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzsupport::quietEngine();
-    fuzzsupport::Resource resource =
-        fuzzsupport::memoryResource(data, size, "store/models/fuzz.mob");
-    ruvo::MOModel model;
-    model.loadFromResource(*resource);
-    delete ruvo::MOModel::createInstance(&model);
+    fuzzsupport::loadAndDrawModel(data, size, "store/models/fuzz.mob");
     return 0;
 }

@@ -28,7 +28,11 @@ foreach(seed IN LISTS seeds)
   math(EXPR index "${index} + 1")
 endforeach()
 
+# In the folder beside the sample store, as the game runs: files a target's input names (the
+# pictures of a logo list, the textures of a skin or model) are found as the game finds them.
+get_filename_component(beside ${STORE} DIRECTORY)
 execute_process(
+  WORKING_DIRECTORY ${beside}
   COMMAND ${CMAKE_COMMAND} -E env APPDATA=${home} SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
           ${TARGET} -max_total_time=${SECONDS} -timeout=30 -rss_limit_mb=2048
           -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix=${findings}/ ${corpus}

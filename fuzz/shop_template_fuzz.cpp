@@ -2,8 +2,10 @@
 // "store/gui/shop_transport_item_tmpl.ui" and "store/gui/hint_tmpl.ui"): the bytes as all three
 // files, read by the shop of a farm level as it opens in each mode, then the player's hand on
 // every row and cell it made (pointer in and out, the units buttons, the free buttons), the
-// frames that delete what the rebuilds removed, the drawing without a renderer and the level's
-// tear-down. A template that cannot be read makes no row, cell or tooltip.
+// frames that delete what the rebuilds removed, the shop drawn by the HUD's manager in a frame on
+// the recording device, and the level's tear-down. A template that cannot be read makes no row,
+// cell or tooltip.
+#include "draw_harness.h"
 #include "fuzz_support.h"
 #include "gameplay/scene_game_play.h"
 #include "gui/container.h"
@@ -79,6 +81,7 @@ void workList(grv::ShopUI& shop, ruvo::GUI::List* list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::quietEngine();
+    fuzzsupport::DrawHarness& harness = fuzzsupport::DrawHarness::get(1280, 720);
     // A static object: its folder goes when the process ends.
     static const fuzzsupport::StoreFolder store;
     static const bool ready = [] {
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     menu.getHudManager(), "shop", "shop_window", name)));
             shop->refreshShop(301);
             shop->onUpdate(window->GetContainer());
-            window->Draw();
+            harness.frame(menu.getHudManager(), *window);
             menu.showShop(0);
         }
     }

@@ -85,6 +85,7 @@ SceneGameBrief::~SceneGameBrief() {
     groundUfoModel.reset();
     ufoLightModel.reset();
     ufoGlowModel.reset();
+    footprints.clear();
     for (auto* models : {&propModels, &planetTrees, &envTrees, &pathModels})
         for (auto& model : *models)
             model.reset();
@@ -176,7 +177,7 @@ void SceneGameBrief::load() {
         armHelpNotices();
     }
 
-    // The cut-scenes' stages come with their own set-up.
+    setupCutscene();
     if (location == kCreditsId)
         setUpCredits();
 

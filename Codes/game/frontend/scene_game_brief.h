@@ -7,9 +7,13 @@
 // location loads in scene_game_brief_locations.cpp; the drawn frame, the trees, the shadows and
 // the picking in scene_game_brief_render.cpp; keys and the pointer in scene_game_brief_input.cpp;
 // the per-frame update, the hub characters' walk and their highlight in
-// scene_game_brief_update.cpp; the credits' set-up and text in scene_game_brief_credits.cpp.
+// scene_game_brief_update.cpp; the credits' set-up and text in scene_game_brief_credits.cpp;
+// what each cut-scene puts on its stage in scene_game_brief_stage.cpp; the playback machinery
+// shared by the cut-scenes, the footprints and the tracks in scene_game_brief_playback.cpp, and
+// cut-scene 1 in scene_game_brief_cutscene_1.cpp.
 #pragma once
 
+#include "core/matrix.h"
 #include "gameplay/game_triggers.h"
 #include "gameplay/scene_game.h"
 
@@ -25,14 +29,24 @@ struct Matrix4f;
 class MOMaterial;
 class MOTag;
 class RibbonTrail;
+class Texture;
 } // namespace ruvo
 
 namespace grv {
 
+class BriefMenu;
 class CutsceneMenu;
 class IBriefScene;
 struct LevelRecord;
 class Shooting;
+
+// A footprint decal of the cut-scenes: drawn at its transform, fading out with its age.
+struct Footprint {
+    ruvo::Texture* texture = nullptr;
+    float alpha = 1.0f;
+    float age = 0.0f; // a third of the frame seconds lived
+    ruvo::Matrix4f transform;
+};
 
 class SceneGameBrief : public SceneGame, public GameTriggers, public ITriggerHandler {
 public:
@@ -95,14 +109,6 @@ public:
     };
     static std::array<ShadowVertex, 4> shadowQuad(const ruvo::Matrix4f& matrix, float size);
 
-    // --- Cut-scene playback (scene_game_brief_playback.cpp) --------------------------------
-    // One frame of the running cut-scene.
-    void playCutscene();
-    // The cut-scenes' footprints.
-    void renderFootprints();
-    // The camera at the position tag looking at the target tag.
-    void setCameraFromTags(ruvo::MOTag* position, ruvo::MOTag* target);
-
     // The player's farm help notices.
     void onTrigger(Trigger& trigger) override;
 
@@ -120,6 +126,53 @@ public:
     // The trees at the env and planet tree tags, with the season materials of the hubs.
     void loadTrees();
 
+    // --- Cut-scenes (scene_game_brief_stage.cpp, _playback.cpp, _cutscene_1.cpp) ----------
+    static constexpr std::int32_t kCutsceneOne = 8;
+    static constexpr std::int32_t kStageCount = 5;
+    static constexpr std::int32_t kTrailCount = 5;
+    static constexpr std::int32_t kWalkerCount = 4;
+    // Where the chickens of the farm's cut-scenes stand on stage 1 (props 1 to 3).
+    static constexpr std::array<const char*, 3> kChickenTags{"tag_chicken_1", "tag_chicken_2",
+                                                             "tag_chicken_3"};
+    // Load step 7: the stage, cast and props of a cut-scene id (the credits' and the outro's
+    // are drawn by their own code).
+    void setupCutscene();
+    // One frame of the cut-scene of the scene id: the skip check, then its choreography.
+    void playCutscene();
+    // The scene camera on two tags (either null: the camera stays), then lights, camera, view
+    // and projection to the renderer.
+    void setCameraFromTags(ruvo::MOTag* cameraAt, ruvo::MOTag* targetAt);
+    // The tag of stage k (1 to 5), or null with one warning per name and scene.
+    ruvo::MOTag* stageTag(std::int32_t stage, const char* name);
+    // The model's transform := the stage's tag; nothing without the model or the tag.
+    void placeAtStageTag(ruvo::MOModel* model, std::int32_t stage, const char* name);
+    // Stage k's "process" from its start: playing, not looping.
+    void startStage(std::int32_t stage);
+    // Stage k's animation time (0 without the stage).
+    float stageTime(std::int32_t stage) const;
+    bool isStagePlaying(std::int32_t stage) const;
+    // The menu as the location's brief menu (null for the player-farm hub's).
+    BriefMenu* briefMenu() const;
+    // Plays a bank sound looped unless it is playing; stops one.
+    void playSoundLooped(const std::string& name);
+    void stopSound(const std::string& name);
+
+    // Footprints: a print each time a foot tag of the walker rises past 1.5; word is the
+    // walker's footFlags index.
+    void stepFootprints(ruvo::MOModel& model, ruvo::Texture* texture, std::size_t word);
+    void addFootprint(ruvo::MOModel& model, ruvo::Texture* texture, std::size_t word,
+                      std::int32_t bit, ruvo::MOTag& tag);
+    // Ages, removes and draws the prints (called by the drawing after the trails).
+    void renderFootprints();
+    // White with the print's alpha at that age: 150 for 2 and younger, fading to 0 at 3.
+    static std::uint32_t footprintColor(float age);
+    // The car's four wheel tracks (trails 0 to 3) and the robot's (trail 4).
+    void addWheelTracks();
+    void addRobotTrack(const ruvo::MOModel& robot);
+
+    std::vector<Footprint> footprints;
+    std::array<std::unique_ptr<ruvo::RibbonTrail>, kTrailCount> trails;
+
     // Shared models belong to the content scope; own ones are the scene's.
     ruvo::MOModel* smokeTubeModel = nullptr;
     std::int32_t outroStage = 0;
@@ -129,7 +182,7 @@ public:
     ruvo::MOModel* shovelModel = nullptr;
     ruvo::MOModel* photoModel = nullptr;
     std::unique_ptr<ruvo::MOModel> ufoSparksModel, groundUfoModel, ufoLightModel, ufoGlowModel;
-    std::array<std::int32_t, 4> footFlags{};
+    std::array<std::int32_t, kWalkerCount> footFlags{};
     std::array<float, 4> creditsRect{};
     ruvo::Texture* shadowTexture = nullptr;
     ruvo::Texture* npcTrailTexture = nullptr;
@@ -158,7 +211,6 @@ public:
     // A grv::BriefMenu, or the player-farm hub menu in the player's farm hub.
     std::unique_ptr<CutsceneMenu> menu;
     std::array<std::unique_ptr<Shooting>, 4> shootingTargets;
-    std::array<std::unique_ptr<ruvo::RibbonTrail>, 5> trails;
     // Player's farm: gallery, shop, home, paddock, barn.
     std::array<ruvo::MOTag*, 5> hotspotTags{};
     ruvo::MOModel* tornadoModel = nullptr;
@@ -166,7 +218,7 @@ public:
     ruvo::MOModel* tornadoPathModel = nullptr;
     // Summer, autumn, winter.
     std::array<ruvo::MOMaterial*, 3> treeMaterials{};
-    std::array<ruvo::MOModel*, 5> stageModels{};
+    std::array<ruvo::MOModel*, kStageCount> stageModels{};
     ruvo::MOTag* cameraTag = nullptr;
     ruvo::MOTag* cameraTargetTag = nullptr;
     std::int32_t cutscenePhase = 0;
@@ -182,6 +234,33 @@ public:
     std::int32_t latestLid = 0;
 
 private:
+    // Cut-scene frames.
+    void playFallback();
+    void playCutsceneOne();
+    void runCutsceneOneStep();
+    void idleCutsceneOne();
+
+    // Stage set-up (scene_game_brief_stage.cpp).
+    void loadStages(const char* folder, std::int32_t count);
+    void loadCharacter(std::size_t slot, const char* model,
+                       const std::vector<const char*>& animations);
+    void loadAvatar(std::size_t slot, bool childOnly, bool adultOnly);
+    // An own instance of a prop model with its animation files (full stems), selected and
+    // playing when play is given, placed at a stage 1 tag when at is given.
+    std::unique_ptr<ruvo::MOModel> makeProp(const char* model,
+                                            const std::vector<const char*>& animations,
+                                            const char* extension, const char* playing, bool loop,
+                                            const char* at);
+    // Props 1 to 3: chickens at their stage 1 tags, idling.
+    void makeChickens(const std::vector<const char*>& animations);
+    void makeTrails(std::size_t count);
+    void loadTruckSound();
+    void useCameraTags(const char* cameraAt, const char* targetAt);
+    void makeUfoLight();
+    void makeUfoGlow(bool fullSet, bool loop);
+    // A stage tag missing during the playback.
+    void warnMissingInPlay(const std::string& name);
+
     // The credits: their characters, paths and camera model (scene_game_brief_credits.cpp).
     void setUpCredits();
     void loadCreditsCharacter(std::size_t slot, const char* model,

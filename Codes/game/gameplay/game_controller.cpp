@@ -32,8 +32,10 @@ void GameController::setStatus(std::int32_t code) {
         savedDialogStatus = current;
     }
     if (code == GAME_STATUS_PLAY && dialogStatusSaved) {
-        // The tutorial dialog comes back instead of plain play.
+        // The tutorial dialog comes back instead of plain play, once: when it closes and play
+        // resumes, play stays.
         statusStack.back() = savedDialogStatus;
+        dialogStatusSaved = false;
         applyClockRule();
         return;
     }

@@ -824,6 +824,8 @@ private:
     void drawVehicle(std::size_t side, ruvo::MOModel* vehicle, float dt);
     void drawSkyEffects(float dt);
     void handHudTransforms();
+    // The HUD over the world, its pooled quads drawn and the camera applied again.
+    void drawHud();
     bool fireworksDue();
     void drawSpotlight();
     // The click's parts: the figures, then in play the places and the entities under h.
@@ -832,6 +834,8 @@ private:
     // A click on the building with pick id h; false when there is none.
     bool clickBuilding(std::int32_t h);
     void startBuilding(Building& building);
+    // A production cycle started: the production event, and the workshop's for a workshop.
+    void reportProductionStarted(const Building& building);
     void escapeKey();
     // The hover's parts: the places' flags and vehicle glows, the entities' glows, the hint.
     void lightPlaces();
@@ -862,8 +866,8 @@ private:
     void setDefaultCursor();
     // Every field back to its constructed value, the content scope, HUD and checker anew.
     void resetToConstructed();
-    // Stand-ins for the steps other parts of the level own: the tutorial's step machine (which
-    // ends with the game step) and its help texts.
+    // The tutorial's step machine of the level index (which ends with the game step), and its
+    // help descriptions.
     void stepTutorialMachine();
     void stepTutorialText();
 

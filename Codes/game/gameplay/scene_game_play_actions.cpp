@@ -292,9 +292,12 @@ void SceneGamePlay::dispatchTransport(std::int32_t transport) {
 }
 
 void SceneGamePlay::startProductionOfKind(std::int32_t uid) {
+    // Without the click's sounds and combo points; the start is still told, since the tutorial
+    // step that asked for it waits for the production event.
     for (const std::unique_ptr<Building>& building : buildings)
         if (building->uid == uid) {
-            building->activate();
+            if (building->activate() == Building::ACTIVATE_STARTED)
+                reportProductionStarted(*building);
             return;
         }
 }

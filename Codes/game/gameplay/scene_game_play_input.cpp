@@ -306,19 +306,22 @@ bool SceneGamePlay::clickBuilding(std::int32_t h) {
     return true;
 }
 
-void SceneGamePlay::startBuilding(Building& building) {
+void SceneGamePlay::reportProductionStarted(const Building& building) {
     const std::int32_t uid = buildingLevelUid(building.uid, building.level);
+    const ruvo::Variable upgrade = intValue(boardUpgradeLevel(uid));
+    fire(TRIGGER_EVENT_PRODUCTION, uid, upgrade);
+    if (building.uid != kWellUid)
+        fire(TRIGGER_EVENT_WORKSHOP, uid, upgrade);
+}
+
+void SceneGamePlay::startBuilding(Building& building) {
     const bool well = building.uid == kWellUid;
     switch (building.activate()) {
-    case START_DONE: {
+    case START_DONE:
         if (!(well && building.level >= kPumpLevel))
             addComboPoints(kClickCombo);
-        const ruvo::Variable upgrade = intValue(boardUpgradeLevel(uid));
-        fire(TRIGGER_EVENT_PRODUCTION, uid, upgrade);
-        if (!well)
-            fire(TRIGGER_EVENT_WORKSHOP, uid, upgrade);
+        reportProductionStarted(building);
         return;
-    }
     case START_NO_MONEY:
         showNotice(kNoMoneyNotice);
         break;

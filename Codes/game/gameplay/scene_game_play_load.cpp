@@ -215,10 +215,7 @@ void SceneGamePlay::load() {
     placeLocationModel();
     sceneMessage->setLoadingProgress(8);
 
-    // The tutorial's set-up stands here; until it is built the tutorial stays inactive.
-    unlockAll();
-    step = 0;
-    showingDescription = false;
+    setup();
     profile.resetLevelState();
     levelIndex = profile.getCurrentLevelIndex();
     loadLevel(profile.getCurrentLevelName());

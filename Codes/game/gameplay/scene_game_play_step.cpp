@@ -79,12 +79,6 @@ ruvo::SoundManager* runningSoundManager() {
     return manager && manager->isInitialized() ? manager : nullptr;
 }
 
-// The levels whose tutorial has a step machine of its own, by level index.
-bool hasTutorialMachine(std::int32_t levelIndex) {
-    return levelIndex == 0 || levelIndex == 1 || levelIndex == 2 || levelIndex == 3 ||
-           levelIndex == 6;
-}
-
 // The statuses in which a running tutorial machine steps the game itself.
 bool isTutorialMachineStatus(GameStatus status) {
     switch (status) {
@@ -141,13 +135,14 @@ void playLooped(ruvo::SoundBank& bank, const char* name) {
 
 void SceneGamePlay::update() {
     const GameStatus status = getStatus();
-    if (active && hasTutorialMachine(levelIndex)) {
+    if (active && isTutorialLevel(levelIndex)) {
         if (isTutorialMachineStatus(status))
             stepTutorialMachine();
         else
             stepGame();
     } else {
-        if (status == GAME_STATUS_PLAY || status == GAME_STATUS_TUTORIAL_DIALOG)
+        // Help descriptions wait while a tutorial runs.
+        if (!active && (status == GAME_STATUS_PLAY || status == GAME_STATUS_TUTORIAL_DIALOG))
             stepTutorialText();
         stepGame();
     }
@@ -676,13 +671,33 @@ void SceneGamePlay::updateRescue() {
     }
 }
 
-// --- Stand-ins ------------------------------------------------------------------------------
+// --- The tutorial ---------------------------------------------------------------------------
 
 void SceneGamePlay::stepTutorialMachine() {
-    // Each machine ends by stepping the game itself.
-    stepGame();
+    switch (levelIndex) {
+    case 0:
+        stepLevel1();
+        break;
+    case 1:
+        stepLevel2();
+        break;
+    case 2:
+        stepLevel3();
+        break;
+    case 3:
+        stepLevel4();
+        break;
+    case 6:
+        stepLevel7();
+        break;
+    default:
+        stepGame();
+        break;
+    }
 }
 
-void SceneGamePlay::stepTutorialText() {}
+void SceneGamePlay::stepTutorialText() {
+    showDescriptions();
+}
 
 } // namespace grv

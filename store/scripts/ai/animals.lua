@@ -12,7 +12,7 @@
 local CHICKEN, COW, DOG, PIG, BEAR, CAT, SHEEP = 1, 2, 3, 4, 5, 6, 7
 
 -- Action codes of the game.
-local IDLE, WALK, HOLD, EAT, DROP = 0, 1, 3, 5, 10
+local IDLE, WALK, HOLD, EAT, DROP, CAPTURED = 0, 1, 3, 5, 10, 12
 
 local NAMES = { "chicken", "cow", "dog", "pig", "bear", "cat", "sheep" }
 -- Walking speeds, in hundreds of units a second.
@@ -77,8 +77,12 @@ function process(creature)
     walkTo(creature, creature:randomViewPoint())
 end
 
--- A bear stands still in its box and goes on roaming once it breaks out.
+-- A bear stands still in its box and goes on roaming once it breaks out; a caught one is on
+-- its way to the storage and is left to fly there.
 local function answerBox(creature)
+    if creature:getAction() == CAPTURED then
+        return
+    end
     if creature:availableEvent("bearNormal") then
         creature:clearAllEvent()
         creature:setAction(IDLE)

@@ -1,4 +1,6 @@
--- Level 4, the town: bread for the mayor, with the plane for supplies and the first bear.
+-- Level 4, the town: bread for the mayor, with the plane for supplies and the first bear. The
+-- tutorial has the player buy a pig (400 coins) beside the chickens, whose first special
+-- product comes from the animals' own script.
 function onInit()
     Profile:setMoneyCount(800)
     Profile:unlockEntity(1)
@@ -17,6 +19,11 @@ function onInit()
     Scene:addCreature(1)
     Scene:addCreature(1)
     Scene:addCreature(2)
+    -- Grass on the field from the start: the chicken beside the pig lays its special egg
+    -- after a meal, while the tutorial still keeps the ground closed.
+    for tuft = 1, 12 do
+        Scene:addItem(401)
+    end
 
     Profile:addGoal(307, 5) -- bread
     Profile:addGoal(303, 10)

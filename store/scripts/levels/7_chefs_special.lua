@@ -1,5 +1,6 @@
 -- Level 7, the village: sausages for the chef, with sheep and a cat on the farm and a cow
 -- brought in after two minutes; an active winter collection (effect 13) brings one more cow.
+-- The tutorial has the player buy sugar by plane.
 function onInit()
     Profile:setMoneyCount(1500)
     Profile:unlockEntity(1)
@@ -8,6 +9,7 @@ function onInit()
     Profile:unlockEntity(6)
     Profile:unlockEntity(7)
     Profile:unlockEntity(157) -- the sausage maker up to its second level
+    Profile:unlockEntity(308) -- sugar, on offer by plane
     Profile:setTransportLevel(1, 2)
     Profile:setTransportLevel(2, 2)
 

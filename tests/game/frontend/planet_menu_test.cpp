@@ -571,7 +571,7 @@ TEST_F(PlanetMenuTest, TheProgressTextByTheFirstRuleThatApplies) {
 TEST_F(PlanetMenuTest, EachClickQueuesItsRequestOrCommand) {
     profile().setHintsOff(true);
     profile().setUnlockFlag(PlanetMenuScreen::kFarmUnlockFlag, true);
-    progress({{1, kDone}, {2, kDone}, {3, kOpen}}); // lid 3 is in the town
+    progress({{1, kDone}, {2, kDone}, {3, kOpen}}); // lid 3 is in the village
     struct Case {
         const char* control;
         std::vector<std::int32_t> requests;
@@ -579,7 +579,7 @@ TEST_F(PlanetMenuTest, EachClickQueuesItsRequestOrCommand) {
     };
     const Case cases[] = {
         {"farm", {}, {16}}, {"help-animals", {22}, {}}, {"help-achieve", {23}, {}},
-        {"map", {}, {30}},  {"quest_1", {}, {0}},       {"help-info", {}, {}},
+        {"map", {}, {30}},  {"quest_1", {}, {2}},       {"help-info", {}, {}},
         {"menu", {2}, {}},
     };
     for (const Case& c : cases) {

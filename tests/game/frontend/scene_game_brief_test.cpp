@@ -72,28 +72,31 @@ TEST_F(SceneGameBriefTest, TheCharactersStandByTheLatestOpenLevel) {
         std::int32_t id;
         std::int32_t lid;
         std::vector<std::string> slots; // slots 0 to 3
+        // Slots with a path model ("1100"); by default every placed hub character's.
+        const char* paths = nullptr;
     };
     const Case cases[] = {
         {4, 20, {"", "", "", ""}},
         {4, 21, {"npc_cook", "", "", ""}},
         {4, 36, {"npc_cook", "npc_mayor", "", ""}},
-        {14, 36, {"", "", "", ""}},
+        // A cut-scene's cast takes its slots; the path models stay the location's.
+        {14, 36, {"npc_boy", "npc_mayor", "", ""}, "0000"},
         {5, 7, {"", "npc_grandma", "", ""}},
         {5, 8, {"npc_grandpa", "npc_grandma", "", ""}},
         {5, 81, {"npc_grandpa", "npc_grandma", "npc_alien", ""}},
         {5, 90, {"npc_grandpa", "npc_grandma", "npc_alien", "npc_trader"}},
-        {8, 7, {"npc_grandpa", "npc_grandma", "", ""}},
-        {8, 90, {"npc_grandpa", "npc_grandma", "", ""}},
+        {8, 7, {"npc_grandpa", "npc_grandma", "npc_boy", "?"}, "1100"},
+        {8, 90, {"npc_grandpa", "npc_grandma", "npc_boy", "?"}, "1100"},
         {6, 19, {"", "npc_boy", "", ""}},
         {6, 20, {"npc_trader", "npc_boy", "", ""}},
         {6, 89, {"npc_trader", "npc_boy", "", ""}},
         {6, 90, {"", "npc_boy", "", ""}},
-        {23, 90, {"npc_trader", "npc_boy", "", ""}},
+        {23, 90, {"npc_trader", "npc_male", "", ""}, "1100"},
         {26, 50, {"npc_male", "", "", ""}},
         {7, 50, {"", "", "", ""}},
         {7, 51, {"npc_confect", "", "", ""}},
         {7, 66, {"npc_confect", "npc_elder", "", ""}},
-        {17, 66, {"", "", "", ""}},
+        {17, 66, {"npc_boy", "npc_elder", "", ""}, "0000"},
         // No open level at all counts as lid 0.
         {5, 0, {"", "npc_grandma", "", ""}},
         {6, 0, {"", "npc_boy", "", ""}},
@@ -109,7 +112,9 @@ TEST_F(SceneGameBriefTest, TheCharactersStandByTheLatestOpenLevel) {
         EXPECT_EQ(slots, c.slots);
         // Each placed hub character walks its own path; the avatar of scene 26 has none.
         for (std::size_t s = 0; s < 4; ++s)
-            EXPECT_EQ(scene.pathModels[s] != nullptr, !c.slots[s].empty() && c.id != 26) << s;
+            EXPECT_EQ(scene.pathModels[s] != nullptr,
+                      c.paths ? c.paths[s] == '1' : !c.slots[s].empty() && c.id != 26)
+                << s;
         destroyScene();
     }
 }

@@ -95,14 +95,6 @@ protected:
         level.creatures.push_back(std::move(made));
         return animal;
     }
-    // The events since the last take, without the timer's, the combometer's and the spawns'.
-    std::vector<std::string> fieldEvents() {
-        std::vector<std::string> out;
-        for (const std::string& line : events.take())
-            if (line.rfind("0 ", 0) != 0 && line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0)
-                out.push_back(line);
-        return out;
-    }
     std::int32_t count(std::int32_t uid) { return profile().getItemCount(uid); }
     void setCount(std::int32_t uid, std::int32_t n) { profile().setItemCountPaid(uid, n); }
     std::int32_t nothingSounds() {
@@ -453,7 +445,7 @@ TEST_F(ActionsTest, BuyingAndUpgradingByUidFindTheSlotThatOffersIt) {
     EXPECT_EQ(mixer.level, 2);
 }
 
-TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
+TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsButItsStartIsTold) {
     SceneGamePlay& level = makePlayLevel();
     profile().registerBuilding(grv::kStorageUid, 1, 10);
     grv::Building& dryer = building(level, 116, 1, 2, 0.0f, 0.0f);
@@ -468,8 +460,9 @@ TEST_F(ActionsTest, ProductionStartsWithoutTheClicksSoundsAndEvents) {
     EXPECT_FALSE(dryer.producing);
     level.startProductionOfKind(116);
     EXPECT_TRUE(dryer.producing);
-    EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_PRODUCTION).empty());
-    EXPECT_TRUE(events.ofType(grv::TRIGGER_EVENT_WORKSHOP).empty());
+    // The start is told as a click's is (a tutorial step waits for it), without its sounds.
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_PRODUCTION), std::vector<std::string>{"17 116 i:1"});
+    EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_WORKSHOP), std::vector<std::string>{"20 116 i:1"});
     EXPECT_EQ(nothingSounds(), 0);
     level.refreshProductionTimer(116);
 }

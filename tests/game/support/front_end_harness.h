@@ -61,6 +61,7 @@
 #include "gui/window.h"
 #include "main/application.h"
 #include "resource/data.h"
+#include "ui/brief_menu.h"
 #include "ui/cutscene_menu.h"
 #include "ui/game_controls.h"
 #include "ui/help_achieve.h"
@@ -262,6 +263,27 @@ public:
     }
 };
 
+// The story scene as a player in a hurry sees it: every cut-scene is skipped through its skip
+// question on its first playing frame, so a story hands over to what follows one frame after it
+// opened (the stories themselves are played in the scene's own tests).
+class SkippedStory : public grv::SceneGameBrief {
+public:
+    using SceneGameBrief::SceneGameBrief;
+    void update() override {
+        if (isCutscene() && getStatus() == grv::GAME_STATUS_PLAY)
+            if (grv::BriefMenu* brief = briefMenu()) {
+                brief->askSkip();
+                const ruvo::GUI::Scheme::Entry* question =
+                    brief->getMenuManager().findEntry("confirmation");
+                if (ruvo::GUI::Control* ok =
+                        question ? findControl(question->window, "button-ok-confirmation")
+                                 : nullptr)
+                    brief->onEvent(ok, ruvo::GUI::GUI_EVENT_CLICK, 0, 0, 0);
+            }
+        SceneGameBrief::update();
+    }
+};
+
 // A scene the front end made through the factory, with a line for each thing the front end
 // does with it: "brief 8 load 8 0" (the front end's cut-scene and follow-up ids as the load
 // found them), "map frame", "level 1 release 27 0 0", "brief 4 resize 800 600",
@@ -459,8 +481,8 @@ public:
     // "brief <id>", "map" and "level <location>" (the real farm level with realLevels).
     std::unique_ptr<grv::SceneGame> makeStoryScene(grv::ISceneMessage& owner,
                                                    std::int32_t id) override {
-        return made(std::make_unique<LoggedScene<grv::SceneGameBrief>>(
-            log, "brief " + std::to_string(id), &owner, id));
+        return made(std::make_unique<LoggedScene<SkippedStory>>(log, "brief " + std::to_string(id),
+                                                                &owner, id));
     }
     std::unique_ptr<grv::SceneGame> makeWorldMap(grv::ISceneMessage& owner) override {
         return made(std::make_unique<LoggedScene<grv::SceneMap>>(log, "map", &owner));

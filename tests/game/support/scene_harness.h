@@ -31,7 +31,8 @@
 // - a recording sound manager on the device manager (sound()), also making content sounds
 //   and sound-bank sounds;
 // - a profile manager of its own over the sample store, which ProfileManager::getInstance()
-//   answers (profile());
+//   answers (profile()), with the tutorial option off, so the first levels load as plain
+//   levels unless a test turns the tutorial on (profile().setTutorialOff(false));
 // - the front end as a scene sees it (frontEnd: progress and requests in order), the game
 //   events of a scene's triggers once events.watch(triggers) is called, and the shop's close
 //   button unlocked;
@@ -516,6 +517,7 @@ private:
     void startProfile() {
         profileContent = std::make_unique<ruvo::ContentManager>(false);
         profileManager = std::make_unique<grv::ProfileManager>(*profileContent);
+        profileManager->setTutorialOff(true);
         grv::ProfileManager::setInstanceOverride(profileManager.get());
     }
 

@@ -1,14 +1,17 @@
-// The billboard quads of a vertex batch.
+// The billboard and footprint quads of a vertex batch.
 #include "graphics/vertex_format.h"
 
 namespace ruvo {
 
 void appendBillboardQuad(const Vector3f& centre, VertexBatch& batch, const float view[16],
                          float s) {
+    appendFootprintQuad(centre, {view[0], view[4], view[8]}, {view[1], view[5], view[9]}, batch, s);
+}
+
+void appendFootprintQuad(const Vector3f& centre, const Vector3f& a, const Vector3f& b,
+                         VertexBatch& batch, float s) {
     if (batch.capacity() - batch.count <= 6)
         batch.grow(VertexBatch::kGrowth);
-    const Vector3f a{view[0], view[4], view[8]};
-    const Vector3f b{view[1], view[5], view[9]};
     const Vector3f c1 = centre - (a + b) * s;
     const Vector3f c2 = centre + (b - a) * s;
     const Vector3f c3 = centre + (a - b) * s;

@@ -63,5 +63,9 @@ public:
 // Appends one camera-facing quad of half size s as two triangles; the first two columns of the
 // 16-float view matrix are the camera's right and up.
 void appendBillboardQuad(const Vector3f& centre, VertexBatch& batch, const float view[16], float s);
+// Appends one quad of half size s spanned by the axes a and b around centre, as two triangles
+// (the footprints lie in their own XY plane).
+void appendFootprintQuad(const Vector3f& centre, const Vector3f& a, const Vector3f& b,
+                         VertexBatch& batch, float s);
 
 } // namespace ruvo

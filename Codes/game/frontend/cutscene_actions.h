@@ -1,0 +1,59 @@
+// What the cut-scenes do to a character or prop model: play an animation once, looped or once
+// when idle, pick a location character's idle variant, turn a model towards a point, read a
+// matrix's translation; and the three counters that carry animation sub-steps of the
+// cut-scenes from frame to frame across the whole program. Main thread.
+#pragma once
+
+#include "core/matrix.h"
+#include "core/vector.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ruvo {
+class MOModel;
+} // namespace ruvo
+
+namespace grv {
+
+// Turn thresholds the cut-scenes use (radians of the dot product, as the turn reads it).
+inline constexpr float kTurnEighth = 0.3926991f; // pi / 8
+inline constexpr float kTurnTenth = 0.31415927f; // pi / 10
+inline constexpr float kTurnAlways = 0.0001f;
+// A point nearer than this to the model gives no direction to turn to.
+inline constexpr float kTurnMinimumDistance = 0.0001f;
+
+// SetAnimation (restarting a finished one), then looping off and playing on; a null model or an
+// animation the model lacks changes nothing more than SetAnimation's log.
+void playAnimationOnce(ruvo::MOModel* model, const std::string& name);
+// The same with looping on.
+void playAnimationLooped(ruvo::MOModel* model, const std::string& name);
+// playAnimationOnce only when the model is not playing.
+void playAnimationOnceIfIdle(ruvo::MOModel* model, const std::string& name);
+
+// Nothing while the model plays; otherwise an idle variant chosen by the character's kind (the
+// location's giver id) with randomInt, played once.
+void playNpcIdleVariant(ruvo::MOModel* model, std::int32_t kind);
+// The variant name playNpcIdleVariant picks for a kind (draws from randomInt).
+const char* pickNpcIdleVariant(std::int32_t kind);
+
+// Turns the model about its Z axis so that its X axis becomes perpendicular to the direction of
+// the point: at once by s radians (s = the cosine between the two), or gradually by s x frame
+// seconds x speed when |s| is above threshold; each turn plays "round" once. A point at the
+// model's own position turns nothing.
+void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float threshold,
+                      bool immediate, float speed);
+
+// Elements 12, 13 and 14.
+ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix);
+
+// The program-wide sub-step counters: A serves cut-scene id 18, B id 9, C id 10; each resets
+// its own before its first use.
+struct GriefCounters {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+};
+GriefCounters& griefCounters();
+
+} // namespace grv
