@@ -77,6 +77,9 @@ void SceneGameBrief::playCutscene() {
     case 26:
         playCutscene26();
         break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The stories without a choreography stand idle until skipped.
         playFallback();

@@ -76,6 +76,8 @@ const Row kCatalogue[] = {
      3000},
     {25, {}, 2, 1000},
     {26, {{11, "cutscene_intro_text_1"}, {11, "cutscene_intro_text_2"}}, 1, 1000},
+    // The outro: no speeches; the dance, the turn and the end pose, then the letterbox.
+    {27, {}, 4, 1500},
 };
 
 // One row a test, so that the rows run side by side.
