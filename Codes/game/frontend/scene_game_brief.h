@@ -170,6 +170,14 @@ public:
     void addWheelTracks();
     void addRobotTrack(const ruvo::MOModel& robot);
 
+    // --- Town and village cut-scenes, ids 14 to 18 (scene_game_brief_cutscene_14_18.cpp) -----
+    // The scene camera on stage k's camera and target tags.
+    void stageCamera(std::int32_t stage, const char* camera, const char* target);
+    // The end check: once the letterbox has gone, the scene hands over (status 37).
+    void endAfterLetterbox();
+    // Footprints of character slots 0 to walkers - 1, each with its own foot word.
+    void walkerFootprints(std::size_t walkers);
+
     std::vector<Footprint> footprints;
     std::array<std::unique_ptr<ruvo::RibbonTrail>, kTrailCount> trails;
 
@@ -239,6 +247,12 @@ private:
     void playCutsceneOne();
     void runCutsceneOneStep();
     void idleCutsceneOne();
+    // Ids 14 to 18.
+    void playCutsceneMayorsWelcome();
+    void playCutsceneChefsRequest();
+    void playCutsceneTownPlans();
+    void playCutsceneVillageWalk();
+    void playCutsceneConfectionersDespair();
 
     // Stage set-up (scene_game_brief_stage.cpp).
     void loadStages(const char* folder, std::int32_t count);

@@ -51,6 +51,21 @@ void SceneGameBrief::playCutscene() {
     case kCutsceneOne:
         playCutsceneOne();
         break;
+    case 14:
+        playCutsceneMayorsWelcome();
+        break;
+    case 15:
+        playCutsceneChefsRequest();
+        break;
+    case 16:
+        playCutsceneTownPlans();
+        break;
+    case 17:
+        playCutsceneVillageWalk();
+        break;
+    case 18:
+        playCutsceneConfectionersDespair();
+        break;
     default:
         // The other stories' choreographies are not written yet: they stand idle until skipped.
         playFallback();
