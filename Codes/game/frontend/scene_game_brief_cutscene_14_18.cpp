@@ -3,23 +3,20 @@
 // chef and the mayor talk over the town's plans; 17 the child and the elder walk the village;
 // 18 the confectioner runs about in despair, grieving between her runs, until the child catches
 // up with her. Stage k's camera rides on the folder's pair ("tag_cam_5" and
-// "tag_cam_target_5" for cut_scene_5).
+// "tag_cam_target_5" for cut_scene_5). The playback's end check follows each frame.
 #include "frontend/scene_game_brief.h"
 
 #include "core/device_manager.h"
 #include "core/random.h"
 #include "frontend/cutscene_actions.h"
 #include "resource/mo_mesh.h"
-#include "ui/brief_menu.h"
 
 #include <algorithm>
-#include <span>
 
 namespace grv {
 
 namespace {
 
-constexpr std::size_t kNoSlot = SceneGameBrief::kSlotCount;
 constexpr std::int32_t kPlayer = 11;
 constexpr std::int32_t kElder = 4;
 constexpr std::int32_t kConfectioner = 5;
@@ -30,18 +27,8 @@ constexpr float kStepVolume = 0.5f;
 // A stage started by the grief sequence is advanced this far so that its tags are posed.
 constexpr float kPoseAdvance = 0.001f;
 
-// One dialogue step: the speech (no key: the closing step) and up to two characters' animations,
-// each played once.
-struct SpeechStep {
-    std::int32_t speaker;
-    const char16_t* key;
-    struct Act {
-        std::size_t slot = kNoSlot;
-        const char* animation = nullptr;
-    } acts[2];
-};
-
-// A model without a current animation is done too: a missing animation never plays.
+// A model without a current animation is done too: an animation the model lacks never plays,
+// so a sequence waiting on it moves on at once.
 bool isDone(const ruvo::MOModel* model) {
     return !model || !model->playing || !model->currentAnimation;
 }
@@ -50,124 +37,71 @@ bool isPlaying(const ruvo::MOModel* model, const char* animation) {
     return model && model->currentAnimation && model->currentAnimation->animationName == animation;
 }
 
-// r = randomInt(0, 10): below 6 the first, below 8 the second, else the third; played once.
-void fidget(ruvo::MOModel* model, const char* first, const char* second, const char* third) {
-    if (!model)
-        return;
-    const std::int32_t r = randomInt(0, 10);
-    playAnimationOnce(model, r < 6 ? first : r < 8 ? second : third);
-}
-
-void fidgetWhenDone(ruvo::MOModel* model, const char* first, const char* second,
-                    const char* third) {
-    if (isDone(model))
-        fidget(model, first, second, third);
-}
-
 void idleWhenDone(ruvo::MOModel* model) {
     if (isDone(model))
         playAnimationOnce(model, "idle");
 }
 
-void startDialog(SceneGameBrief& scene) {
-    if (BriefMenu* brief = scene.briefMenu())
-        brief->setDialogActive(true);
+void extraSpeed(ruvo::MOModel* model, float factor) {
+    if (model)
+        model->update(double(getFrameSeconds() * factor));
 }
 
-// When "cutscene-next" was pressed, or before the first step, the next step runs: its
-// animations, then its speech (the first opening the window) or, for the closing step, the
-// window closed and the letterbox let go. A press after the closing step moves the phase on and
-// starts the steps again. True when something ran.
-bool runSpeeches(SceneGameBrief& scene, std::span<const SpeechStep> steps) {
-    CutsceneMenu* menu = scene.menu.get();
-    if (scene.cutsceneStep != 0 && !(menu && menu->takeNextPressed()))
-        return false;
-    const auto step = std::size_t(scene.cutsceneStep);
-    if (step >= steps.size()) {
-        ++scene.cutscenePhase;
-        scene.cutsceneStep = 0;
-        return true;
-    }
-    const SpeechStep& s = steps[step];
-    for (const SpeechStep::Act& act : s.acts)
-        if (act.animation && act.slot < scene.npcModels.size())
-            playAnimationOnce(scene.npcModels[act.slot], act.animation);
-    if (s.key) {
-        if (menu && step == 0)
-            menu->showCutsceneDialog(true);
-        if (menu)
-            menu->showText(s.speaker, s.key);
-    } else {
-        if (menu)
-            menu->showCutsceneDialog(false);
-        if (BriefMenu* brief = scene.briefMenu())
-            brief->setDialogActive(false);
-    }
-    ++scene.cutsceneStep;
-    return true;
+void stageCamera(SceneGameBrief& scene, std::int32_t stage, const char* camera,
+                 const char* target) {
+    scene.setCameraFromTags(scene.stageTag(stage, camera), scene.stageTag(stage, target));
 }
+
+constexpr Fidget kChildFidget{"idle", "relief", "talk_2"};
+
+using Kind = SpeechStep::Kind;
 
 const SpeechStep kMayorsWelcome[] = {
-    {kMayor, u"$cut_scene_5_text_1", {{1, "talk_1"}}},
-    {kPlayer, u"$cut_scene_5_text_2", {{0, "talk_1"}}},
-    {kMayor, u"$cut_scene_5_text_3", {{1, "talk_2"}}},
-    {0, nullptr, {{0, "idle"}}},
+    {Kind::Speech, kMayor, u"$cut_scene_5_text_1", {{{1, "talk_1"}}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_5_text_2", {{{0, "talk_1"}}}},
+    {Kind::Speech, kMayor, u"$cut_scene_5_text_3", {{{1, "talk_2"}}}},
+    {Kind::Closing, 0, nullptr, {{{0, "idle"}}}},
 };
 
 const SpeechStep kChefsRequest[] = {
-    {kChef, u"$cut_scene_6_text_1", {{1, "talk_1"}}},
-    {kPlayer, u"$cut_scene_6_text_2", {{0, "talk_1"}}},
-    {0, nullptr, {{0, "idle"}}},
+    {Kind::Speech, kChef, u"$cut_scene_6_text_1", {{{1, "talk_1"}}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_6_text_2", {{{0, "talk_1"}}}},
+    {Kind::Closing, 0, nullptr, {{{0, "idle"}}}},
 };
 
 const SpeechStep kTownPlans[] = {
-    {kMayor, u"$cut_scene_7_text_1", {{2, "talk_1"}}},
-    {kChef, u"$cut_scene_7_text_2", {{1, "talk_1"}}},
-    {0, nullptr, {{0, "idle"}}},
+    {Kind::Speech, kMayor, u"$cut_scene_7_text_1", {{{2, "talk_1"}}}},
+    {Kind::Speech, kChef, u"$cut_scene_7_text_2", {{{1, "talk_1"}}}},
+    {Kind::Closing, 0, nullptr, {{{0, "idle"}}}},
 };
 
 const SpeechStep kVillageWalk[] = {
-    {kElder, u"$cut_scene_8_text_1", {{1, "talk_1"}}},
-    {kPlayer, u"$cut_scene_8_text_2", {{0, "talk_1"}}},
-    {kElder, u"$cut_scene_8_text_3", {{1, "talk_2"}}},
-    {kPlayer, u"$cut_scene_8_text_4", {{0, "talk_1"}}},
-    {0, nullptr, {{0, "idle"}}},
+    {Kind::Speech, kElder, u"$cut_scene_8_text_1", {{{1, "talk_1"}}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_8_text_2", {{{0, "talk_1"}}}},
+    {Kind::Speech, kElder, u"$cut_scene_8_text_3", {{{1, "talk_2"}}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_8_text_4", {{{0, "talk_1"}}}},
+    {Kind::Closing, 0, nullptr, {{{0, "idle"}}}},
 };
 
 const SpeechStep kConfectionersDespair[] = {
-    {kPlayer, u"$cut_scene_9_text_1", {{0, "talk_1"}}},
-    {kConfectioner, u"$cut_scene_9_text_2", {{1, "talk_1"}}},
-    {kPlayer, u"$cut_scene_9_text_3", {{0, "talk_2"}}},
-    {kConfectioner, u"$cut_scene_9_text_4", {{1, "talk_1"}}},
-    {0, nullptr, {{0, "idle"}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_9_text_1", {{{0, "talk_1"}}}},
+    {Kind::Speech, kConfectioner, u"$cut_scene_9_text_2", {{{1, "talk_1"}}}},
+    {Kind::Speech, kPlayer, u"$cut_scene_9_text_3", {{{0, "talk_2"}}}},
+    {Kind::Speech, kConfectioner, u"$cut_scene_9_text_4", {{{1, "talk_1"}}}},
+    {Kind::Closing, 0, nullptr, {{{0, "idle"}}}},
 };
 
 } // namespace
-
-void SceneGameBrief::stageCamera(std::int32_t stage, const char* camera, const char* target) {
-    setCameraFromTags(stageTag(stage, camera), stageTag(stage, target));
-}
-
-void SceneGameBrief::endAfterLetterbox() {
-    if (menu && menu->getLetterboxState() == LETTERBOX_OFF)
-        setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
-}
-
-void SceneGameBrief::walkerFootprints(std::size_t walkers) {
-    for (std::size_t i = 0; i < walkers && i < footFlags.size(); ++i)
-        if (npcModels[i])
-            stepFootprints(*npcModels[i], npcTrailTexture, i);
-}
 
 // Id 14: the child runs up to the mayor, who walks to meet the child.
 void SceneGameBrief::playCutsceneMayorsWelcome() {
     ruvo::MOModel* const child = npcModels[0];
     ruvo::MOModel* const mayor = npcModels[1];
     if (cutscenePhase == 0)
-        startDialog(*this);
-    walkerFootprints(2);
+        setDialogActive(true);
+    stepFootprintsOf({child, mayor});
     auto place = [&](std::int32_t stage) {
-        stageCamera(stage, "tag_cam_5", "tag_cam_target_5");
+        stageCamera(*this, stage, "tag_cam_5", "tag_cam_target_5");
         placeAtStageTag(child, stage, "tag_npc_boy");
         placeAtStageTag(mayor, stage, "tag_npc_mayor");
     };
@@ -200,15 +134,13 @@ void SceneGameBrief::playCutsceneMayorsWelcome() {
                 stopSound("sfx_stone_run2");
                 playAnimationOnce(mayor, "idle");
             }
-            if (mayor)
-                mayor->update(getFrameSeconds() * kHalfSpeed);
+            extraSpeed(mayor, kHalfSpeed);
         } else {
-            runSpeeches(*this, kMayorsWelcome);
-            fidgetWhenDone(child, "idle", "relief", "talk_2");
-            fidgetWhenDone(mayor, "idle", "look", "talk_2");
+            stepSpeeches(kMayorsWelcome);
+            playFidget(child, kChildFidget);
+            playFidget(mayor, {"idle", "look", "talk_2"});
         }
     }
-    endAfterLetterbox();
 }
 
 // Id 15: the child runs up to the chef, who comes out to ask for help.
@@ -217,14 +149,14 @@ void SceneGameBrief::playCutsceneChefsRequest() {
     ruvo::MOModel* const chef = npcModels[1];
     if (cutscenePhase == 0) {
         cutscenePhase = 1;
-        startDialog(*this);
+        setDialogActive(true);
     }
-    walkerFootprints(2);
+    stepFootprintsOf({child, chef});
     // Only phase 1 talks: a press while the window closes moves the phase on (letting the
     // letterbox go once more) and must not open the first speech again.
     if (cutscenePhase == 1) {
         if (isStagePlaying(1)) {
-            stageCamera(1, "tag_cam_6", "tag_cam_target_6");
+            stageCamera(*this, 1, "tag_cam_6", "tag_cam_target_6");
             placeAtStageTag(child, 1, "tag_npc_boy");
             placeAtStageTag(chef, 1, "tag_npc_cook");
             const float t1 = stageTime(1);
@@ -241,10 +173,9 @@ void SceneGameBrief::playCutsceneChefsRequest() {
                 playAnimationOnce(chef, "idle");
             }
         } else {
-            runSpeeches(*this, kChefsRequest);
+            stepSpeeches(kChefsRequest);
             if (cutscenePhase != 1)
-                if (BriefMenu* brief = briefMenu())
-                    brief->setDialogActive(false);
+                setDialogActive(false);
             // Two draws of randomInt(1, 10) each.
             if (isDone(child)) {
                 if (randomInt(1, 10) > 5)
@@ -256,7 +187,6 @@ void SceneGameBrief::playCutsceneChefsRequest() {
                 playAnimationOnce(chef, randomInt(1, 10) > 5 ? "idle" : "talk_1");
         }
     }
-    endAfterLetterbox();
 }
 
 // Id 16: the chef and the mayor talk the town's plans over with the child; the speeches start
@@ -267,11 +197,11 @@ void SceneGameBrief::playCutsceneTownPlans() {
     ruvo::MOModel* const mayor = npcModels[2];
     if (cutscenePhase == 0) {
         cutscenePhase = 1;
-        startDialog(*this);
+        setDialogActive(true);
     }
-    walkerFootprints(3);
+    stepFootprintsOf({child, chef, mayor});
     auto place = [&](std::int32_t stage) {
-        stageCamera(stage, "tag_cam_7", "tag_cam_target_7");
+        stageCamera(*this, stage, "tag_cam_7", "tag_cam_target_7");
         placeAtStageTag(child, stage, "tag_npc_boy");
         placeAtStageTag(chef, stage, "tag_npc_cook");
         placeAtStageTag(mayor, stage, "tag_npc_mayor");
@@ -288,12 +218,11 @@ void SceneGameBrief::playCutsceneTownPlans() {
     }
     if (cutscenePhase == 2) {
         place(2);
-        runSpeeches(*this, kTownPlans);
-        fidgetWhenDone(child, "idle", "relief", "talk_2");
+        stepSpeeches(kTownPlans);
+        playFidget(child, kChildFidget);
         idleWhenDone(chef);
         idleWhenDone(mayor);
     }
-    endAfterLetterbox();
 }
 
 // Id 17: the child and the elder walk through the village, then talk.
@@ -301,16 +230,14 @@ void SceneGameBrief::playCutsceneVillageWalk() {
     ruvo::MOModel* const child = npcModels[0];
     ruvo::MOModel* const elder = npcModels[1];
     if (cutscenePhase == 0)
-        startDialog(*this);
-    walkerFootprints(2);
-    const float frameSeconds = getFrameSeconds();
+        setDialogActive(true);
+    stepFootprintsOf({child, elder});
     auto walk = [&](std::int32_t stage) {
-        stageCamera(stage, "tag_cam_8", "tag_cam_target_8");
+        stageCamera(*this, stage, "tag_cam_8", "tag_cam_target_8");
         placeAtStageTag(child, stage, "tag_npc_boy");
         placeAtStageTag(elder, stage, "tag_npc_elder");
-        for (ruvo::MOModel* model : {child, elder})
-            if (model)
-                model->update(frameSeconds * kHalfSpeed);
+        extraSpeed(child, kHalfSpeed);
+        extraSpeed(elder, kHalfSpeed);
         playAnimationOnce(child, "run");
         playAnimationOnce(elder, "walk");
         playSound("sfx_walk_earth", kStepVolume);
@@ -329,13 +256,12 @@ void SceneGameBrief::playCutsceneVillageWalk() {
             playSound("sfx_run_earth", kStepVolume);
         } else {
             if (isDone(child) || isPlaying(child, "run"))
-                fidget(child, "idle", "hand", "talk_2");
+                playAnimationOnce(child, pickFidget({"idle", "hand", "talk_2"}));
             if (isDone(elder) || isPlaying(elder, "walk"))
-                fidget(elder, "idle", "talk_1", "talk_2");
-            runSpeeches(*this, kVillageWalk);
+                playAnimationOnce(elder, pickFidget({"idle", "talk_1", "talk_2"}));
+            stepSpeeches(kVillageWalk);
         }
     }
-    endAfterLetterbox();
 }
 
 // Id 18: the confectioner runs across three stages, grieving (or stamping) after each run, one
@@ -345,14 +271,8 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
     ruvo::MOModel* const confect = npcModels[1];
     std::int32_t& grief = griefCounters().a;
     if (cutscenePhase == 0)
-        startDialog(*this);
-    walkerFootprints(2);
-    const float frameSeconds = getFrameSeconds();
-    auto nextStage = [&](std::int32_t stage) {
-        startStage(stage);
-        if (ruvo::MOModel* model = stageModels[std::size_t(stage - 1)])
-            model->update(kPoseAdvance);
-    };
+        setDialogActive(true);
+    stepFootprintsOf({child, confect});
     auto turnToChild = [&](float speed) {
         if (child)
             turnModelTowards(confect, matrixTranslation(child->transform), kTurnTenth, false,
@@ -364,7 +284,7 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
     case 4: {
         const std::int32_t stage = cutscenePhase / 2 + 1;
         if (isStagePlaying(stage)) {
-            stageCamera(stage, "tag_cam_9", "tag_cam_target_9");
+            stageCamera(*this, stage, "tag_cam_9", "tag_cam_target_9");
             placeAtStageTag(child, stage, "tag_npc_boy");
             placeAtStageTag(confect, stage, "tag_npc_confect");
             playAnimationOnce(confect, "run");
@@ -379,12 +299,11 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
     }
     case 1:
     case 5:
-        if (confect)
-            confect->update(frameSeconds * kHalfSpeed);
+        extraSpeed(confect, kHalfSpeed);
         if (!isDone(confect))
             break;
         if (grief >= 3) {
-            nextStage(cutscenePhase == 1 ? 2 : 4);
+            restartStage(cutscenePhase == 1 ? 2 : 4, kPoseAdvance);
             grief = 1;
             ++cutscenePhase;
             break;
@@ -394,17 +313,16 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
         ++grief;
         break;
     case 3:
-        if (confect)
-            confect->update(frameSeconds * kHalfSpeed);
+        extraSpeed(confect, kHalfSpeed);
         if (isDone(confect)) {
-            nextStage(3);
+            restartStage(3, kPoseAdvance);
             grief = 0;
             cutscenePhase = 4;
         }
         break;
     case 6:
         if (isStagePlaying(4)) {
-            stageCamera(4, "tag_cam_9", "tag_cam_target_9");
+            stageCamera(*this, 4, "tag_cam_9", "tag_cam_target_9");
             placeAtStageTag(child, 4, "tag_npc_boy");
             turnToChild(1.0f);
             playAnimationOnce(child, "run");
@@ -413,7 +331,7 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
         }
         stopSound("sfx_run_earth");
         turnToChild(2.5f);
-        runSpeeches(*this, kConfectionersDespair);
+        stepSpeeches(kConfectionersDespair);
         if (isDone(child)) {
             const std::int32_t r = randomInt(0, 10);
             playAnimationOnce(child, r < 5 ? "idle" : r < 7 ? "relief" : "talk_2");
@@ -423,7 +341,6 @@ void SceneGameBrief::playCutsceneConfectionersDespair() {
     default:
         break;
     }
-    endAfterLetterbox();
 }
 
 } // namespace grv
