@@ -80,6 +80,9 @@ void SceneGameBrief::playCutscene() {
     case 18:
         playCutsceneConfectionersDespair();
         break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The stories without a choreography stand idle until skipped.
         playFallback();

@@ -80,6 +80,8 @@ const Row kCatalogue[] = {
       {5, "cut_scene_9_text_4"}},
      6,
      3000},
+    // The outro: no speeches; the dance, the turn and the end pose, then the letterbox.
+    {27, {}, 4, 1500},
 };
 
 // One row a test, so that the rows run side by side.
