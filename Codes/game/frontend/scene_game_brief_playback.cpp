@@ -64,6 +64,22 @@ void SceneGameBrief::playCutscene() {
     case 13:
         playCutscene13();
         break;
+    // The town's and the village's stories 7 to 11.
+    case 14:
+        playCutsceneMayorsWelcome();
+        break;
+    case 15:
+        playCutsceneChefsRequest();
+        break;
+    case 16:
+        playCutsceneTownPlans();
+        break;
+    case 17:
+        playCutsceneVillageWalk();
+        break;
+    case 18:
+        playCutsceneConfectionersDespair();
+        break;
     // The player's farm's, the town's and the grand farm's late stories, and the introduction.
     case 23:
         playCutscene23();
