@@ -560,8 +560,15 @@ public:
     std::vector<std::vector<std::string>> logoFrames;
     bool drawLogos = true;
     std::function<void(std::uint8_t)> onProgress;
+    // Told of every save the front end's own save rule makes, before it is made.
+    std::function<void()> onSave;
 
 protected:
+    void saveProfileByRule() override {
+        if (onSave)
+            onSave();
+        UserMenuManager::saveProfileByRule();
+    }
     void drawLogo(const grv::SplashLogo& logo, std::int32_t opacity) override {
         if (logoFrames.empty())
             logoFrames.emplace_back();
@@ -624,6 +631,10 @@ protected:
             made = std::move(recording);
         }
         front = std::make_unique<TestFrontEnd>(std::move(made));
+        front->onSave = [this] {
+            if (!openPasses.empty())
+                passes[openPasses.back()].saved = true;
+        };
         grv::startup::setFrontEnd(front.get());
         useScreen(nullptr, front->getMenuManager(), Route::Scene, false);
     }
@@ -714,8 +725,26 @@ protected:
     FrontEndLog log;
     RecordingFrontEndFactory* factory = nullptr; // the front end's; null on the game's own
     std::unique_ptr<TestFrontEnd> front;
+    // One whole frame, and the picture it leaves in the back buffer (GL form only: a derived
+    // fixture sets gl in its constructor).
+    d3d9test::Image picture() {
+        capture = true;
+        frame();
+        capture = false;
+        return captured;
+    }
+
     // getScreenState() after every loading step and every process, nested frames included.
     std::vector<std::int32_t> states;
+    // Every process, nested ones included, in the order they began: the nesting depth (0 for a
+    // frame of the test's own), the request pending as it began (14 for none) and whether the
+    // front end's own save rule saved in it.
+    struct Pass {
+        int depth = 0;
+        std::int32_t request = grv::FRONTEND_REQUEST_NONE;
+        bool saved = false;
+    };
+    std::vector<Pass> passes;
     std::vector<std::int32_t> sleeps;
 
 private:
@@ -732,12 +761,23 @@ private:
             h->front->logoFrames.emplace_back();
         h->front->updateLoadingWindow();
         h->states.push_back(h->front->getScreenState());
+        h->openPasses.push_back(h->passes.size());
+        h->passes.push_back({h->depth - 1, h->front->getPendingRequest(), false});
         h->front->process();
+        h->openPasses.pop_back();
         h->states.push_back(h->front->getScreenState());
+        if (h->depth == 1 && h->capture && h->renderer) {
+            // What the frame would flush after its draw callback, drawn now.
+            h->renderer->flush();
+            h->captured = d3d9test::readRenderTarget(h->renderer->getDevice());
+        }
         --h->depth;
     }
 
     int depth = 0;
+    std::vector<std::size_t> openPasses; // passes whose process runs, innermost last
+    bool capture = false;
+    d3d9test::Image captured;
 };
 
 } // namespace scenetest

@@ -339,9 +339,13 @@ protected:
     // Where the scene's camera, as the last frame drew it, shows a world point: window x and
     // y in pixels, z the depth (0 to 1). The origin without a scene camera.
     ruvo::Vector3f screenPoint(const ruvo::Vector3f& world) const {
-        if (!scene || !scene->camera)
+        return scene ? screenPoint(*scene, world) : ruvo::Vector3f{};
+    }
+    // The same for any scene (one the front end owns).
+    ruvo::Vector3f screenPoint(const grv::SceneGame& of, const ruvo::Vector3f& world) const {
+        if (!of.camera)
             return {};
-        ruvo::Camera& camera = *scene->camera;
+        ruvo::Camera& camera = *of.camera;
         const ruvo::Matrix4f view = ruvo::Matrix4f::lookAtRH(
             camera.getPosition(), camera.getTarget(), renderer ? renderer->upVector : kUp);
         const ruvo::Matrix4f projection =
