@@ -35,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -100,6 +102,59 @@ struct RunRecord {
     std::vector<std::int32_t> states;   // repeats collapsed
     std::vector<std::int32_t> requests; // as carried out, nested passes included
     std::vector<std::int32_t> statuses; // the level's, repeats collapsed
+    std::vector<std::string> windows;   // the window shown at each stage, repeats collapsed
+    std::vector<scenetest::FrontEndPass> passes;
+    double seconds = 0.0;
+};
+
+// The game's own scenes, each writing down the statuses it went through in its frames (the
+// front end ends a scene in the frame that set its last status), and noting the hint arrow's
+// texture as it ends, for the harness to give back.
+template <class Scene> class Watched : public Scene {
+public:
+    template <class... Args>
+    explicit Watched(std::vector<std::int32_t>& trail, Args&&... args)
+        : Scene(std::forward<Args>(args)...), trail(trail) {}
+    ~Watched() override { scenetest::SceneHarness::noteArrowOfCurrent(); }
+    void load() override {
+        Scene::load();
+        note();
+    }
+    void frame() override {
+        Scene::frame();
+        note();
+    }
+    // Clicks set statuses between frames.
+    void onPointerUp(std::int32_t x, std::int32_t y, std::int32_t button) override {
+        Scene::onPointerUp(x, y, button);
+        note();
+    }
+
+private:
+    void note() {
+        if (trail.empty() || trail.back() != this->getStatus())
+            trail.push_back(this->getStatus());
+    }
+
+    std::vector<std::int32_t>& trail;
+};
+
+// The game's own factory, its scenes watched.
+class WatchedScenes : public grv::FrontEndFactory {
+public:
+    std::unique_ptr<grv::SceneGame> makeStoryScene(grv::ISceneMessage& owner,
+                                                   std::int32_t id) override {
+        storyStatuses.clear();
+        return std::make_unique<Watched<grv::SceneGameBrief>>(storyStatuses, &owner, id);
+    }
+    std::unique_ptr<grv::SceneGame> makeLevel(grv::ISceneMessage& owner,
+                                              std::int32_t location) override {
+        levelStatuses.clear();
+        return std::make_unique<Watched<SceneGamePlay>>(levelStatuses, &owner, location);
+    }
+
+    std::vector<std::int32_t> storyStatuses; // the latest story scene's
+    std::vector<std::int32_t> levelStatuses; // the latest level's
 };
 
 class EndToEnd : public scenetest::FrontEndHarness {
@@ -138,6 +193,7 @@ protected:
             most);
         ASSERT_GE(waited, 0) << "'" << name << "': " << whyNotClickable(name) << " in '"
                              << activeWindow() << "'";
+        windowOf(in);
         const ruvo::Vector2f at = find(name)->GetAbsoluteRect().center();
         const auto x = std::int32_t(std::floor(at.x));
         const auto y = std::int32_t(std::floor(at.y));
@@ -153,16 +209,20 @@ protected:
         const auto x = std::int32_t(std::lround(at.x));
         const auto y = std::int32_t(std::lround(at.y));
         move(x, y);
-        levelFrame(level);
+        frame();
         press(x, y);
         release(x, y);
     }
 
     // --- What is shown --------------------------------------------------------------------
 
+    // The window the manager shows, noted as the run's window of the moment.
     std::string windowOf(ruvo::GUI::MenuManager& in) {
         useScreen(nullptr, &in, Route::Scene, false);
-        return activeWindow();
+        const std::string shown = activeWindow();
+        if (run.windows.empty() || run.windows.back() != shown)
+            run.windows.push_back(shown);
+        return shown;
     }
     SceneGamePlay* level() { return dynamic_cast<SceneGamePlay*>(front->getGameScene()); }
     grv::SceneGameBrief* story() {
@@ -170,31 +230,29 @@ protected:
     }
     ruvo::GUI::Control* loadingControl(const std::string& name) { return findInWindows(name); }
 
-    // A frame, with the level's status noted.
-    void levelFrame(SceneGamePlay& played) {
-        frame();
-        noteStatus(played);
-    }
-    void noteStatus(SceneGamePlay& played) {
-        if (run.statuses.empty() || run.statuses.back() != played.getStatus())
-            run.statuses.push_back(played.getStatus());
-    }
-
     // --- The run ------------------------------------------------------------------------
 
     RunRecord playAsNewPlayer() {
+        const auto started = std::chrono::steady_clock::now();
         run = {};
         grv::SceneGamePlay::resetSceneryClocks();
         reseed(1);
-        makeFrontEnd(true); // as the application's init callback makes it
+        // As the application's init callback makes it, on the game's own factory.
+        auto made = std::make_unique<WatchedScenes>();
+        scenes = made.get();
+        makeFrontEnd(std::move(made));
         states.clear();
         passes.clear();
         logged = std::make_unique<testsupport::LogCapture>();
         playStages();
         run.states = stateChanges();
+        run.passes = passes;
+        run.statuses = scenes->levelStatuses;
         for (const Pass& pass : passes)
             if (pass.request != grv::FRONTEND_REQUEST_NONE)
                 run.requests.push_back(pass.request);
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return run;
     }
 
@@ -302,12 +360,14 @@ protected:
         ASSERT_NE(menu, nullptr);
         frames(10);
         EXPECT_EQ(story()->getStatus(), grv::GAME_STATUS_PLAY);
+        EXPECT_EQ(windowOf(menu->getMenuManager()), "cutscene");
         key(kKeyEscape);
         clickWhenReady(menu->getMenuManager(), "button-ok-confirmation");
-        EXPECT_EQ(windowOf(menu->getMenuManager()), "confirmation");
         // The next frame's update takes the answer: status 37 ends the story, and the front end
         // builds the level behind the loading window in that frame.
         frame();
+        ASSERT_FALSE(scenes->storyStatuses.empty());
+        EXPECT_EQ(scenes->storyStatuses.back(), grv::GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
         ASSERT_NE(level(), nullptr);
         EXPECT_EQ(level()->location, 1);
         EXPECT_EQ(front->getScreenState(), grv::FRONTEND_STATE_GAME_SCENE);
@@ -317,40 +377,30 @@ protected:
     // level's own test meets them, the results.
     void playFirstLevel() {
         SceneGamePlay& played = *level();
-        noteStatus(played);
         grv::GameMenu& menu = *played.gameMenu;
         ASSERT_GE(runUntil([&] { return played.getStatus() == grv::GAME_STATUS_GOALS_SCREEN; }, 10),
                   0);
-        noteStatus(played);
+        EXPECT_EQ(windowOf(menu.getHudManager()), "gameplay");
         clickWhenReady(menu.getHudManager(), "goals-button-ok");
-        noteStatus(played);
         ASSERT_GE(runUntil(
                       [&] {
-                          noteStatus(played);
                           return played.getStatus() == grv::GAME_STATUS_TUTORIAL_DIALOG &&
                                  menu.isWindowShown();
                       },
                       400),
                   0);
         clickWhenReady(menu.getDialog().getMenuManager(), "cutscene-windows-close");
-        noteStatus(played);
         clickWhenReady(menu.getDialog().getMenuManager(), "button-ok-confirmation");
-        noteStatus(played);
-        ASSERT_GE(runUntil(
-                      [&] {
-                          noteStatus(played);
-                          return played.getStatus() == grv::GAME_STATUS_PLAY;
-                      },
-                      100),
-                  0);
+        ASSERT_GE(runUntil([&] { return played.getStatus() == grv::GAME_STATUS_PLAY; }, 100), 0);
         EXPECT_TRUE(profile().getTutorialOff());
+        EXPECT_EQ(windowOf(menu.getHudManager()), "gameplay");
 
         // As the level's own test: the creatures land, five tufts, the well, the eggs.
         played.cameraLocked = true;
         for (int i = 0; i < 300 && (played.creatures[0]->action == grv::CREATURE_FALLING ||
                                     played.creatures[1]->action == grv::CREATURE_FALLING);
              ++i)
-            levelFrame(played);
+            frame();
         for (int tuft = 0; tuft < 5; ++tuft)
             clickInWorld(played, {0.0f, -150.0f, 0.0f});
         grv::Building* well = nullptr;
@@ -372,19 +422,13 @@ protected:
             if (egg)
                 clickInWorld(played, egg->getPosition());
             else
-                levelFrame(played);
+                frame();
         }
         EXPECT_TRUE(profile().areGoalsMet());
-        ASSERT_GE(runUntil(
-                      [&] {
-                          noteStatus(played);
-                          return played.getStatus() == grv::GAME_STATUS_RESULTS_SCREEN;
-                      },
-                      50),
-                  0);
+        ASSERT_GE(
+            runUntil([&] { return played.getStatus() == grv::GAME_STATUS_RESULTS_SCREEN; }, 50), 0);
         EXPECT_EQ(played.achievementsAwarded, 0);
         clickWhenReady(menu.getHudManager(), "results-button-ok");
-        noteStatus(played);
     }
 
     // 5. Lid 1 done, so the planet menu, with the quest for lid 2 and the first tutorial arrow.
@@ -393,11 +437,41 @@ protected:
         // opens the planet menu in the next.
         ASSERT_GE(runUntilState(grv::FRONTEND_STATE_PLANET_MENU, 5), 0);
         EXPECT_EQ(front->getGameScene(), nullptr);
+        frame(); // the window shown, and its first update
         EXPECT_EQ(windowOf(gui()), "planet_menu");
+        const ruvo::GUI::Scheme::Entry* entry = gui().findEntry("planet_menu");
+        ASSERT_TRUE(entry && entry->window);
+        auto* menu =
+            dynamic_cast<grv::PlanetMenuScreen*>(entry->window->GetContainer()->GetHandler());
+        ASSERT_NE(menu, nullptr);
+        const grv::LevelRecord* second = profile().findLevelByLid(2);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(menu->getQuestLevel(1), second->index);
+        auto* quest = dynamic_cast<ruvo::GUI::Button*>(findInWindows("quest_1"));
+        ASSERT_NE(quest, nullptr);
+        ruvo::GUI::SkinContainer* skin = gui().getSkin();
+        ruvo::GUI::SkinControl* tutorial =
+            skin ? skin->FindSkin(1, "button-npc-tutorial") : nullptr;
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_EQ(quest->GetElement(), tutorial->GetElement("button-body"));
+        // The tutorial arrows' first step: the quest hidden, the arrow at the animals' help.
+        EXPECT_TRUE(menu->isTutorialArrowsRunning());
+        EXPECT_EQ(menu->getTutorialStep(), 1);
+        EXPECT_FALSE(quest->IsVisible());
+        const grv::NotifyControl* arrow = menu->find("arrow_show_animals");
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_NE(arrow->getArrow(), nullptr);
+        ruvo::GUI::Control* animals = scenetest::findControl(entry->window, "help-animals");
+        ASSERT_NE(animals, nullptr);
+        EXPECT_TRUE(animals->IsVisible());
+        EXPECT_EQ(arrow->getTarget(), animals);
+        EXPECT_NEAR(arrow->getArrow()->GetAbsoluteRect().right, animals->GetAbsoluteRect().left,
+                    1.0f);
     }
 
     RunRecord run;
     std::unique_ptr<testsupport::LogCapture> logged;
+    WatchedScenes* scenes = nullptr; // the front end's
 };
 
 TEST_F(EndToEnd, ANewPlayerPlaysFromTheSplashToThePlanetMenu) {
@@ -407,10 +481,68 @@ TEST_F(EndToEnd, ANewPlayerPlaysFromTheSplashToThePlanetMenu) {
               (std::vector<std::int32_t>{0, 1, 7, 1, 2, 8, 1, 3, 5, 6, 13, 1, 13, 9}));
     EXPECT_EQ(first.statuses,
               (std::vector<std::int32_t>{1, 22, 19, 2, 3, 7, 38, 7, 4, 17, 18, 30}));
+    EXPECT_EQ(first.windows,
+              (std::vector<std::string>{"loading_window", "main_menu", "loading_window", "cutscene",
+                                        "confirmation", "gameplay", "cutscene", "confirmation",
+                                        "gameplay", "planet_menu"}));
+
+    // The front end's own saves: in every pass that carried out a request, unless the request
+    // built a scene, whose loading frames carried out the loading request and saved in theirs.
+    std::vector<std::string> saves, rule;
+    for (std::size_t i = 0; i < first.passes.size(); ++i) {
+        const Pass& pass = first.passes[i];
+        const bool nested = i + 1 < first.passes.size() && first.passes[i + 1].depth > pass.depth;
+        const std::string line = std::to_string(pass.depth) + ":" + std::to_string(pass.request);
+        if (pass.saved)
+            saves.push_back(line);
+        if (pass.request != grv::FRONTEND_REQUEST_NONE && !nested)
+            rule.push_back(line);
+    }
+    EXPECT_EQ(saves, rule);
+    // The splash's request 18 in its first loading frame, 16 after the building, 2 at the
+    // fade's end and when the small popup opens, each scene's loading request in the first of
+    // its loading frames, then 3 after the level.
+    EXPECT_EQ(saves, (std::vector<std::string>{"1:18", "0:16", "0:2", "0:2", "1:0", "1:0", "0:3"}));
+
+    // A fresh profile manager reads the player back from the folder.
+    {
+        ruvo::ContentManager content(false);
+        grv::ProfileManager reloaded(content);
+        EXPECT_EQ(reloaded.getPlayerName(), u"Farmer");
+        const grv::LevelRecord* done = reloaded.findLevelByLid(1);
+        const grv::LevelRecord* next = reloaded.findLevelByLid(2);
+        ASSERT_NE(done, nullptr);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(done->flags & grv::LevelRecord::FLAG_DONE, 0);
+        EXPECT_NE(next->flags & grv::LevelRecord::FLAG_OPEN, 0);
+        EXPECT_EQ(next->flags & grv::LevelRecord::FLAG_DONE, 0);
+        EXPECT_TRUE(reloaded.getTutorialOff());
+        EXPECT_EQ(reloaded.getAvatar(), 0);
+    }
+
+    // Nothing went wrong and nothing was missing; the grand farm told its steps.
     const std::vector<std::string> missing =
         linesOf(logged->text(), [](const std::string& line) { return tellsOfMissingData(line); });
     EXPECT_TRUE(missing.empty()) << listed(missing);
     EXPECT_FALSE(logged->contains("[FATAL_ERROR]"));
+    EXPECT_EQ(listed(linesOf(logged->text(),
+                             [](const std::string& line) {
+                                 return line.find("class=\"error\"") != std::string::npos;
+                             })),
+              "");
+    for (const char* step : {">25<", ">40<", ">70<"})
+        EXPECT_TRUE(logged->contains(step)) << step;
+
+    // Another new player from the same seed: the same requests and states.
+    endFrontEnd();
+    startFreshUser();
+    const RunRecord second = playAsNewPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(second.requests, first.requests);
+    EXPECT_EQ(second.states, first.states);
+    EXPECT_EQ(second.statuses, first.statuses);
+    std::printf("[ TIMES    ] first run %.1f s, second run %.1f s\n", first.seconds,
+                second.seconds);
 }
 
 } // namespace

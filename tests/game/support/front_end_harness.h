@@ -578,6 +578,15 @@ protected:
     }
 };
 
+// One pass of the front end's process, nested ones included: the nesting depth (0 for a frame
+// of the test's own), the request pending as it began (14 for none) and whether the front end's
+// own save rule saved in it.
+struct FrontEndPass {
+    int depth = 0;
+    std::int32_t request = grv::FRONTEND_REQUEST_NONE;
+    bool saved = false;
+};
+
 class FrontEndHarness : public ScreenDriver {
 protected:
     void SetUp() override {
@@ -623,13 +632,18 @@ protected:
     // A new front end in place of the old one (the profile and the clock stay); with
     // gameFactory, on the game's own factory instead of the recording one.
     void makeFrontEnd(bool gameFactory = false) {
-        endFrontEnd();
-        std::unique_ptr<grv::FrontEndFactory> made;
-        if (!gameFactory) {
-            auto recording = std::make_unique<RecordingFrontEndFactory>(log);
-            factory = recording.get();
-            made = std::move(recording);
+        if (gameFactory) {
+            makeFrontEnd(std::unique_ptr<grv::FrontEndFactory>());
+            return;
         }
+        auto recording = std::make_unique<RecordingFrontEndFactory>(log);
+        RecordingFrontEndFactory* kept = recording.get();
+        makeFrontEnd(std::move(recording));
+        factory = kept;
+    }
+    // A new front end on a factory of the test's own (null: the game's own).
+    void makeFrontEnd(std::unique_ptr<grv::FrontEndFactory> made) {
+        endFrontEnd();
         front = std::make_unique<TestFrontEnd>(std::move(made));
         front->onSave = [this] {
             if (!openPasses.empty())
@@ -736,14 +750,8 @@ protected:
 
     // getScreenState() after every loading step and every process, nested frames included.
     std::vector<std::int32_t> states;
-    // Every process, nested ones included, in the order they began: the nesting depth (0 for a
-    // frame of the test's own), the request pending as it began (14 for none) and whether the
-    // front end's own save rule saved in it.
-    struct Pass {
-        int depth = 0;
-        std::int32_t request = grv::FRONTEND_REQUEST_NONE;
-        bool saved = false;
-    };
+    // Every process, nested ones included, in the order they began.
+    using Pass = FrontEndPass;
     std::vector<Pass> passes;
     std::vector<std::int32_t> sleeps;
 

@@ -303,6 +303,17 @@ protected:
         seed = value;
         win::srand(value);
     }
+    // Another player's machine: a new per-user folder and a new profile manager over it, with
+    // the tutorial option off (the earlier folder goes now).
+    void startFreshUser() {
+        grv::ProfileManager::setInstanceOverride(nullptr);
+        profileManager.reset();
+        profileContent.reset();
+        appdata.reset();
+        user = std::make_unique<testsupport::TempFolder>("grv-scene-user");
+        appdata = std::make_unique<testsupport::ScopedEnvironment>("APPDATA", user->path());
+        startProfile();
+    }
 
     // --- Input ------------------------------------------------------------------------------
 
