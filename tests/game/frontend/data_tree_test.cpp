@@ -1,6 +1,7 @@
 // The sample store against what the front end loads: its creation (the whole preload) finds
 // every name it asks for, and every animation file carries the name the game plays it by.
 #include "game/support/front_end_harness.h"
+#include "scene_game_brief_fixture.h"
 
 #include "core/feature_table.h"
 #include "frontend/avatar_model.h"
@@ -290,5 +291,46 @@ TEST_F(DataTree, ThePlanetLoadsAndDrawsWithEveryLocationOpen) {
     drawExtra = nullptr;
     EXPECT_EQ(missingSince(capture), "");
 }
+
+} // namespace
+
+namespace {
+
+// Each story scene (hubs, cut-scenes, the credits) loaded and played a few frames, under a level
+// list whose latest open level brings in every hub character.
+struct StoryCase {
+    std::int32_t id;
+    std::int32_t latestLid;
+};
+
+class StoryDataTree : public briefscene::SceneGameBriefTest,
+                      public ::testing::WithParamInterface<StoryCase> {};
+
+TEST_P(StoryDataTree, LoadsAndPlaysWithEverythingItNames) {
+    const StoryCase story = GetParam();
+    latestLid(story.latestLid);
+    testsupport::LogCapture capture;
+    auto& scene = loaded(story.id);
+    frames(30);
+    EXPECT_EQ(listed(missingResourceLines(capture.text())), "")
+        << "scene " << story.id << ", latest lid " << story.latestLid;
+    EXPECT_FALSE(capture.contains("[FATAL_ERROR]")) << capture.text();
+    EXPECT_EQ(scene.location, story.id);
+}
+
+std::vector<StoryCase> storyCases() {
+    std::vector<StoryCase> cases;
+    for (const std::int32_t lid : {89, 90})
+        for (std::int32_t id = 4; id <= 30; ++id)
+            if (id != 12 && id != 19 && id != 28 && id != 29)
+                cases.push_back({id, lid});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStory, StoryDataTree, ::testing::ValuesIn(storyCases()),
+                         [](const ::testing::TestParamInfo<StoryCase>& info) {
+                             return "scene_" + std::to_string(info.param.id) + "_lid_" +
+                                    std::to_string(info.param.latestLid);
+                         });
 
 } // namespace
