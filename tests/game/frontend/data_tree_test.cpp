@@ -8,6 +8,7 @@
 #include "frontend/scene_map.h"
 #include "frontend/scene_planet.h"
 #include "resource/data.h"
+#include "resource/locale_manager.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +251,31 @@ TEST_F(DataTree, TheFrontEndsCreationFindsEverythingItLoads) {
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
     const std::vector<std::string> missing = missingResourceLines(logged.text());
     EXPECT_TRUE(missing.empty()) << missing.size() << " lines:\n" << listed(missing);
+}
+
+TEST_F(DataTree, EveryKeyTheLayoutsAndTheLevelListShowHasItsText) {
+    ruvo::LocaleManager& locale = ruvo::LocaleManager::getInstance();
+    locale.Load();
+    ASSERT_TRUE(locale.setLanguage("English"));
+    std::vector<std::string> files = {"store/levels.xml"};
+    for (const auto& entry : std::filesystem::directory_iterator("store/gui"))
+        if (entry.path().extension() == ".ui" &&
+            entry.path().filename().string().find("sample") == std::string::npos)
+            files.push_back(entry.path().generic_string());
+    std::vector<std::string> missing;
+    std::size_t keys = 0;
+    const std::regex key(R"(\$([A-Za-z0-9_]+))");
+    for (const std::string& file : files) {
+        const std::string text = testsupport::readFile(file);
+        for (auto at = std::sregex_iterator(text.begin(), text.end(), key);
+             at != std::sregex_iterator(); ++at) {
+            ++keys;
+            if (locale.getString((*at)[1].str()).rfind("Not_Found:", 0) == 0)
+                missing.push_back(file + ": $" + (*at)[1].str());
+        }
+    }
+    EXPECT_GT(keys, 50u);
+    EXPECT_TRUE(missing.empty()) << listed(missing);
 }
 
 TEST_F(DataTree, TheAvatarsLoadForEveryCodeAsChildAndAdult) {

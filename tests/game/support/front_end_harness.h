@@ -41,7 +41,13 @@
 // - reachMainMenu() (the splash without logos, then the loading steps with each fade in one
 //   frame, to state 8);
 //   findInWindows(name) through every window of the GUI manager, pendingWindow(),
-//   showWindow(name) at once, resize(width, height) through the device's event.
+//   showWindow(name) at once, resize(width, height) through the device's event;
+// - passes: every process, nested ones included, with its depth, the request pending as it
+//   began and whether the front end's own save rule saved in it (TestFrontEnd::onSave hears
+//   each such save);
+// - makeFrontEnd(factory) on a factory of the test's own (null: the game's own), and
+//   picture() for the GL form (a derived fixture sets gl in its constructor): one frame and
+//   the back buffer it leaves.
 // Its teardown ends the front end before the driver's and the scene harness's.
 #pragma once
 

@@ -45,7 +45,9 @@
 // Input goes between frames, as in the game: move(x, y), press/release(x, y, button),
 // click(x, y, button) (move, one frame, down, up), clickWorld(p), wheel(button), key(vk)
 // (a release: the scene's first key operation) and keyPress(vk) (the second).
-// screenPoint(p) is where the last drawn frame's camera shows a world point.
+// screenPoint(p) is where the last drawn frame's camera shows a world point (screenPoint(scene,
+// p) for a scene the harness does not draw itself). startFreshUser() gives another player's
+// machine: a new per-user folder and profile manager.
 //
 // Tests whose suite name holds "Gl" run under the GL label (use SceneGlHarness for them).
 #pragma once
