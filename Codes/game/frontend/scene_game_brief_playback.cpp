@@ -64,6 +64,9 @@ void SceneGameBrief::playCutscene() {
     case 13:
         playCutscene13();
         break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The stories without a choreography stand idle until skipped.
         playFallback();

@@ -60,6 +60,8 @@ const Row kCatalogue[] = {
       {2, "cut_scene_4_5_text_5"}},
      2,
      2000},
+    // The outro: no speeches; the dance, the turn and the end pose, then the letterbox.
+    {27, {}, 4, 1500},
 };
 
 // One row a test, so that the rows run side by side.
