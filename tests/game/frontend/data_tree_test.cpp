@@ -119,6 +119,17 @@ const char* const kClipsByModel[] = {"chicken",
                                      "npc_elder",
                                      "npc_alien"};
 
+// The outro's dancers: their clips are stored under "store/models/dance/" after these prefixes.
+const char* const kDancers[] = {"npc_alien_dance",
+                                "npc_confect",
+                                "npc_cook",
+                                "npc_elder",
+                                "npc_female_cowgirl_dance",
+                                "npc_grandma",
+                                "npc_grandpa",
+                                "npc_male_cowboy_dance",
+                                "npc_mayor"};
+
 // Files played by a name of their own (under "store/models/animation/").
 struct PlayedName {
     const char* file;
@@ -150,7 +161,26 @@ bool isModelOfTheStore(const std::string& name) {
 // The name the game plays an animation file by (its path under "store/", no extension). The
 // one animation of a model named as the file ("chicken_appear", "bird_path"), a stage of a
 // cut-scene and every other file play as "process".
+// The clip after the longest of the model names the file begins with ("npc_male_hawaii" before
+// "npc_male"); empty when none fits.
+template <std::size_t N>
+std::string clipAfter(const std::string& file, const char* const (&models)[N]) {
+    std::string model;
+    for (const char* candidate : models) {
+        const std::size_t length = std::strlen(candidate);
+        if (file.size() > length + 1 && file.compare(0, length, candidate) == 0 &&
+            file[length] == '_' && length > model.size())
+            model = candidate;
+    }
+    return model.empty() ? std::string() : file.substr(model.size() + 1);
+}
+
 std::string playedNameOf(const std::string& stem) {
+    const std::string dance = "models/dance/";
+    if (stem.compare(0, dance.size(), dance) == 0) {
+        const std::string clip = clipAfter(stem.substr(dance.size()), kDancers);
+        return clip.empty() ? "process" : clip;
+    }
     const std::string folder = "models/animation/";
     if (stem.compare(0, folder.size(), folder) != 0)
         return "process";
@@ -160,15 +190,8 @@ std::string playedNameOf(const std::string& stem) {
             return played.name;
     if (isModelOfTheStore(file))
         return "process";
-    // The longest model name the file begins with ("npc_male_hawaii" before "npc_male").
-    std::string model;
-    for (const char* candidate : kClipsByModel) {
-        const std::size_t length = std::strlen(candidate);
-        if (file.size() > length + 1 && file.compare(0, length, candidate) == 0 &&
-            file[length] == '_' && length > model.size())
-            model = candidate;
-    }
-    return model.empty() ? "process" : file.substr(model.size() + 1);
+    const std::string clip = clipAfter(file, kClipsByModel);
+    return clip.empty() ? "process" : clip;
 }
 
 // The name an animation file holds ("" when it does not load).
@@ -221,6 +244,8 @@ TEST_F(DataTree, EveryAnimationFileCarriesTheNameItIsPlayedBy) {
         {"cut_scenes/cut_scene_2/stage_3", "process"},
         {"models/animation/chicken_appear", "process"},
         {"models/animation/chicken_walk", "walk"},
+        {"models/dance/npc_alien_dance_step_1_l", "step_1_l"},
+        {"models/dance/npc_grandma_jump_high", "jump_high"},
     };
     for (const auto& rule : rules)
         EXPECT_EQ(playedNameOf(rule.stem), rule.name) << rule.stem;
