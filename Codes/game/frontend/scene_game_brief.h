@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -239,6 +240,28 @@ private:
     void playCutsceneOne();
     void runCutsceneOneStep();
     void idleCutsceneOne();
+
+    // Cut-scenes 20 to 22 (scene_game_brief_cutscene_20_22.cpp).
+    struct SpeechLine {
+        std::int32_t speaker;
+        const char16_t* key;
+        std::int32_t slot; // the character that plays the animation once
+        const char* animation;
+    };
+    void playCutsceneTruckAndCrash();
+    void playTruckArrival();
+    void playUfoCrash();
+    void playCutsceneAlienMeeting();
+    void playCutsceneAlienTalk();
+    // Step 0 comes by itself, every further one on a click.
+    bool speechDue();
+    void speak(const SpeechLine& line, bool opening);
+    // The window closed and the letterbox let go.
+    void closeSpeeches();
+    // Footprints of the walkers, footFlags words in order.
+    void stepWalkers(std::initializer_list<ruvo::MOModel*> walkers);
+    // The end check: the status once the letterbox has gone.
+    void endWhenLetterboxGone();
 
     // Stage set-up (scene_game_brief_stage.cpp).
     void loadStages(const char* folder, std::int32_t count);

@@ -51,6 +51,15 @@ void SceneGameBrief::playCutscene() {
     case kCutsceneOne:
         playCutsceneOne();
         break;
+    case 20:
+        playCutsceneTruckAndCrash();
+        break;
+    case 21:
+        playCutsceneAlienMeeting();
+        break;
+    case 22:
+        playCutsceneAlienTalk();
+        break;
     default:
         // The other stories' choreographies are not written yet: they stand idle until skipped.
         playFallback();
