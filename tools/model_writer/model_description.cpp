@@ -311,6 +311,23 @@ bool parseModelDescription(const std::string& text, std::vector<ModelDescription
                 return fail("expected: key FRAME JOINT RX RY RZ [X Y Z]");
             std::copy(move.begin(), move.end(), key.move);
             model.animations.back().keys.push_back(key);
+        } else if (word == "switch") {
+            if (model.animations.empty())
+                return fail("a switch before any animation");
+            AnimationDescription& animation = model.animations.back();
+            SwitchDescription change;
+            std::string state;
+            if (!(in >> change.frame >> change.tag >> state) || (state != "on" && state != "off"))
+                return fail("expected: switch FRAME TAG on|off");
+            if (animationForm(animation.path) == AnimationForm::Skeletal)
+                return fail("a skeletal animation carries no tags to switch");
+            if (std::none_of(model.tags.begin(), model.tags.end(),
+                             [&](const TagDescription& t) { return t.name == change.tag; }))
+                return fail("unknown tag '" + change.tag + "'");
+            if (change.frame < 0 || change.frame >= animation.frames)
+                return fail("a switch outside its animation's frames");
+            change.on = state == "on";
+            animation.switches.push_back(change);
         } else if (word == "tag") {
             TagDescription tag;
             if (!(in >> tag.name) || !readFloats(in, tag.position, 3))
@@ -510,6 +527,16 @@ std::vector<JointPose> poseAt(const ModelDescription& model, const AnimationDesc
     return poses;
 }
 
+// The tag's enabled flag at a frame: its latest switch at or before the frame, on before any.
+bool enabledAt(const AnimationDescription& animation, const std::string& tag, int frame) {
+    const SwitchDescription* latest = nullptr;
+    for (const SwitchDescription& change : animation.switches)
+        if (change.tag == tag && change.frame <= frame &&
+            (!latest || change.frame >= latest->frame))
+            latest = &change;
+    return !latest || latest->on;
+}
+
 void setTiming(ruvo::MOAnimation& out, const AnimationDescription& animation) {
     out.animationName = animation.name;
     out.frameCount = animation.frames;
@@ -620,7 +647,7 @@ buildPervertexAnimation(const ModelDescription& model, const AnimationDescriptio
                 record.rotation = pose.rotation.conjugate();
             }
             record.scale = Vector3f{1, 1, 1};
-            record.enabled = 1;
+            record.enabled = enabledAt(animation, tag.name, f) ? 1 : 0;
             frame.tags.push_back(record);
         }
     }

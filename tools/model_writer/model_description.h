@@ -21,6 +21,11 @@
 //   key FRAME JOINT RX RY RZ [X Y Z]   at FRAME (0 to FRAMES) the joint turned by RX, RY, RZ
 //                                      degrees about x, then y, then z, around its bind
 //                                      position, and moved by X Y Z
+//   switch FRAME TAG on|off            from FRAME (0 to FRAMES - 1) on, the tag's enabled flag
+//                                      in a per-vertex animation's frames, until the tag's
+//                                      next switch; a tag is on before its first. TAG is a tag
+//                                      named before the line; skeletal animations carry no
+//                                      tags, so they take no switches
 // Shapes belong to the mesh above them. A shape or tag given a joint follows it: each of its
 // vertices gets that joint as its one weight. A model with joints must give every shape one.
 // Joints hold model-space poses, so the writer stores a weighted vertex (and a tag's offset)
@@ -83,12 +88,19 @@ struct KeyDescription {
     float move[3] = {};
 };
 
+struct SwitchDescription {
+    int frame = 0;
+    std::string tag;
+    bool on = true;
+};
+
 struct AnimationDescription {
     std::string path;
     std::string name;
     int frames = 0;
     int rate = 0;
     std::vector<KeyDescription> keys;
+    std::vector<SwitchDescription> switches; // in the order written
 };
 
 struct ModelDescription {

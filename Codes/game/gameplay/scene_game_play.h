@@ -824,6 +824,8 @@ private:
     void drawVehicle(std::size_t side, ruvo::MOModel* vehicle, float dt);
     void drawSkyEffects(float dt);
     void handHudTransforms();
+    // The HUD over the world, its pooled quads drawn and the camera applied again.
+    void drawHud();
     bool fireworksDue();
     void drawSpotlight();
     // The click's parts: the figures, then in play the places and the entities under h.

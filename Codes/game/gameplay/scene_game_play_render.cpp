@@ -155,6 +155,7 @@ void SceneGamePlay::renderWorld(bool drawLocation, bool groundPass) {
         r->renderParticles();
     updateHoverHints();
     handHudTransforms();
+    drawHud();
     if (fireworksDue())
         updateFireworks();
     if (spotState != 0)
@@ -546,6 +547,17 @@ void SceneGamePlay::handHudTransforms() {
     gameMenu->setHudTransform1(world);
     gameMenu->setHudTransform2(view);
     gameMenu->setHudTransform3(projection);
+}
+
+void SceneGamePlay::drawHud() {
+    if (!gameMenu)
+        return;
+    gameMenu->render();
+    // The GUI's quads wait in the pool with its pixel projection: drawn now, so the camera is
+    // what the fireworks, the spotlight, the pick and the next frame's update find.
+    ruvo::Renderer* r = renderer();
+    r->flush();
+    r->applyCamera();
 }
 
 bool SceneGamePlay::fireworksDue() {

@@ -1,5 +1,4 @@
-// The in-game menu: construction, loading, the dialogs in their first form (log and status
-// effects), the tutorial dialog, and the log.
+// The in-game menu: construction, loading, finding the controls of its windows, and the log.
 #include "ui/game_menu.h"
 
 #include "core/device_manager.h"
@@ -15,9 +14,11 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/collections.h"
+#include "ui/game_menu_parts.h"
 #include "ui/help_achieve.h"
 #include "ui/help_animals.h"
 #include "ui/hint.h"
+#include "ui/popup.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,13 +26,7 @@
 
 namespace grv {
 
-namespace {
-
-std::uint32_t applicationMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
-}
-
-} // namespace
+using menuparts::applicationMs;
 
 GameMenu::GameMenu(GameController* controller_, IGameUICallback* gameUI_)
     : CutsceneMenu(controller_), controller(controller_), gameUI(gameUI_),
@@ -132,209 +127,19 @@ ruvo::GUI::Control* GameMenu::findInWindow(const char* window, const char* name)
     ruvo::GUI::Container* container = entry->window->GetContainer();
     if (ruvo::GUI::Control* child = container->FindChild(name))
         return child;
-    for (ruvo::GUI::Control* child : container->GetChildren())
+    for (ruvo::GUI::Control* child : container->GetChildren()) {
         if (child->HasContainer())
             if (ruvo::GUI::Control* inner = child->GetContainer()->FindChild(name))
                 return inner;
+        if (auto* popup = dynamic_cast<Popup*>(child))
+            if (ruvo::GUI::Control* inner = popup->findInBody(name))
+                return inner;
+    }
     return nullptr;
 }
 
 ruvo::GUI::Control* GameMenu::findGameplayControl(const char* name) const {
     return findInWindow("gameplay", name);
-}
-
-// --- Dialogs ------------------------------------------------------------------------------
-
-void GameMenu::showResults(bool show) {
-    record("showResults", show);
-}
-
-void GameMenu::showPause(bool show) {
-    record("showPause", show);
-}
-
-void GameMenu::showOptions(bool show) {
-    record("showOptions", show);
-}
-
-void GameMenu::showShop(std::int32_t mode) {
-    record("showShop", mode);
-    shopMode = mode;
-    if (mode == 0) {
-        if (hudManager->findEntry("gameplay"))
-            hudManager->switchMenu("gameplay");
-        return;
-    }
-    const ruvo::GUI::Scheme::Entry* shop = hudManager->findEntry("shop");
-    if (mode < 1 || mode > 3 || !shop || !shop->window)
-        return;
-    hudManager->switchMenu("shop");
-    // Before the window's onShow, which reads it at the next render.
-    shop->window->GetContainer()->SetHandlerMode(mode);
-    if (ruvo::GUI::Control* popup = shop->window->GetContainer()->FindChild("shop_window"))
-        popup->SetVisible(true);
-}
-
-void GameMenu::showGoals(std::int32_t mode) {
-    record("showGoals", mode);
-    if (mode == goalsMode)
-        return;
-    goalsMode = mode;
-    if (mode == 1)
-        controller->setStatus(GAME_STATUS_GOALS_SCREEN);
-    else if (mode == 2)
-        controller->setStatus(GAME_STATUS_GOALS_PAUSE);
-}
-
-void GameMenu::showHelp(bool show) {
-    record("showHelp", show);
-    if (!show)
-        controller->setStatus(GAME_STATUS_PAUSE);
-}
-
-ruvo::GUI::Control* GameMenu::findHelpControl(const char* name) {
-    return findInWindow("help", name);
-}
-
-void GameMenu::showHelpAnimals(bool show) {
-    record("showHelpAnimals", show);
-    helpAnimals->show(show);
-    if (!show)
-        controller->setStatus(GAME_STATUS_PAUSE);
-}
-
-void GameMenu::showHelpAchieve(bool show) {
-    record("showHelpAchieve", show);
-    helpAchieve->show(show);
-    if (!show)
-        controller->setStatus(GAME_STATUS_PAUSE);
-}
-
-void GameMenu::closeOptions() {
-    record("closeOptions");
-    showOptions(false);
-    controller->setStatus(GAME_STATUS_PAUSE);
-}
-
-void GameMenu::acceptOptions() {
-    record("acceptOptions");
-    showOptions(false);
-    controller->setStatus(GAME_STATUS_PAUSE);
-}
-
-ruvo::GUI::Control* GameMenu::findOptionsControl(const char* name) {
-    return findInWindow("options", name);
-}
-
-void GameMenu::showExitConfirmation(bool show) {
-    record("showExitConfirmation", show);
-}
-
-void GameMenu::showGoalsExitConfirmation(bool show) {
-    record("showGoalsExitConfirmation", show);
-    goalsMode = 0;
-}
-
-void GameMenu::showRestartConfirmation(bool show) {
-    record("showRestartConfirmation", show);
-}
-
-void GameMenu::showTutorialRestartConfirmation(bool show) {
-    record("showTutorialRestartConfirmation", show);
-}
-
-void GameMenu::showAchievementsResult() {
-    record("showAchievementsResult");
-}
-
-void GameMenu::addResultCollectionItem(std::int32_t item) {
-    record("addResultCollectionItem", item);
-}
-
-void GameMenu::addAchievementResult(std::int32_t index) {
-    record("addAchievementResult", index);
-}
-
-void GameMenu::showCollectionsSlots(bool open, bool apply) {
-    record("showCollectionsSlots", open, apply);
-    collections->showSlots(open);
-    if (!open && apply)
-        controller->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_APPLY);
-}
-
-void GameMenu::updateCollectionsScreen() {
-    record("updateCollectionsScreen");
-    if (collections->getMode() == COLLECTIONS_CLOSED)
-        showCollectionsSlots(false, true);
-}
-
-// --- The tutorial dialog ------------------------------------------------------------------
-
-void GameMenu::showTutorialText(const std::string& textKey, bool withNext) {
-    record("showTutorialText", textKey, withNext);
-    showHelperText(ruvo::toWString(textKey), withNext);
-    controller->setStatus(withNext ? GAME_STATUS_TUTORIAL_DIALOG
-                                   : GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
-}
-
-void GameMenu::showTutorialDialog(bool show) {
-    record("showTutorialDialog", show);
-    const GameStatus status = controller->getStatus();
-    if (show) {
-        dialogActive = true;
-        if (status != GAME_STATUS_TUTORIAL_DIALOG && status != GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ)
-            savedStatus = status;
-    } else {
-        if (savedStatus != GAME_STATUS_NONE && status != GAME_STATUS_RESTART)
-            controller->setStatus(savedStatus);
-        else
-            savedStatus = GAME_STATUS_NONE;
-        if (isConfirmationShown()) {
-            dialogActive = false;
-            showSkipConfirmation(false);
-        }
-    }
-    showDialog(show);
-}
-
-bool GameMenu::isDialogActive() const {
-    const GameStatus status = controller->getStatus();
-    return dialogActive &&
-           (status == GAME_STATUS_TUTORIAL_DIALOG || status == GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ);
-}
-
-bool GameMenu::takeTutorialNext() {
-    record("takeTutorialNext");
-    return takeNextPressed();
-}
-
-bool GameMenu::takeSkipConfirmed() {
-    record("takeSkipConfirmed");
-    return CutsceneMenu::takeSkipConfirmed();
-}
-
-// --- The popups' buttons -----------------------------------------------------------------
-
-void GameMenu::clickButton(const std::string& name) {
-    record("click", name);
-    if (name == "goals-button-ok") {
-        showGoals(0);
-        controller->setStatus(GAME_STATUS_COLLECTIONS_SCREEN_OPEN);
-    } else if (name == "goals-button-continue") {
-        showGoals(0);
-        controller->setStatus(GAME_STATUS_TO_PLAY);
-    } else if (name == "popup-goals-close") {
-        controller->setStatus(GAME_STATUS_CONFIRM_GOALS_EXIT);
-    } else if (name == "results-button-ok") {
-        showResults(false);
-        controller->setStatus(GAME_STATUS_ACHIEVES_SCREEN);
-    } else if (name == "results-button-restart") {
-        controller->overwriteStatus(GAME_STATUS_RESTART);
-    } else if (name == "achievements-popup-close") {
-        gameUI->quitLevel();
-    } else if (name == "button-pause") {
-        controller->setStatus(GAME_STATUS_TO_PAUSE);
-    }
 }
 
 // --- The log ------------------------------------------------------------------------------

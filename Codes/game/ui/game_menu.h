@@ -14,12 +14,17 @@
 // 4): the level writes their "price" label and "icon" image; a board whose template does not
 // load is not made. Progress bars go there too. Both live until clearBoards.
 //
-// The dialogs of the level (goals, results, confirmations, pause, options, help, shop) still
-// keep the earlier form: each operation writes one line to the menu's log ("showGoals(1)",
-// "showTutorialText($tut_1, true)") and does the status effect the level relies on; tests read
-// the log (getCalls, takeCalls, countCalls) and click the popups' buttons with clickButton.
-// Adding such an operation: declare it below with the HUD's name and arguments, and start its
-// body with record("name", arguments...).
+// Events (game_menu_events.cpp): while the tutorial dialog is active it hears them first; then
+// every event goes to the level's onControlEvent, and presses on disabled controls, hovers and
+// clicks act by the sender's name: the developer panel, the popups' buttons, the boards' body,
+// accept and cancel, the buy buttons, the pause button and the confirmation's answers.
+// The dialogs (game_menu_dialogs.cpp) never open the next window themselves: they set a game
+// status, and the level's status machine calls the operation that shows it.
+//
+// Every operation the level calls also writes one line to the menu's log ("showGoals(1)",
+// "showTutorialText($tut_1, true)"), which tests read (getCalls, takeCalls, countCalls). Adding
+// an operation: declare it below with the HUD's name and arguments, and start its body with
+// record("name", arguments...).
 //
 // Controls are looked up by name where they are used; one a layout lacks is skipped (the
 // toolkit logs the missing name once at load). Main thread.
@@ -191,6 +196,10 @@ public:
     ruvo::GUI::Window* findBoard(const std::string& name) const;
     // Back to the idle look: the icons and price shown, the accept and cancel buttons hidden.
     void resetBoard(BoardEntry& entry);
+    // Opened: the icons and price hidden, the accept and cancel buttons shown.
+    void openBoard(BoardEntry& entry);
+    // The creature kind of a buy button's name ("buy-pig" 4), 0 for any other name.
+    static std::int32_t buyButtonKind(const std::string& name);
     // The boards follow the camera zoom (0 to 1).
     void updateBoards(float zoom);
     void hideDelayedHint();
@@ -205,26 +214,43 @@ public:
     void toggleCheatPanel();
 
     // --- Dialogs -------------------------------------------------------------------------
+    // Nothing when "popup-results" already shows as asked. Showing fills the time, the medal's
+    // clock face and the giver's text and icon, and sets GAME_STATUS_RESULTS_SCREEN.
     void showResults(bool show);
+    // "popup-pause" in the window "pause", or back to "gameplay".
     void showPause(bool show);
+    // Opening (once) remembers whether the tutorial was on; closing returns to the pause popup.
     void showOptions(bool show);
     // 0 closes (back to "gameplay"), 1 sell, 2 buy, 3 storage: the shop's window with its
     // "mode" property and "shop_window" shown; the mode is remembered (getShopMode).
     void showShop(std::int32_t mode);
-    // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN,
-    // 2 (during play) GAME_STATUS_GOALS_PAUSE, 0 hides the popup.
+    // Nothing when the mode is the one shown. 1 (level start) sets GAME_STATUS_GOALS_SCREEN
+    // and fills the goals, the gold time and the giver; 2 (during play) sets
+    // GAME_STATUS_GOALS_PAUSE; 0 hides the popup.
     void showGoals(std::int32_t mode);
+    // A goal's row "item_<uid>" from its template in the list: count, name and icon (none of
+    // them for uid 0). No row when the template does not load.
+    void addGoalItem(ruvo::GUI::Control* list, std::int32_t uid, std::int32_t count);
+    // The four questions: shown they make this menu the handler of "confirmation" and switch
+    // to it; answered (false) they set their closing status: 8 for exit (kind 1) and restart
+    // (3), 22 for the goals exit (2, which also forgets the goals popup's mode), 11 for the
+    // tutorial restart (5).
     void showExitConfirmation(bool show);
-    // Also forgets the goals popup's mode, so the popup shows again after the question.
     void showGoalsExitConfirmation(bool show);
     void showRestartConfirmation(bool show);
     void showTutorialRestartConfirmation(bool show);
     void showAchievementsResult();
+    void clearAchievementResults();
     // The results' two collection panels hidden, the next one the first.
     void hideResultCollectionItems();
     // Collection item 1 to 85 won at the level's end.
     void addResultCollectionItem(std::int32_t item);
+    // A row "item_<index>" in "achievements-list"; none when its template does not load.
     void addAchievementResult(std::int32_t index);
+    // The production bubble of a board (index, kind) beside the pointer (x, y), shown 1000 ms
+    // later by the HUD's update; nothing for transports, the well, the storage or while the
+    // tutorial holds the input.
+    void showBoardHint(std::int32_t index, std::int32_t kind, std::int32_t x, std::int32_t y);
     // Opens or closes the collection slots screen; closing with apply sets
     // GAME_STATUS_COLLECTIONS_SCREEN_APPLY.
     void showCollectionsSlots(bool open, bool apply);
@@ -252,10 +278,10 @@ public:
     static constexpr std::int32_t kHoverRestMs = 1000;
     static constexpr std::uint32_t kHoverResumeMs = 3000;
     static constexpr std::uint32_t kHoverShownMs = 5000;
-    // The pointer the hint follows, then the hint's clock: a pointer that moved restarts the
-    // rest and lifts the suppression; a bubble hidden by a click comes back after 3000 ms; a
-    // bubble shown for 5000 ms hides and stays away until the pointer moves. The level calls
-    // it once every drawn frame (not logged).
+    // The pointer the hint follows; the HUD's update runs the hint's clock: a pointer that
+    // moved restarts the rest and lifts the suppression; a bubble hidden by a click comes back
+    // after 3000 ms; a bubble shown for 5000 ms hides and stays away until the pointer moves.
+    // The level calls it once every drawn frame (not logged).
     void setPointerPosition(float x, float y);
     // Unless counting: the rest starts from 0 and counting begins.
     void enableHoverHint();
@@ -271,6 +297,9 @@ public:
     ruvo::GUI::Window* getHudWindow() const;
     // A control directly in "hud", or null.
     ruvo::GUI::Control* findHudControl(const char* name) const;
+    // A control of a window of the HUD's manager ("gameplay", "pause", "confirmation", ...):
+    // its direct child, or a child of a child window or of a popup's body; null when missing.
+    ruvo::GUI::Control* findInWindow(const char* window, const char* name) const;
 
     // --- State the level reads -----------------------------------------------------------
     std::int32_t getShopMode() const { return shopMode; }
@@ -286,21 +315,21 @@ public:
     float getBoardsZoom() const { return boardsZoom; }
     bool isBoardHintPending() const { return boardHintPending; }
     std::uint32_t getSelectedBoard() const { return selectedBoard; }
+    std::uint32_t getSelectedStamp() const { return selectedStamp; }
+    // 1 exit, 2 goals exit, 3 restart, 5 tutorial restart, 0 none.
+    std::int32_t getConfirmKind() const { return confirmKind; }
+    std::int32_t getResultItems() const { return resultItems; }
+    bool isCheatsShown() const { return cheatsShown; }
+    bool isOptionsShown() const { return optionsShown; }
+    bool wasTutorialOnAtOptions() const { return tutorialOnAtOptions; }
+    std::int32_t getSavedStatus() const { return savedStatus; }
 
-    // --- The log and the switches a test works -------------------------------------------
+    // --- The log ---------------------------------------------------------------------------
     const std::vector<std::string>& getCalls() const { return calls; }
     // The lines so far, and forgets them.
     std::vector<std::string> takeCalls();
     // The logged calls of one operation.
     int countCalls(const std::string& name) const;
-    // A click on a popup button, by the control's name, with the button's effect:
-    // "goals-button-ok" (showGoals(0), GAME_STATUS_COLLECTIONS_SCREEN_OPEN),
-    // "goals-button-continue" (showGoals(0), GAME_STATUS_TO_PLAY), "popup-goals-close"
-    // (GAME_STATUS_CONFIRM_GOALS_EXIT), "results-button-ok" (showResults(false),
-    // GAME_STATUS_ACHIEVES_SCREEN), "results-button-restart" (GAME_STATUS_RESTART written on
-    // top as it is), "achievements-popup-close" (the level's quitLevel) and "button-pause"
-    // (GAME_STATUS_TO_PAUSE). Logged as "click(name)"; any other name does nothing more.
-    void clickButton(const std::string& name);
 
     // The menu's own character dialog (its cut-scene base).
     CutsceneMenu& getDialog() { return *this; }
@@ -346,11 +375,25 @@ private:
     void keep(std::string line);
     // The "hud" window's container, or null before the layout loaded.
     ruvo::GUI::Container* hudContainer() const;
-    // A control of a window of the HUD's manager: its direct child or one of a child window.
-    ruvo::GUI::Control* findInWindow(const char* window, const char* name) const;
     ruvo::GUI::Control* findGameplayControl(const char* name) const;
     template <class ToHelp, class ToCollections, class ToDialog, class ToHud>
     bool routePointer(ToHelp toHelp, ToCollections toCollections, ToDialog toDialog, ToHud toHud);
+    void emptyAchievementList();
+    // The board's idle parts shown and its buttons hidden, or the other way.
+    void showBoardParts(BoardEntry& entry, bool idle);
+    // The events by type, and the click chains.
+    void onDisabledPress(const std::string& name);
+    void onBoardEnter(const std::string& name, std::int32_t x, std::int32_t y);
+    void onClick(ruvo::GUI::Control* sender, const std::string& name);
+    bool clickCheat(ruvo::GUI::Control* sender, const std::string& name);
+    bool clickPopupButton(const std::string& name);
+    // A board part's click ("<prefix><index>_<kind>_<part>"); true when the name has the prefix.
+    bool clickBoard(const std::string& name, bool transport);
+    void answerConfirmation(const std::string& name);
+    // The confirmation of kind with its question; the answers reach onEvent.
+    void openConfirmation(std::int32_t kind, const char16_t* question);
+    // The status machine's answer to a closed question: the kind cleared, the status set.
+    void closeConfirmation(std::int32_t status);
     // The steps of updateHud.
     void updateBoardSelection(std::uint32_t now);
     void updateHoverClock(std::uint32_t now);
@@ -370,6 +413,9 @@ private:
     std::int32_t savedStatus = 7;
     bool dialogActive = false;
     bool cheatsShown = false;
+    std::int32_t confirmKind = 0;
+    bool tutorialOnAtOptions = false;
+    bool optionsShown = false;
     float pathFadeStart = 0.0f;
     std::int32_t pathState = -2;
     std::int32_t medal = -1;

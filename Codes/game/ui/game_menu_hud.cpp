@@ -18,7 +18,9 @@
 #include "gui/window.h"
 #include "profile/profile_manager.h"
 #include "resource/resource_manager.h"
+#include "ui/board_tables.h"
 #include "ui/collections.h"
+#include "ui/game_menu_parts.h"
 #include "ui/goals_panel.h"
 #include "ui/hint.h"
 
@@ -32,10 +34,7 @@ namespace grv {
 namespace {
 
 using ruvo::GUI::Control;
-
-std::uint32_t applicationMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
-}
+using namespace menuparts;
 
 struct BuyButton {
     const char* name;
@@ -54,33 +53,6 @@ constexpr std::array<BuyButton, 6> kBuyButtons = {{
 
 constexpr std::array<const char*, 4> kTransportIconSets = {"city", "player_farm", "village",
                                                            "grand_farm"};
-
-bool isMixerKind(std::int32_t kind) {
-    return kind >= 110 && kind <= 114;
-}
-
-ruvo::Texture* loadTexture(const std::string& path) {
-    return ruvo::ContentManager::getInstance().LoadTexture2D(path, true);
-}
-
-void setImage(Control* control, const std::string& path) {
-    if (auto* image = dynamic_cast<ruvo::GUI::Image*>(control))
-        image->SetTexture(loadTexture(path));
-}
-
-// "%H:%M" with hours, else "%M:%S".
-std::u16string clockText(std::uint32_t ms, const char* withHours) {
-    ruvo::SplitTime split;
-    ruvo::splitMilliseconds(ms, split);
-    std::u16string text;
-    ruvo::formatTimeW(split, text, split.hours > 0 ? withHours : "%M:%S");
-    return text;
-}
-
-void setLabel(Control* control, const std::u16string& text) {
-    if (auto* label = dynamic_cast<ruvo::GUI::Label*>(control))
-        label->SetText(u"%s", text.c_str());
-}
 
 void setUsable(Control* control, bool enabled, bool sound) {
     if (!control)
@@ -116,6 +88,7 @@ void GameMenu::updateHud(ruvo::GUI::Container* window) {
             boardHint->SetVisible(true);
         boardHintPending = false;
     }
+    updateHoverClock(now);
     updateTimers();
     if (Control* money = findHudControl("money"))
         setLabel(money, ruvo::toWString(
@@ -250,9 +223,7 @@ void GameMenu::showHud(bool show) {
 void GameMenu::resetHud() {
     record("resetHud");
     hideResultCollectionItems();
-    if (Control* list = findGameplayControl("achievements-list"))
-        if (list->HasContainer())
-            list->GetContainer()->RemoveAllChildren();
+    emptyAchievementList();
     if (Control* hud = findGameplayControl("hud"))
         hud->SetVisible(false);
     UINotifications::clear();
@@ -266,15 +237,7 @@ void GameMenu::resetHud() {
         boardHint->SetVisible(false);
     if (auto* goals = dynamic_cast<GoalsPanel*>(findHudControl("panel-goals")))
         goals->resetGoals();
-}
-
-void GameMenu::hideResultCollectionItems() {
-    resultItems = 1;
-    for (const char* name : {"collection-item-1", "collection-item-2", "collection-text-1",
-                             "collection-text-2", "collection-text-1-name",
-                             "collection-text-2-name", "collection-panel-1", "collection-panel-2"})
-        if (Control* control = findGameplayControl(name))
-            control->SetVisible(false);
+    confirmKind = 0;
 }
 
 void GameMenu::setTransportIcons(std::int32_t location) {
@@ -474,17 +437,32 @@ ruvo::GUI::Window* GameMenu::findBoard(const std::string& name) const {
 }
 
 void GameMenu::resetBoard(BoardEntry& entry) {
+    showBoardParts(entry, true);
+}
+
+void GameMenu::openBoard(BoardEntry& entry) {
+    showBoardParts(entry, false);
+}
+
+void GameMenu::showBoardParts(BoardEntry& entry, bool idle) {
     ruvo::GUI::Container* parts = entry.control ? entry.control->GetContainer() : nullptr;
     if (!parts)
         return;
     const std::string prefix = ruvo::strprintf(
         entry.type == 3 ? "transport_set_%d_%d" : "building_set_%d_%d", entry.index, entry.kind);
     if (entry.type == 0 || entry.type == 2)
-        showChild(parts, "icon_back", true);
+        showChild(parts, "icon_back", idle);
     for (const char* name : {"icon", "coin", "price"})
-        showChild(parts, name, true);
-    showChild(parts, prefix + "_accept", false);
-    showChild(parts, prefix + "_cancel", false);
+        showChild(parts, name, idle);
+    showChild(parts, prefix + "_accept", !idle);
+    showChild(parts, prefix + "_cancel", !idle);
+}
+
+std::int32_t GameMenu::buyButtonKind(const std::string& name) {
+    for (const BuyButton& b : kBuyButtons)
+        if (name == b.name)
+            return b.kind;
+    return 0;
 }
 
 void GameMenu::updateBoards(float zoom) {

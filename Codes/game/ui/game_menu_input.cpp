@@ -1,5 +1,5 @@
-// The in-game menu's frame and input: drawing by status, the events of its windows, the
-// pointer routed by status, the resize, and the hover hint's operations.
+// The in-game menu's frame and input: drawing by status, the pointer routed by status, the
+// resize, and the hover hint's operations.
 #include "ui/game_menu.h"
 
 #include "core/timer.h"
@@ -10,19 +10,14 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "ui/collections.h"
+#include "ui/game_menu_parts.h"
 #include "ui/help_achieve.h"
 #include "ui/help_animals.h"
 #include "ui/hint.h"
 
 namespace grv {
 
-namespace {
-
-std::uint32_t applicationMs() {
-    return ruvo::Timer::getInstance().channels[ruvo::Timer::APPLICATION_TIME].time;
-}
-
-} // namespace
+using menuparts::applicationMs;
 
 void GameMenu::render() {
     const GameStatus status = controller->getStatus();
@@ -40,16 +35,6 @@ void GameMenu::render() {
 
 void GameMenu::onUpdate(ruvo::GUI::Container* window) {
     updateHud(window);
-}
-
-void GameMenu::onEvent(ruvo::GUI::Control* sender, std::int32_t type, std::int32_t a,
-                       std::int32_t b, std::int32_t c) {
-    if (isDialogActive()) {
-        CutsceneMenu::onEvent(sender, type, a, b, c);
-        if (controller->getStatus() != GAME_STATUS_TUTORIAL_DIALOG_NOFREEZ || isConfirmationShown())
-            return;
-    }
-    gameUI->onControlEvent(sender, type, a, b, c);
 }
 
 // The help screens' and the collection screen's statuses give them all of the pointer; the
@@ -124,9 +109,6 @@ void GameMenu::onResize(std::int32_t width, std::int32_t height) {
 
 void GameMenu::setPointerPosition(float x, float y) {
     pointer = {x, y};
-    // The level calls this once every drawn frame, before it asks whether the hint is due; the
-    // HUD's update leaves the clock to it so the clock steps once a frame.
-    updateHoverClock(applicationMs());
 }
 
 void GameMenu::enableHoverHint() {

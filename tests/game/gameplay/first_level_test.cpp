@@ -1,14 +1,18 @@
 // The first level of the sample store played to gold on the scene harness, as a player plays
-// it: the load, the goals, grass planted by clicks, the well refilled, the chickens' eggs
-// collected, the results, the saved profile read back by a fresh manager, and a second player's
-// run that repeats the first frame for frame.
+// it: the load, the goals (their OK button clicked), grass planted by clicks, the well refilled,
+// the chickens' eggs collected, the results (their OK button clicked), the saved profile read
+// back by a fresh manager, and a second player's run that repeats the first frame for frame.
 #include "world_pass_fixture.h"
 
+#include "game/support/hud_driver.h"
+
+#include "core/string_utils.h"
 #include "core/timer.h"
 #include "core/user_folder.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_triggers.h"
 #include "gameplay/scene_game_play.h"
+#include "gui/label.h"
 #include "profile/multi_profile.h"
 #include "profile/profile_manager.h"
 #include "resource/mo_mesh.h"
@@ -46,7 +50,7 @@ std::string eventLine(std::int32_t type, std::int32_t parameter, std::int32_t va
     return std::to_string(type) + " " + std::to_string(parameter) + " i:" + std::to_string(value);
 }
 
-class FirstLevelTest : public worldpass::WorldPassFixture {
+class FirstLevelTest : public scenetest::HudDriverOn<worldpass::WorldPassFixture> {
 protected:
     std::int32_t water() { return profile().getItemCount(grv::ProfileManager::kWaterUid); }
     static ruvo::Vector3f centreOf(grv::Building& made) {
@@ -54,6 +58,15 @@ protected:
         made.collectPickShapes(shapes);
         return shapes.empty() ? made.getPosition()
                               : ruvo::Vector3f{shapes[0].x, shapes[0].y, shapes[0].z};
+    }
+    // A point of the well's pick sphere left of its centre: its water bar stands over the
+    // centre, and the bar takes the clicks that fall on it.
+    static ruvo::Vector3f wellSideOf(grv::Building& made) {
+        std::vector<grv::PickShape> shapes;
+        made.collectPickShapes(shapes);
+        if (shapes.empty())
+            return made.getPosition();
+        return {shapes[0].x - 0.6f * shapes[0].radius, shapes[0].y, shapes[0].z};
     }
     static grv::Building* buildingOf(SceneGamePlay& level, std::int32_t uid) {
         for (auto& b : level.buildings)
@@ -91,6 +104,17 @@ protected:
         EXPECT_EQ(level.hoveredId, grv::kPickNothing);
         press(x, y);
         release(x, y);
+    }
+
+    // The goals popup of the level's one goal, three eggs.
+    void checkGoals() {
+        ruvo::GUI::Control* row = find("item_301");
+        ASSERT_NE(row, nullptr);
+        auto* count = dynamic_cast<ruvo::GUI::Label*>(find("goalitem-count"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(ruvo::toString(count->GetText()), "3");
+        EXPECT_TRUE(clickable("goals-button-ok")) << whyNotClickable("goals-button-ok");
+        EXPECT_FALSE(find("goals-button-continue")->IsVisible());
     }
 
     void checkLoaded(SceneGamePlay& level) {
@@ -161,10 +185,13 @@ protected:
         EXPECT_FALSE(logged.contains("not found in resource package")) << logged.text();
         ASSERT_NO_FATAL_FAILURE(checkLoaded(level));
 
-        // 2. The goals shown, and closed as their OK button does.
+        // 2. The goals shown with their one row, and closed by their OK button.
         step(level);
         ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
-        level.gameMenu->clickButton("goals-button-ok");
+        step(level); // the popup shown and drawn
+        driveHud(level);
+        ASSERT_NO_FATAL_FAILURE(checkGoals());
+        ASSERT_TRUE(click("goals-button-ok", false));
         note(level);
         for (int i = 0; i < 3; ++i)
             step(level);
@@ -194,7 +221,7 @@ protected:
         grv::Building* well = buildingOf(level, kWellUid);
         ASSERT_NE(well, nullptr);
         events.take();
-        clickWorld(centreOf(*well));
+        clickWorld(wellSideOf(*well));
         note(level);
         EXPECT_EQ(profile().getMoney(), kStartMoney - kWellPrice);
         EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_PRODUCTION),
@@ -249,9 +276,9 @@ protected:
         EXPECT_TRUE(testsupport::readFile(saved) != created) << "the results save the profile";
         EXPECT_EQ(level.achievementsAwarded, 0);
 
-        // 6. Leaving the results as their OK button does.
+        // 6. Leaving the results by their OK button.
         events.take();
-        level.gameMenu->clickButton("results-button-ok");
+        ASSERT_TRUE(click("results-button-ok", false));
         note(level);
         step(level);
         EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);

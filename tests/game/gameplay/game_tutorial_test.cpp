@@ -4,6 +4,7 @@
 // descriptions; and the arrows laid out again after a resize.
 #include "world_pass_fixture.h"
 
+#include "game/support/hud_driver.h"
 #include "game/support/notice_names.h"
 
 #include "core/timer.h"
@@ -62,7 +63,7 @@ ruvo::GUI::Window& addWindow(ruvo::GUI::Container& container, const char* name) 
     return *made;
 }
 
-class TutorialTest : public worldpass::WorldPassFixture {
+class TutorialTest : public scenetest::HudDriverOn<worldpass::WorldPassFixture> {
 protected:
     void TearDown() override {
         // Upgrades and reloads queue their assets; they load on this thread while the scope lives.
@@ -83,7 +84,9 @@ protected:
         for (int i = 0; i < 10 && level.getStatus() != grv::GAME_STATUS_GOALS_SCREEN; ++i)
             frame();
         EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
-        level.gameMenu->clickButton("goals-button-ok");
+        frame(); // the goals popup shown and drawn, then its OK button clicked
+        driveHud(level);
+        click("goals-button-ok", false);
         for (int i = 0; i < 10 && level.getStatus() != grv::GAME_STATUS_PLAY; ++i)
             frame();
         EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
@@ -259,7 +262,8 @@ TEST_F(TutorialTest, LevelOneByThePlayersOwnClicks) {
     std::vector<grv::PickShape> shapes;
     well->collectPickShapes(shapes);
     ASSERT_FALSE(shapes.empty());
-    const ruvo::Vector3f wellAt{shapes[0].x, shapes[0].y, shapes[0].z};
+    // Left of the centre: the well's water bar stands over it and takes the clicks there.
+    const ruvo::Vector3f wellAt{shapes[0].x - 0.6f * shapes[0].radius, shapes[0].y, shapes[0].z};
     ASSERT_TRUE(runToStep(level, 8, 200, false, [&] { clickWorld(wellAt); }));
     EXPECT_EQ(profile().getMoney(), money - 15) << "the water was paid for";
 

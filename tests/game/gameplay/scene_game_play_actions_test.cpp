@@ -95,14 +95,6 @@ protected:
         level.creatures.push_back(std::move(made));
         return animal;
     }
-    // The events since the last take, without the timer's, the combometer's and the spawns'.
-    std::vector<std::string> fieldEvents() {
-        std::vector<std::string> out;
-        for (const std::string& line : events.take())
-            if (line.rfind("0 ", 0) != 0 && line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0)
-                out.push_back(line);
-        return out;
-    }
     std::int32_t count(std::int32_t uid) { return profile().getItemCount(uid); }
     void setCount(std::int32_t uid, std::int32_t n) { profile().setItemCountPaid(uid, n); }
     std::int32_t nothingSounds() {

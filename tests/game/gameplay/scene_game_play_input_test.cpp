@@ -8,6 +8,7 @@
 
 #include "core/string_utils.h"
 #include "game/support/creature_models.h"
+#include "game/support/hud_driver.h"
 #include "game/support/notice_names.h"
 #include "gameplay/game_triggers.h"
 #include "gui/control.h"
@@ -47,7 +48,7 @@ std::string text(const ruvo::GUI::Label& label) {
     return ruvo::toString(label.GetText());
 }
 
-class InputTest : public worldpass::WorldPassFixture {
+class InputTest : public scenetest::HudDriverOn<worldpass::WorldPassFixture> {
 protected:
     static grv::Building& building(SceneGamePlay& level, std::int32_t uid,
                                    std::int32_t buildingLevel, float x, float y) {
@@ -77,15 +78,6 @@ protected:
         made.collectPickShapes(shapes);
         return shapes.empty() ? made.getPosition()
                               : ruvo::Vector3f{shapes[0].x, shapes[0].y, shapes[0].z};
-    }
-    // The events since the last take, without the timer's, the combometer's and the spawns'
-    // (asserted apart).
-    std::vector<std::string> fieldEvents() {
-        std::vector<std::string> out;
-        for (const std::string& line : events.take())
-            if (line.rfind("0 ", 0) != 0 && line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0)
-                out.push_back(line);
-        return out;
     }
     void setWater(std::int32_t count) {
         profile().setItemCountPaid(grv::ProfileManager::kWaterUid, count);
@@ -588,7 +580,8 @@ TEST_F(InputTest, TheFirstLevelIsPlayedByClicks) {
     level.load();
     frames(2);
     ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
-    level.gameMenu->clickButton("goals-button-ok");
+    driveHud(level);
+    click("goals-button-ok", false);
     frames(3);
     ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
     level.cameraLocked = true; // no drift between a click's frame and the next
@@ -648,7 +641,8 @@ TEST_F(InputTest, EscapeByStatus) {
         {grv::GAME_STATUS_SHOP_SELL, false, grv::GAME_STATUS_PLAY, nullptr, false},
         {grv::GAME_STATUS_SHOP_SELL, true, grv::GAME_STATUS_PAUSE, nullptr, false},
         {grv::GAME_STATUS_SHOP_BUY, false, grv::GAME_STATUS_PLAY, nullptr, false},
-        {grv::GAME_STATUS_CONFIRM_GOALS_EXIT, false, grv::GAME_STATUS_CONFIRM_GOALS_EXIT,
+        // Hiding the question goes back to the goals popup.
+        {grv::GAME_STATUS_CONFIRM_GOALS_EXIT, false, grv::GAME_STATUS_GOALS_SCREEN,
          "showGoalsExitConfirmation(false)", false},
         // Closing the dialog puts back the status it opened over (play).
         {grv::GAME_STATUS_TUTORIAL_DIALOG, false, grv::GAME_STATUS_PLAY,
@@ -731,9 +725,11 @@ TEST_F(InputTest, ClickInTheNonFreezingDialogActsAsInPlayAndInTheDialogOnlyZooms
 }
 
 TEST_F(InputTest, FigureClickRestsItAndPlaysItsEffectInEveryAdmittedStatus) {
+    const ruvo::Vector3f kFigureAt{-500.0f, -100.0f, 20.0f};
     SceneGamePlay& level = makePlayLevel();
     level.animNpcModels[1] = model("store/models/item_pig.mob", {{"process", 20}});
-    addTag(*level.animNpcModels[1], "tag_npc_2", -200.0f, -100.0f, 0.0f);
+    // Left of the confirmation's popup, which the HUD shows over the middle in status 34.
+    addTag(*level.animNpcModels[1], "tag_npc_2", kFigureAt.x, kFigureAt.y, 0.0f);
     level.npcModels[1] = sharedModel("store/models/item_cow.mob", {{"walk", 2}});
     level.npcClickEffects[1] = model("store/models/item_sheep.mob", {{"process", 2}});
     for (grv::GameStatus status : {grv::GAME_STATUS_PLAY, grv::GAME_STATUS_CONFIRM_EXIT}) {
@@ -743,8 +739,8 @@ TEST_F(InputTest, FigureClickRestsItAndPlaysItsEffectInEveryAdmittedStatus) {
         level.npcRestTimers[1] = 0.0f;
         level.npcClickEffects[1]->playing = 0;
         sound().take();
-        ASSERT_EQ(pickAt(level, {-200.0f, -100.0f, 20.0f}), grv::kPickPlane);
-        const ruvo::Vector3f p = screenPoint({-200.0f, -100.0f, 20.0f});
+        ASSERT_EQ(pickAt(level, kFigureAt), grv::kPickPlane);
+        const ruvo::Vector3f p = screenPoint(kFigureAt);
         press(std::int32_t(p.x), std::int32_t(p.y));
         release(std::int32_t(p.x), std::int32_t(p.y));
         EXPECT_EQ(level.npcRestTimers[1], 2.0f);

@@ -5,8 +5,10 @@
 #include "world_pass_fixture.h"
 
 #include "core/random.h"
+#include "d3d9/objects.h"
 #include "gameplay/game_triggers.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_material.h"
 #include "ui/game_menu.h"
@@ -363,10 +365,26 @@ TEST_F(WorldPassTest, LeavesFallAgainThreeSecondsAfterEachFall) {
 
 TEST_F(WorldPassTest, TutorialSquareShowsAtTwoStepsOnly) {
     SceneGamePlay& level = makeLevel();
+    // The square is the only thing of the level drawn with the shadow texture; the HUD's draws
+    // vary from frame to frame, so only those draws are counted.
+    ruvo::Texture* shadow = content().LoadTexture2D("store/textures/shadow.", true);
+    ASSERT_NE(shadow, nullptr);
+    const std::string bound = "SetTexture(0, " + d3d9::objectText(shadow->getHandle()) + ")";
+    auto squareDraws = [&] {
+        int count = 0;
+        bool onShadow = false;
+        for (const std::string& line : callTexts()) {
+            if (line.rfind("SetTexture(0, ", 0) == 0)
+                onShadow = line == bound;
+            else if (onShadow && line.rfind("Draw", 0) == 0)
+                ++count;
+        }
+        return count;
+    };
     frame();
     clearCalls();
     frame();
-    const int plain = drawCount();
+    EXPECT_EQ(squareDraws(), 0);
     struct Step {
         bool active;
         std::int32_t levelIndex;
@@ -381,7 +399,7 @@ TEST_F(WorldPassTest, TutorialSquareShowsAtTwoStepsOnly) {
         level.step = s.step;
         clearCalls();
         frame();
-        EXPECT_EQ(drawCount() - plain, s.shown ? 1 : 0)
+        EXPECT_EQ(squareDraws(), s.shown ? 1 : 0)
             << s.active << " " << s.levelIndex << " " << s.step;
     }
 }

@@ -15,6 +15,9 @@ using grv::SceneGamePlay;
 
 class SpotlightTest : public worldpass::WorldPassFixture {
 protected:
+    // The overlay's projection: window pixels, depth 1 to -1.
+    static constexpr const char* kOverlayProjection =
+        "SetTransform(3, [0.0015625 0 0 0 0 -0.00277778 0 0 0 0 0.5 0 -0 0 0.5 1])";
     // One frame: the level's update ends with the spotlight's step.
     void spotFrame(SceneGamePlay&) { frame(); }
     // Frames until the state is reached: how many that took, -1 with a failure after most.
@@ -95,11 +98,13 @@ TEST_F(SpotlightTest, HidingFadesOutInItsDurationToNothing) {
     const int faded = stepsUntil(level, 0, 40);
     EXPECT_EQ(faded, 26);
     EXPECT_EQ(level.spotAlpha, 0.0f);
-    // Nothing more is drawn over the world.
+    // Nothing more is drawn over the world: no draw in the overlay's window pixels (the HUD's
+    // own pixel projection runs the other way in depth).
     clearCalls();
-    const int before = callCount("DrawIndexedPrimitive");
     spotFrame(level);
-    EXPECT_EQ(callCount("DrawIndexedPrimitive"), before);
+    EXPECT_GT(callCount("DrawIndexedPrimitive"), 0) << "the HUD still draws";
+    for (const std::string& line : callTexts())
+        EXPECT_NE(line, kOverlayProjection);
 }
 
 TEST_F(SpotlightTest, OverlayIsADarkFrameAroundATexturedSquare) {
@@ -131,15 +136,13 @@ TEST_F(SpotlightTest, OverlayIsADarkFrameAroundATexturedSquare) {
     EXPECT_EQ(lines[frameDraw], "DrawIndexedPrimitive(4, 0, 0, 12, 0, 8)");
     EXPECT_EQ(lastBefore(frameDraw, "SetMaterial("), "SetMaterial({diffuse 0 0 0 0.498039})");
     EXPECT_EQ(lastBefore(frameDraw, "SetTexture(0, "), "SetTexture(0, null)");
-    EXPECT_EQ(lastBefore(frameDraw, "SetTransform(3, "),
-              "SetTransform(3, [0.0015625 0 0 0 0 -0.00277778 0 0 0 0 0.5 0 -0 0 0.5 1])");
+    EXPECT_EQ(lastBefore(frameDraw, "SetTransform(3, "), kOverlayProjection);
     // The square: 4 corners, 2 triangles, the spotlight's texture.
     EXPECT_EQ(lines[squareDraw], "DrawIndexedPrimitive(4, 12, 0, 4, 24, 2)");
     EXPECT_EQ(lastBefore(squareDraw, "SetMaterial("), "SetMaterial({diffuse 0 0 0 0.498039})");
     EXPECT_NE(lastBefore(squareDraw, "SetTexture(0, "), "SetTexture(0, null)");
     // The camera is back for what comes after.
-    EXPECT_NE(lastBefore(lines.size(), "SetTransform(3, "),
-              "SetTransform(3, [0.0015625 0 0 0 0 -0.00277778 0 0 0 0 0.5 0 -0 0 0.5 1])");
+    EXPECT_NE(lastBefore(lines.size(), "SetTransform(3, "), kOverlayProjection);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The farm level's game step on the scene harness: the fixture the step's tests share (a
-// loaded level, sounds in its bank, the HUD's calls without the lines of every frame,
+// loaded level, its HUD's buttons clicked by the screen driver, sounds in its bank, the HUD's
+// calls without the lines of every frame,
 // cursors, a complete collection, moles holding products) and its small helper classes.
 #pragma once
 
 #include "game/support/entity_farewell.h"
+#include "game/support/hud_driver.h"
 #include "game/support/scene_harness.h"
 
 #include "core/timer.h"
@@ -68,13 +70,13 @@ public:
     int loads = 0;
 };
 
-class SceneGamePlayStepTest : public scenetest::SceneHarness {
+class SceneGamePlayStepTest : public scenetest::HudDriverOn<scenetest::SceneHarness> {
 protected:
     void TearDown() override {
         destroyScene();
         for (win::HCURSOR cursor : cursors)
             win::DestroyCursor(cursor);
-        SceneHarness::TearDown();
+        HudDriverOn::TearDown();
     }
 
     SceneGamePlay& makeLevel(std::int32_t location = 1) {

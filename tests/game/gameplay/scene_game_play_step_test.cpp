@@ -36,7 +36,8 @@ TEST_F(SceneGamePlayStepTest, ALevelOpensOnItsGoalsAndGoesIntoPlayWithItsAmbient
     EXPECT_EQ(hud(level), (std::vector<std::string>{"showHud(false)", "showGoals(1)"}));
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
 
-    level.gameMenu->clickButton("goals-button-ok");
+    driveHud(level);
+    click("goals-button-ok", false);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_COLLECTIONS_SCREEN_OPEN);
     level.gameMenu->takeCalls();
     frame(); // no complete collection
@@ -109,7 +110,8 @@ TEST_F(SceneGamePlayStepTest, GoalsMetInPlayFinishTheLevelAndShowTheResults) {
                                                     "showHud(false)", "showResults(true)"}));
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL), (std::vector<std::string>{}));
 
-    level.gameMenu->clickButton("results-button-ok");
+    driveHud(level);
+    click("results-button-ok", false);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_ACHIEVES_SCREEN);
     frame(); // nothing was awarded: the level is left
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);
@@ -187,7 +189,8 @@ TEST_F(SceneGamePlayStepTest, TheAchievementsScreenShowsOnlyWhatWasAwarded) {
     EXPECT_EQ(hud(level),
               (std::vector<std::string>{"showAchievementsResult()", "showAchievementsResult()"}));
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_ACHIEVES_SCREEN);
-    level.gameMenu->clickButton("achievements-popup-close");
+    driveHud(level);
+    click("achievements-popup-close", false);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);
 }
 
@@ -539,7 +542,8 @@ TEST_F(SceneGamePlayStepTest, TheResultsRestartButtonRestartsTheLevel) {
     SceneGamePlay& level = makeLevel();
     level.setStatus(grv::GAME_STATUS_RESULTS_SCREEN);
     frame();
-    level.gameMenu->clickButton("results-button-restart");
+    driveHud(level);
+    click("results-button-restart", false);
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_RESTART);
     frontEnd.requests.clear();
     frame();
@@ -572,7 +576,8 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
         EXPECT_FALSE(profile().areGoalsMet());
         frames(2);
         ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_GOALS_SCREEN);
-        level.gameMenu->clickButton("goals-button-ok");
+        driveHud(level); // a restart makes the HUD anew
+        click("goals-button-ok", false);
         frames(3); // 19, 2, 3
         ASSERT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
         frames(5);
@@ -580,8 +585,13 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
         advanceTick(60000);
         frame();
         ASSERT_EQ(level.creatures.size(), 4u);
-        EXPECT_EQ(level.creatures[2]->kind, grv::CREATURE_CHICKEN);
-        EXPECT_EQ(level.creatures[3]->kind, grv::CREATURE_CHICKEN);
+        // The drawing sorts the creatures by distance: counted by kind, not by place.
+        const auto ofKind = [&](std::int32_t kind) {
+            return std::count_if(level.creatures.begin(), level.creatures.end(),
+                                 [&](const auto& c) { return c->kind == kind; });
+        };
+        EXPECT_EQ(ofKind(grv::CREATURE_CHICKEN), 3);
+        EXPECT_EQ(ofKind(grv::CREATURE_PIG), 1);
         EXPECT_TRUE(level.timedDrops[0].done);
         // All goals met: the medal, the results.
         events.take();
@@ -595,7 +605,7 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
     };
 
     ASSERT_NO_FATAL_FAILURE(playUntilFinished());
-    level.gameMenu->clickButton("results-button-restart");
+    click("results-button-restart", false);
     frontEnd.requests.clear();
     frame(); // the restart: everything afresh and the script run again
     EXPECT_EQ(frontEnd.requests, (std::vector<std::int32_t>{0, 20}));
@@ -603,7 +613,7 @@ TEST_F(SceneGamePlayStepTest, AScriptedLevelRunsFromOpeningToLeavingAndRestartsI
     ASSERT_NE(level.levelScript, nullptr);
 
     ASSERT_NO_FATAL_FAILURE(playUntilFinished());
-    level.gameMenu->clickButton("results-button-ok");
+    click("results-button-ok", false);
     frame(); // nothing awarded: straight out
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_EXIT);
     EXPECT_EQ(events.ofType(grv::TRIGGER_EVENT_LEVEL).size(), 2u); // finished, then left

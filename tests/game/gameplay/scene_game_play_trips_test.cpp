@@ -146,7 +146,10 @@ TEST_F(SceneGamePlayTripsTest, ACarTripRunsFromTheShopToTheSaleAndHome) {
                                         "8 6 i:0"}));
     EXPECT_EQ(profile().getMoney(), money + price);
     EXPECT_EQ(level.tripState[0], 2);
-    EXPECT_EQ(level.gameMenu->countCalls("setTransportPath"), 2); // in, then out
+    // In, then out (the HUD's own fade-in end adds setTransportPath(0)).
+    const std::vector<std::string>& hud = level.gameMenu->getCalls();
+    EXPECT_EQ(std::count(hud.begin(), hud.end(), "setTransportPath(1)"), 1);
+    EXPECT_EQ(std::count(hud.begin(), hud.end(), "setTransportPath(-1)"), 1);
     frames(1);
     EXPECT_EQ(level.vehicleTags[0], level.transportFinish[0]->getTag("tag_car"));
 

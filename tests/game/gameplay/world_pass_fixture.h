@@ -66,6 +66,22 @@ protected:
         level.levelIndex = 2;
         return level;
     }
+    // The events since the last take, without the timer's, the combometer's and the spawns'
+    // (asserted apart) and without the HUD's own: the pointer passes through the HUD's
+    // container "hud", which reports its click and its entry as control events ("7 0 s:hud",
+    // "7 1 s:hud") before the field acts.
+    std::vector<std::string> fieldEvents() {
+        std::vector<std::string> out;
+        for (const std::string& line : events.take())
+            if (line.rfind("0 ", 0) != 0 && line.rfind("3 ", 0) != 0 && line.rfind("2 ", 0) != 0 &&
+                !isHudPassage(line))
+                out.push_back(line);
+        return out;
+    }
+    static bool isHudPassage(const std::string& line) {
+        return line == "7 0 s:hud" || line == "7 1 s:hud";
+    }
+
     // A product of the uid lying at (x, y).
     static grv::Item& product(grv::SceneGamePlay& level, std::int32_t uid, float x, float y) {
         grv::Item& item = level.addItemToField(grv::Item::create(uid));

@@ -21,7 +21,8 @@
 //   items. A control is clickable when it and every window above it are visible and it is the
 //   top-most control under its centre at each level, as the containers test it.
 // - click(name): the pointer to the centre of the control's GetAbsoluteRect(), a frame, the
-//   left button down and up, a frame; through the screen's pointer operations (MenuHandler's
+//   left button down and up, a frame (unless the test reads the release's effect first);
+//   through the screen's pointer operations (MenuHandler's
 //   onPointerMove/Down/Up), or the level's. hover(name): the pointer to the centre, a frame.
 //   leave(): the pointer to (-1, -1), off every control, a frame. A missing, hidden or covered
 //   control fails the test and gets no input (clickable() asks without failing).
@@ -235,7 +236,9 @@ protected:
     // --- A player's hand --------------------------------------------------------------------
 
     // False (and a test failure) when the control cannot be clicked; it then gets no input.
-    bool click(const std::string& name) {
+    // Without frameAfter the click ends with the button's release: what it did is read before
+    // the next frame acts on it.
+    bool click(const std::string& name, bool frameAfter = true) {
         const std::string why = whyNotClickable(name);
         if (!why.empty()) {
             ADD_FAILURE() << "can't click: " << why;
@@ -248,7 +251,8 @@ protected:
         this->frame();
         pointerDown(x, y);
         pointerUp(x, y);
-        this->frame();
+        if (frameAfter)
+            this->frame();
         return true;
     }
     bool hover(const std::string& name) {

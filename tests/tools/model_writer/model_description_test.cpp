@@ -254,6 +254,15 @@ TEST(AnimationDescription, MalformedAnimationsNameTheirLine) {
         {"animation a.mobsa w 4 8\nkey 1 foot 0 0 0\n", "unknown joint 'foot'"},
         {"animation a.mobsa w 4 8\nkey 1 hand 0 0 0 1 2\n", "expected: key FRAME JOINT"},
         {"animation a.mobsa w 4 8\nkey 1 hand 0 0 0 x\n", "expected: key FRAME JOINT"},
+        {"switch 0 tip off\n", "a switch before any animation"},
+        {"animation a.mobva w 4 8\nswitch 1 tip dim\n", "expected: switch FRAME TAG on|off"},
+        {"animation a.mobva w 4 8\nswitch 1 tip\n", "expected: switch FRAME TAG on|off"},
+        {"animation a.mobva w 4 8\nswitch x tip on\n", "expected: switch FRAME TAG on|off"},
+        {"animation a.mobva w 4 8\nswitch 1 toe off\n", "unknown tag 'toe'"},
+        {"animation a.mobva w 4 8\nswitch 4 tip off\n", "a switch outside its animation's"},
+        {"animation a.vobva w 4 8\nswitch -1 tip off\n", "a switch outside its animation's"},
+        {"animation a.mobsa w 4 8\nswitch 1 tip off\n", "a skeletal animation carries no tags"},
+        {"animation a.mobva w 4 8\nswitch 1 tip off now\n", "unexpected 'now'"},
     };
     for (const Case& c : cases) {
         std::vector<tools::ModelDescription> models;
@@ -360,6 +369,44 @@ TEST(AnimationDescription, EveryFormIsWrittenAndReadBack) {
         EXPECT_NEAR(got.tags[0].rotation.z, want.tags[0].rotation.z, 1e-5f);
     }
     EXPECT_FALSE(tools::writeAnimations(models, "/proc/none", error));
+}
+
+TEST(AnimationDescription, SwitchedTagsKeepTheirFlagInEveryPerVertexForm) {
+    // "tip" goes off at frame 2 and on again at 5; "base" goes off at 4 and stays off; "free"
+    // is never switched. A second switch at one frame wins, as written last.
+    testsupport::TempFolder folder;
+    const std::string switches = "switch 2 tip off\nswitch 5 tip on\nswitch 4 base on\n"
+                                 "switch 4 base off\n";
+    auto models = parse(std::string(kArm) + "tag base 0 0 0 root\ntag free 3 3 3\n" +
+                        "animation store/a/p.mobva p 7 10\n" + switches +
+                        "animation store/a/c.vobva c 7 10\n" + switches +
+                        "animation store/a/x.moxva x 7 10\n" + switches +
+                        "animation store/a/plain.mobva plain 7 10\n");
+    std::string error;
+    ASSERT_TRUE(tools::writeAnimations(models, folder.path(), error)) << error;
+    const int tip[7] = {1, 1, 0, 0, 0, 1, 1};
+    const int base[7] = {1, 1, 1, 1, 0, 0, 0};
+    struct Deleter {
+        void operator()(ruvo::ResourceData* r) const { ruvo::deleteResourceData(r); }
+    };
+    for (const char* name : {"p.mobva", "c.vobva", "x.moxva", "plain.mobva"}) {
+        std::unique_ptr<ruvo::ResourceData, Deleter> file(
+            ruvo::ContentManager::getInstance().LoadFromFile(folder.path() + "/store/a/" + name));
+        ruvo::MOPervertexAnimation animation;
+        ASSERT_TRUE(animation.LoadFromResource(*file)) << name;
+        ASSERT_EQ(animation.frames.size(), 7u) << name;
+        const bool plain = std::strcmp(name, "plain.mobva") == 0;
+        for (std::size_t f = 0; f < 7; ++f) {
+            const std::vector<ruvo::MOTag>& tags = animation.frames[f].tags;
+            ASSERT_EQ(tags.size(), 3u) << name;
+            EXPECT_EQ(tags[0].name, "tip");
+            EXPECT_EQ(int(tags[0].enabled), plain ? 1 : tip[f]) << name << " frame " << f;
+            EXPECT_EQ(int(tags[1].enabled), plain ? 1 : base[f]) << name << " frame " << f;
+            EXPECT_EQ(int(tags[2].enabled), 1) << name << " frame " << f;
+            // Switching leaves the tag's pose alone.
+            EXPECT_NEAR(tags[0].position.x, 2.0f, 1e-3f) << name;
+        }
+    }
 }
 
 } // namespace
