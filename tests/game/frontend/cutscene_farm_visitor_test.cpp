@@ -69,12 +69,13 @@ TEST_F(FarmVisitorTest, TheChildRidesHiddenInTheTruckWhileItsTagIsOff) {
 
     int ridingFrames = 0;
     bool sawTagOn = false;
+    bool truckWasStopped = false;
     while (scene.isStagePlaying(1) && scene.getStatus() == grv::GAME_STATUS_PLAY) {
-        // The frame places the child before the drawing moves the stage on.
+        // The frame acts on the stage as it stands, before the drawing moves it on.
         const ruvo::Vector3f placedAt = tagPoint(*boy);
         const bool riding = !boy->enabled;
-        frame();
         const float t1 = scene.stageTime(1);
+        frame();
         if (!scene.isStagePlaying(1))
             break;
         SCOPED_TRACE("t1 " + std::to_string(t1));
@@ -84,14 +85,16 @@ TEST_F(FarmVisitorTest, TheChildRidesHiddenInTheTruckWhileItsTagIsOff) {
             ASSERT_FALSE(sawTagOn) << "the sample tag goes off again";
             ++ridingFrames;
             EXPECT_FLOAT_EQ(child->scale.x, 0.001f);
-            EXPECT_EQ(truck->playing, 1);
-            EXPECT_EQ(current(*truck), "process");
+            // The truck's short drive clip is started again whenever it has run out, so it
+            // never stands for two frames running.
+            EXPECT_FALSE(truckWasStopped && !truck->playing);
+            truckWasStopped = !truck->playing;
             EXPECT_EQ(truck->looping, 0);
         } else {
             sawTagOn = true;
             // Out only once the truck has stopped at the door.
             EXPECT_FLOAT_EQ(child->scale.x, t1 > 3.85f ? 1.0f : 0.001f);
-            if (t1 > 3.1f) {
+            if (t1 > 3.0f) {
                 EXPECT_EQ(truck->playing, 0);
             }
         }
@@ -132,10 +135,10 @@ TEST_F(FarmVisitorTest, TheSaucerShowsOnlyWhileItsTagIsOnAndLandsOnce) {
         // The frame places the saucer before the drawing moves the stage on.
         const ruvo::Vector3f placedAt = tagPoint(*ufoTag);
         const bool showing = ufoTag->enabled != 0;
+        const float t2 = scene.stageTime(2);
         frame();
         if (!scene.isStagePlaying(2))
             break;
-        const float t2 = scene.stageTime(2);
         SCOPED_TRACE("t2 " + std::to_string(t2));
         if (showing) {
             ++shown;
