@@ -30,6 +30,18 @@ void playAnimationOnceIfIdle(ruvo::MOModel* model, const std::string& name) {
         playAnimationOnce(model, name);
 }
 
+const char* pickFidget(const Fidget& fidget) {
+    const std::int32_t r = randomInt(0, 10);
+    if (r < 6)
+        return fidget.first;
+    return r < 8 ? fidget.second : fidget.third;
+}
+
+void playFidget(ruvo::MOModel* model, const Fidget& fidget) {
+    if (model && !model->playing)
+        playAnimationOnce(model, pickFidget(fidget));
+}
+
 const char* pickNpcIdleVariant(std::int32_t kind) {
     // Every kind draws first; the elder then draws on a scale of his own.
     const std::int32_t r = randomInt(0, 100);

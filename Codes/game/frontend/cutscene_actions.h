@@ -7,6 +7,7 @@
 #include "core/matrix.h"
 #include "core/vector.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,41 @@ const char* pickNpcIdleVariant(std::int32_t kind);
 // model's own position turns nothing.
 void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float threshold,
                       bool immediate, float speed);
+
+// A fidget triple: a character that is done picks the first name for randomInt(0, 10) below 6,
+// the second below 8, else the third, and plays it once.
+struct Fidget {
+    const char* first;
+    const char* second;
+    const char* third;
+};
+// The name a fidget draw picks (one randomInt).
+const char* pickFidget(const Fidget& fidget);
+// Nothing while the model plays (or without it); otherwise pickFidget, played once.
+void playFidget(ruvo::MOModel* model, const Fidget& fidget);
+
+// What a character (a slot of the scene's characters) plays once at a speech step.
+struct SpeechAct {
+    std::int32_t slot = -1; // -1: nobody
+    const char* animation = nullptr;
+};
+// One row of a cut-scene's speech table, run by SceneGameBrief::stepSpeeches.
+struct SpeechStep {
+    enum class Kind : std::uint8_t {
+        // The acts, then the speaker's key in the window (the first step opens it).
+        Speech,
+        // The acts, the window closed and the letterbox let go.
+        Closing,
+        // The acts only: the cut-scene does the rest itself.
+        Own,
+    };
+    Kind kind = Kind::Speech;
+    std::int32_t speaker = 0;
+    const char16_t* key = nullptr;
+    std::array<SpeechAct, 2> acts{};
+    // After the row: the cut-scene's phase raised by one.
+    bool nextPhase = false;
+};
 
 // Elements 12, 13 and 14.
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix);

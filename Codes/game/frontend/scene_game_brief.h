@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/matrix.h"
+#include "frontend/cutscene_actions.h"
 #include "gameplay/game_triggers.h"
 #include "gameplay/scene_game.h"
 
@@ -22,6 +23,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,9 @@ public:
     // Footprints: a print each time a foot tag of the walker rises past 1.5; word is the
     // walker's footFlags index.
     void stepFootprints(ruvo::MOModel& model, ruvo::Texture* texture, std::size_t word);
+    // The characters' prints (npcTrailTexture), the first walker on word 0, the next on 1...;
+    // a null walker keeps its word.
+    void stepFootprintsOf(std::initializer_list<ruvo::MOModel*> walkers);
     void addFootprint(ruvo::MOModel& model, ruvo::Texture* texture, std::size_t word,
                       std::int32_t bit, ruvo::MOTag& tag);
     // Ages, removes and draws the prints (called by the drawing after the trails).
@@ -170,6 +175,27 @@ public:
     // The car's four wheel tracks (trails 0 to 3) and the robot's (trail 4).
     void addWheelTracks();
     void addRobotTrack(const ruvo::MOModel& robot);
+
+    // The speech table's step when it is due (the first by itself, every later one on a
+    // "cutscene-next" press, once a frame): the step run, or -1. A press past the table (only
+    // while the closed window is still going) raises the phase and starts the table again.
+    std::int32_t stepSpeeches(std::span<const SpeechStep> table);
+    // Every listed character that is done plays its fidget.
+    struct SlotFidget {
+        std::int32_t slot;
+        Fidget fidget;
+    };
+    void fidgetAll(std::span<const SlotFidget> fidgets);
+    // The end check of a cut-scene's frame: once the letterbox is off, status 37.
+    void endCutsceneAfterLetterbox();
+    // The brief menu's setDialogActive (nothing without one).
+    void setDialogActive(bool active);
+    // Placed at the stage's tag with the tag's scale times factor.
+    void placeAtStageTagScaled(ruvo::MOModel* model, std::int32_t stage, const char* name,
+                               float factor = 1.0f);
+    // Stage k's "process" from its start (startStage, the cursor back to 0), then advanced by
+    // advance seconds so that its tags are posed at once.
+    void restartStage(std::int32_t stage, float advance);
 
     std::vector<Footprint> footprints;
     std::array<std::unique_ptr<ruvo::RibbonTrail>, kTrailCount> trails;
@@ -241,27 +267,20 @@ private:
     void runCutsceneOneStep();
     void idleCutsceneOne();
 
-    // Cut-scenes 20 to 22 (scene_game_brief_cutscene_20_22.cpp).
-    struct SpeechLine {
-        std::int32_t speaker;
-        const char16_t* key;
-        std::int32_t slot; // the character that plays the animation once
-        const char* animation;
-    };
-    void playCutsceneTruckAndCrash();
-    void playTruckArrival();
-    void playUfoCrash();
-    void playCutsceneAlienMeeting();
-    void playCutsceneAlienTalk();
-    // Step 0 comes by itself, every further one on a click.
-    bool speechDue();
-    void speak(const SpeechLine& line, bool opening);
-    // The window closed and the letterbox let go.
-    void closeSpeeches();
-    // Footprints of the walkers, footFlags words in order.
-    void stepWalkers(std::initializer_list<ruvo::MOModel*> walkers);
-    // The end check: the status once the letterbox has gone.
-    void endWhenLetterboxGone();
+    // The grand farm's stories 3 to 6 (scene_game_brief_cutscene_9_13.cpp).
+    void playCutscene9();
+    void playCutscene9Talk();
+    void playCutscene9Flight();
+    void playCutscene10();
+    void playCutscene11();
+    void playCutscene13();
+
+    // The grand farm's stories 12 to 14 (scene_game_brief_cutscene_20_22.cpp).
+    void playCutscene20();
+    void playCutscene20Arrival();
+    void playCutscene20Crash();
+    void playCutscene21();
+    void playCutscene22();
 
     // Stage set-up (scene_game_brief_stage.cpp).
     void loadStages(const char* folder, std::int32_t count);

@@ -1,15 +1,16 @@
-// Cut-scenes 20 to 22 on the grand farm. 20: the truck brings the grown child back (stage 1,
-// the child riding hidden while its tag is switched off), then the UFO crashes beside the farm
-// (stage 2, the saucer shown only while its tag is on) and comes to rest on the ground. 21: the
-// alien beside his grounded saucer meets the family, the robot mourning. 22: the family walks
-// up to the alien and his robot, and the long talk.
+// The grand farm's stories 12 to 14. Id 20: the truck brings the grown child back (stage 1, the
+// child riding hidden while its tag is switched off), then the saucer crashes beside the farm
+// (stage 2, shown only while its tag is on) and comes to rest on the ground; two talks. Id 21:
+// the alien beside his grounded saucer meets the family, his robot mourning. Id 22: the family
+// walks up to the alien and the mended saucer hovering on stage 2, and the long talk. Every
+// frame of them runs after the skip check; the playback's end check follows them.
 #include "frontend/scene_game_brief.h"
 
 #include "core/random.h"
 #include "frontend/cutscene_actions.h"
 #include "resource/mo_mesh.h"
 #include "sound/sound.h"
-#include "ui/brief_menu.h"
+#include "ui/cutscene_menu.h"
 
 #include <iterator>
 
@@ -19,6 +20,10 @@ namespace {
 
 constexpr float kHidden = 0.001f;
 constexpr float kTurnSpeed = 1.5f;
+constexpr std::int32_t kGrandpa = 0;
+constexpr std::int32_t kGrandma = 1;
+constexpr std::int32_t kChild = 2;
+constexpr std::int32_t kAlien = 3;
 
 // Id 20.
 constexpr float kTruckStops = 3.85f;
@@ -26,106 +31,152 @@ constexpr float kDoorOpens = 3.0f;
 constexpr float kLandFrom = 7.65f;
 constexpr float kLandTo = 7.85f;
 constexpr float kFamilyRunsFrom = 6.4f;
-// Id 21: the saucer stands smaller than its tag.
+// Id 21: the grounded saucer stands smaller than its tag.
 constexpr float kGroundedUfoScale = 0.6f;
-// Id 22: stage 2 carries the saucer and the robot at two thirds of the frame's pace.
+// Id 22: after stage 1, stage 2 runs two thirds faster still.
 constexpr float kHoverPace = 1.0f / 1.5f;
 
 bool between(float t, float from, float to) {
     return from < t && t < to;
 }
 
-void setScale(ruvo::MOModel* model, float scale) {
+void setScale(ruvo::MOModel* model, float value) {
     if (model)
-        model->scale = {scale, scale, scale};
+        model->scale = {value, value, value};
 }
 
-// TEMP until the shared fidget helpers land.
-struct Fidget {
-    const char* first;
-    const char* second;
-    const char* third;
-};
-const char* pickFidget(const Fidget& fidget) {
-    const std::int32_t r = randomInt(0, 10);
-    if (r < 6)
-        return fidget.first;
-    return r < 8 ? fidget.second : fidget.third;
+// Posed at the first frame of the animation and held there.
+void poseAtStart(ruvo::MOModel* model, const char* name) {
+    if (!model || !model->SetAnimation(name))
+        return;
+    restartModelAnimation(model);
+    model->playing = 0;
+    model->update(0.0);
 }
-void playFidget(ruvo::MOModel* model, const Fidget& fidget) {
-    if (model && !model->playing)
-        playAnimationOnce(model, pickFidget(fidget));
-}
-
-const Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
-const Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
 
 // A fidget that also cuts in while the character still plays the walk or run it came in with.
 void fidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving) {
     if (!model)
         return;
-    const bool stillMoving = model->currentAnimation && model->playing &&
+    const bool stillMoving = model->playing && model->currentAnimation &&
                              model->currentAnimation->animationName == moving;
     if (!model->playing || stillMoving)
         playAnimationOnce(model, pickFidget(fidget));
 }
 
-// The stage's tag is switched on (a missing tag counts as off).
+// A stage tag switched on (a missing one counts as off).
 bool tagEnabled(const ruvo::MOTag* tag) {
     return tag && tag->enabled != 0;
 }
 
-// Posed at its first frame and held there.
-void poseAtStart(ruvo::MOModel* model, const char* animation) {
-    if (!model || !model->hasAnimation(animation))
-        return;
-    model->playAnimation(animation);
-    model->frameB = model->frameA;
-    model->playing = 0;
+ruvo::Vector3f tagTranslation(ruvo::MOTag& tag) {
+    ruvo::Matrix4f at;
+    tag.getMatrix(at);
+    return matrixTranslation(at);
 }
+
+constexpr Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
+constexpr Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
+
+using Kind = SpeechStep::Kind;
+
+// --- Id 20 ----------------------------------------------------------------------------------
+
+const SpeechStep kHomecomingTalk[] = {
+    {Kind::Speech, 11, u"$cut_scene_11_text_1", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 2, u"$cut_scene_11_text_2", {{{kGrandma, "talk_1"}}}},
+    {Kind::Speech, 1, u"$cut_scene_11_text_3", {{{kGrandpa, "talk_2"}}}},
+    {Kind::Speech, 11, u"$cut_scene_11_text_4", {{{kChild, "talk_1"}}}},
+    // The end of the first part: the window closes and the crash starts (the scene does it).
+    {Kind::Own, 0, nullptr, {{{kChild, "idle"}}}},
+};
+
+const SpeechStep kCrashTalk[] = {
+    {Kind::Speech, 2, u"$cut_scene_11_text_5", {{{kGrandma, "talk_3"}}}},
+    {Kind::Speech, 1, u"$cut_scene_11_text_6", {{{kGrandpa, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_11_text_7", {{{kChild, "talk_2"}}}},
+    {Kind::Speech, 1, u"$cut_scene_11_text_8", {{{kGrandpa, "talk_3"}}}},
+    {Kind::Speech, 2, u"$cut_scene_11_text_9", {{{kGrandma, "talk_2"}}}},
+    {Kind::Closing, 0, nullptr, {{{kChild, "idle"}}}, true},
+};
+
+constexpr Fidget kHomecomerFidget{"idle", "hand", "relief"};
+
+const SceneGameBrief::SlotFidget kHomecomingFidgets[] = {
+    {kGrandpa, kGrandpaFidget}, {kGrandma, kGrandmaFidget}, {kChild, kHomecomerFidget}};
+
+// --- Id 21 ----------------------------------------------------------------------------------
+
+const SpeechStep kMeetingTalk[] = {
+    {Kind::Speech, 1, u"$cut_scene_12_text_1", {{{kGrandpa, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_12_text_2", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 9, u"$cut_scene_12_text_3", {{{kAlien, "talk_2"}}}},
+    {Kind::Speech, 1, u"$cut_scene_12_text_4", {{{kGrandpa, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_12_text_5", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 9, u"$cut_scene_12_text_6", {{{kAlien, "talk_2"}}}},
+    {Kind::Speech, 11, u"$cut_scene_12_text_7", {{{kAlien, "talk_2"}}}},
+    {Kind::Closing, 0, nullptr, {{{kGrandpa, "idle"}}}},
+};
+
+const SceneGameBrief::SlotFidget kMeetingFidgets[] = {
+    {kGrandpa, kGrandpaFidget}, {kGrandma, kGrandmaFidget}, {kChild, {"idle", "relief", "hand"}}};
+
+// --- Id 22 ----------------------------------------------------------------------------------
+
+const SpeechStep kFarewellTalk[] = {
+    {Kind::Speech, 9, u"$cut_scene_13_text_1", {{{kAlien, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_13_text_2", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 1, u"$cut_scene_13_text_3", {{{kGrandpa, "talk_2"}}}},
+    {Kind::Speech, 9, u"$cut_scene_13_text_4", {{{kAlien, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_13_text_5", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 9, u"$cut_scene_13_text_6", {{{kGrandpa, "talk_1"}}}},
+    {Kind::Speech, 11, u"$cut_scene_13_text_7", {{{kAlien, "talk_2"}}}},
+    {Kind::Speech, 1, u"$cut_scene_13_text_8", {{{kChild, "talk_1"}}}},
+    {Kind::Speech, 9, u"$cut_scene_13_text_9", {{{kAlien, "talk_3"}}}},
+    {Kind::Speech, 11, u"$cut_scene_13_text_10", {{{kAlien, "talk_3"}}}},
+    {Kind::Speech, 9, u"$cut_scene_13_text_11", {{{kChild, "talk_3"}}}},
+    {Kind::Speech, 11, u"$cut_scene_13_text_12", {{{kAlien, "talk_3"}}}},
+    {Kind::Closing, 0, nullptr, {{{kGrandpa, "idle"}}}, true},
+};
 
 } // namespace
 
-// --- Id 20 -------------------------------------------------------------------------------------
-
-void SceneGameBrief::playCutsceneTruckAndCrash() {
-    ruvo::MOModel* const grandpa = npcModels[0];
-    ruvo::MOModel* const grandma = npcModels[1];
-    ruvo::MOModel* const avatar = npcModels[2];
+// Id 20, "cut_scene_11".
+void SceneGameBrief::playCutscene20() {
+    ruvo::MOModel* const grandpa = npcModels[kGrandpa];
+    ruvo::MOModel* const grandma = npcModels[kGrandma];
     ruvo::MOModel* const ufo = propModels[0].get();
     if (cutscenePhase == 0) {
-        if (BriefMenu* brief = briefMenu())
-            brief->setDialogActive(true);
+        setDialogActive(true);
         cutscenePhase = 1;
         placeAtStageTag(grandpa, 1, "tag_npc_grandpa");
         placeAtStageTag(grandma, 1, "tag_npc_grandma");
         if (ruvo::MOTag* boy = stageTag(1, "tag_npc_boy")) {
-            ruvo::Matrix4f at;
-            boy->getMatrix(at);
-            turnModelTowards(grandpa, matrixTranslation(at), kTurnTenth, true, kTurnSpeed);
-            turnModelTowards(grandma, matrixTranslation(at), kTurnTenth, true, kTurnSpeed);
+            const ruvo::Vector3f at = tagTranslation(*boy);
+            turnModelTowards(grandpa, at, kTurnTenth, true, kTurnSpeed);
+            turnModelTowards(grandma, at, kTurnTenth, true, kTurnSpeed);
         }
         if (ufo && ufo->SetAnimation("idle"))
             ufo->playing = 1;
         poseAtStart(groundUfoModel.get(), "process");
     }
-    stepWalkers({grandpa, grandma, avatar});
+    stepFootprintsOf({grandpa, grandma, npcModels[kChild]});
     if (ufo && ufo->playing)
-        ufo->update(getFrameSeconds() * 2.0f);
+        ufo->update(double(getFrameSeconds() * 2.0f));
 
     if (cutscenePhase == 1)
-        playTruckArrival();
+        playCutscene20Arrival();
     else if (cutscenePhase == 2)
-        playUfoCrash();
+        playCutscene20Crash();
     else
         setCameraFromTags(stageTag(2, "tag_cam_11"), stageTag(2, "tag_cam_target_11"));
-    endWhenLetterboxGone();
 }
 
-void SceneGameBrief::playTruckArrival() {
-    ruvo::MOModel* const grandpa = npcModels[0];
-    ruvo::MOModel* const grandma = npcModels[1];
-    ruvo::MOModel* const avatar = npcModels[2];
+// Stage 1: the truck drives up with the child hidden in it; then the first talk.
+void SceneGameBrief::playCutscene20Arrival() {
+    ruvo::MOModel* const grandpa = npcModels[kGrandpa];
+    ruvo::MOModel* const grandma = npcModels[kGrandma];
+    ruvo::MOModel* const child = npcModels[kChild];
     ruvo::MOModel* const truck = carModel;
     ruvo::MOModel* const ufo = propModels[0].get();
     setCameraFromTags(stageTag(1, "tag_cam_11"), stageTag(1, "tag_cam_target_11"));
@@ -134,85 +185,66 @@ void SceneGameBrief::playTruckArrival() {
         ruvo::MOTag* boy = stageTag(1, "tag_npc_boy");
         // The child rides in the truck while its tag is switched off.
         const bool riding = boy && !tagEnabled(boy);
-        ruvo::Vector3f lookAt;
-        if (riding && truck) {
-            lookAt = matrixTranslation(truck->transform);
-        } else if (boy) {
-            ruvo::Matrix4f at;
-            boy->getMatrix(at);
-            lookAt = matrixTranslation(at);
-        }
         if (riding ? truck != nullptr : boy != nullptr) {
-            turnModelTowards(grandpa, lookAt, kTurnTenth, false, kTurnSpeed);
-            turnModelTowards(grandma, lookAt, kTurnTenth, false, kTurnSpeed);
+            const ruvo::Vector3f at =
+                riding ? matrixTranslation(truck->transform) : tagTranslation(*boy);
+            turnModelTowards(grandpa, at, kTurnTenth, false, kTurnSpeed);
+            turnModelTowards(grandma, at, kTurnTenth, false, kTurnSpeed);
         }
         setScale(ufoSparksModel.get(), kHidden);
         addWheelTracks();
         if (riding) {
-            if (avatar) {
-                placeAtTag(*avatar, *boy);
-                setScale(avatar, kHidden);
-            }
+            if (child)
+                placeAtTag(*child, *boy);
+            setScale(child, kHidden);
             playAnimationOnceIfIdle(truck, "process");
             if (t1 < kTruckStops)
                 playSound("sfx_truck", 1.0f);
         }
         if (t1 > kTruckStops) {
             stopSound("sfx_truck");
-            setScale(avatar, 1.0f);
+            setScale(child, 1.0f);
         }
         if (between(t1, kDoorOpens, kTruckStops)) {
-            if (ruvo::Sound* door = sounds.getSound("sfx_car_door"); door && !door->isPlaying()) {
+            ruvo::Sound* door = sounds.getSound("sfx_car_door");
+            if (door && !door->isPlaying()) {
                 door->setVolume(0.5f);
                 door->play();
                 if (truck)
                     truck->playing = 0;
             }
         }
-        if (avatar && boy)
-            placeAtTag(*avatar, *boy);
+        if (child && boy)
+            placeAtTag(*child, *boy);
         playSound("sfx_run_earth", 0.3f);
         placeAtStageTag(truck, 1, "tag_car_2");
         placeAtStageTag(ufo, 1, "tag_ufo");
         setScale(ufo, kHidden);
         playAnimationOnceIfIdle(grandpa, "idle");
         playAnimationOnceIfIdle(grandma, "idle");
-        playAnimationOnce(avatar, "run");
+        playAnimationOnce(child, "run");
         return;
     }
 
-    // The first talk, then the saucer comes down.
-    static const SpeechLine kLines[] = {
-        {11, u"$cut_scene_11_text_1", 2, "talk_1"},
-        {2, u"$cut_scene_11_text_2", 1, "talk_1"},
-        {1, u"$cut_scene_11_text_3", 0, "talk_2"},
-        {11, u"$cut_scene_11_text_4", 2, "talk_1"},
-    };
-    if (speechDue()) {
-        const std::int32_t step = cutsceneStep++;
-        if (step < std::int32_t(std::size(kLines))) {
-            speak(kLines[std::size_t(step)], step == 0);
-        } else if (step == std::int32_t(std::size(kLines))) {
-            playAnimationOnce(avatar, "idle");
-            if (menu)
-                menu->showCutsceneDialog(false);
-            cutscenePhase = 2;
-            cutsceneStep = 0;
-            if (ruvo::MOModel* crash = stageModels[1])
-                crash->playAnimation("process");
-            playAnimationLooped(ufoSparksModel.get(), "process");
-            return;
-        }
+    const std::int32_t step = stepSpeeches(kHomecomingTalk);
+    if (step == std::int32_t(std::size(kHomecomingTalk)) - 1) {
+        if (menu)
+            menu->showCutsceneDialog(false);
+        cutscenePhase = 2;
+        cutsceneStep = 0;
+        if (ruvo::MOModel* crash = stageModels[1])
+            crash->playAnimation("process");
+        playAnimationLooped(ufoSparksModel.get(), "process");
+        return;
     }
-    playFidget(grandpa, kGrandpaFidget);
-    playFidget(grandma, kGrandmaFidget);
-    playFidget(avatar, {"idle", "hand", "relief"});
+    fidgetAll(kHomecomingFidgets);
 }
 
-void SceneGameBrief::playUfoCrash() {
-    ruvo::MOModel* const grandpa = npcModels[0];
-    ruvo::MOModel* const grandma = npcModels[1];
-    ruvo::MOModel* const avatar = npcModels[2];
+// Stage 2: the saucer comes down in sparks and lands; then the second talk.
+void SceneGameBrief::playCutscene20Crash() {
+    ruvo::MOModel* const grandpa = npcModels[kGrandpa];
+    ruvo::MOModel* const grandma = npcModels[kGrandma];
+    ruvo::MOModel* const child = npcModels[kChild];
     ruvo::MOModel* const ufo = propModels[0].get();
     ruvo::MOModel* const sparks = ufoSparksModel.get();
     ruvo::MOModel* const ground = groundUfoModel.get();
@@ -222,26 +254,22 @@ void SceneGameBrief::playUfoCrash() {
         const float t2 = stageTime(2);
         placeAtStageTag(grandpa, 2, "tag_npc_grandpa");
         placeAtStageTag(grandma, 2, "tag_npc_grandma");
-        placeAtStageTag(avatar, 2, "tag_npc_boy");
+        placeAtStageTag(child, 2, "tag_npc_boy");
         placeAtStageTag(carModel, 2, "tag_car_2");
         playSound("sfx_plate_down", 3.0f);
         // The saucer and its sparks show only while the stage's tag is switched on.
         ruvo::MOTag* ufoTag = stageTag(2, "tag_ufo");
-        if (tagEnabled(ufoTag)) {
-            for (ruvo::MOModel* part : {ufo, sparks})
-                if (part) {
-                    placeAtTag(*part, *ufoTag);
-                    setScale(part, 1.0f);
-                }
-        } else {
-            setScale(ufo, kHidden);
-            setScale(sparks, kHidden);
+        const bool shown = tagEnabled(ufoTag);
+        for (ruvo::MOModel* part : {ufo, sparks}) {
+            if (part && shown)
+                placeAtTag(*part, *ufoTag);
+            setScale(part, shown ? 1.0f : kHidden);
         }
         if (between(t2, kLandFrom, kLandTo)) {
             if (ufo)
                 ufo->looping = 0;
-            // Started once as the window opens, so the landing is not restarted on every
-            // frame of it.
+            // Started once as the window opens: restarted every frame of it, the landing
+            // would stand still at its first frame.
             if (ground && !ground->playing)
                 ground->playAnimation("process");
             playSound("sfx_plate_land", 1.0f);
@@ -250,15 +278,15 @@ void SceneGameBrief::playUfoCrash() {
         if (t2 < kFamilyRunsFrom) {
             playAnimationOnce(grandpa, "idle");
             playAnimationOnce(grandma, "idle");
-            playAnimationOnce(avatar, "idle");
+            playAnimationOnce(child, "idle");
         } else {
-            const float faster = getFrameSeconds() * 0.5f;
+            const double faster = double(getFrameSeconds() * 0.5f);
             for (ruvo::MOModel* walker : {grandpa, grandma}) {
                 playAnimationOnce(walker, "walk");
                 if (walker)
                     walker->update(faster);
             }
-            playAnimationOnce(avatar, "run");
+            playAnimationOnce(child, "run");
             playSound("sfx_run_earth", 1.0f);
             playSound("sfx_walk_earth", 1.0f);
         }
@@ -268,41 +296,25 @@ void SceneGameBrief::playUfoCrash() {
     playSound("sfx_plate_broken", 0.3f);
     fidgetAfter(grandpa, kGrandpaFidget, "walk");
     fidgetAfter(grandma, kGrandmaFidget, "walk");
-    fidgetAfter(avatar, {"idle", "hand", "relief"}, "run");
+    fidgetAfter(child, kHomecomerFidget, "run");
     if (ufo)
         ufo->playing = 0;
-    static const SpeechLine kLines[] = {
-        {2, u"$cut_scene_11_text_5", 1, "talk_3"},  {1, u"$cut_scene_11_text_6", 0, "talk_1"},
-        {11, u"$cut_scene_11_text_7", 2, "talk_2"}, {1, u"$cut_scene_11_text_8", 0, "talk_3"},
-        {2, u"$cut_scene_11_text_9", 1, "talk_2"},
-    };
-    if (!speechDue())
-        return;
-    const std::int32_t step = cutsceneStep++;
-    if (step < std::int32_t(std::size(kLines))) {
-        speak(kLines[std::size_t(step)], step == 0);
-    } else if (step == std::int32_t(std::size(kLines))) {
-        playAnimationOnce(avatar, "idle");
-        closeSpeeches();
-        cutscenePhase = 3;
+    if (stepSpeeches(kCrashTalk) == std::int32_t(std::size(kCrashTalk)) - 1)
         cutsceneStep = 0;
-    }
 }
 
-// --- Id 21 -------------------------------------------------------------------------------------
-
-void SceneGameBrief::playCutsceneAlienMeeting() {
-    ruvo::MOModel* const grandpa = npcModels[0];
-    ruvo::MOModel* const grandma = npcModels[1];
-    ruvo::MOModel* const avatar = npcModels[2];
-    ruvo::MOModel* const alien = npcModels[3];
+// Id 21, "cut_scene_12".
+void SceneGameBrief::playCutscene21() {
+    ruvo::MOModel* const grandpa = npcModels[kGrandpa];
+    ruvo::MOModel* const grandma = npcModels[kGrandma];
+    ruvo::MOModel* const child = npcModels[kChild];
+    ruvo::MOModel* const alien = npcModels[kAlien];
     ruvo::MOModel* const robot = propModels[1].get();
     if (cutscenePhase == 0) {
         cutscenePhase = 1;
-        if (BriefMenu* brief = briefMenu())
-            brief->setDialogActive(true);
+        setDialogActive(true);
     }
-    stepWalkers({grandpa, grandma, avatar});
+    stepFootprintsOf({grandpa, grandma, child});
     if (robot) {
         robot->looping = 0;
         playAnimationOnceIfIdle(robot, "sorrow");
@@ -312,60 +324,38 @@ void SceneGameBrief::playCutsceneAlienMeeting() {
     if (isStagePlaying(1)) {
         placeAtStageTag(grandpa, 1, "tag_npc_grandpa");
         placeAtStageTag(grandma, 1, "tag_npc_grandma");
-        placeAtStageTag(avatar, 1, "tag_npc_boy");
-        setScale(avatar, 1.0f);
+        placeAtStageTag(child, 1, "tag_npc_boy");
+        setScale(child, 1.0f);
         placeAtStageTag(alien, 1, "tag_npc_alien");
         placeAtStageTag(carModel, 1, "tag_car_3");
         placeAtStageTag(robot, 1, "tag_npc_helper_1");
-        if (ruvo::MOModel* ufo = propModels[0].get())
-            if (ruvo::MOTag* at = stageTag(1, "tag_ufo")) {
-                placeAtTag(*ufo, *at);
-                ufo->scale = at->scale * kGroundedUfoScale;
-            }
-        for (ruvo::MOModel* character : {grandpa, grandma, avatar, alien})
+        placeAtStageTagScaled(propModels[0].get(), 1, "tag_ufo", kGroundedUfoScale);
+        for (ruvo::MOModel* character : {grandpa, grandma, child, alien})
             playAnimationOnce(character, "idle");
-    } else {
-        static const SpeechLine kLines[] = {
-            {1, u"$cut_scene_12_text_1", 0, "talk_1"},  {11, u"$cut_scene_12_text_2", 2, "talk_1"},
-            {9, u"$cut_scene_12_text_3", 3, "talk_2"},  {1, u"$cut_scene_12_text_4", 0, "talk_1"},
-            {11, u"$cut_scene_12_text_5", 2, "talk_1"}, {9, u"$cut_scene_12_text_6", 3, "talk_2"},
-            {11, u"$cut_scene_12_text_7", 3, "talk_2"},
-        };
-        if (speechDue()) {
-            const std::int32_t step = cutsceneStep++;
-            if (step < std::int32_t(std::size(kLines))) {
-                speak(kLines[std::size_t(step)], step == 0);
-            } else if (step == std::int32_t(std::size(kLines))) {
-                playAnimationOnce(grandpa, "idle");
-                closeSpeeches();
-            }
-        }
-        playFidget(grandpa, kGrandpaFidget);
-        playFidget(grandma, kGrandmaFidget);
-        playFidget(avatar, {"idle", "relief", "hand"});
-        if (alien && !alien->playing) {
-            const std::int32_t r = randomInt(0, 10);
-            playAnimationOnce(alien, r < 7 ? "idle" : r < 9 ? "tilt" : "fly");
-        }
+        return;
     }
-    endWhenLetterboxGone();
+
+    stepSpeeches(kMeetingTalk);
+    fidgetAll(kMeetingFidgets);
+    if (alien && !alien->playing) {
+        const std::int32_t r = randomInt(0, 10);
+        playAnimationOnce(alien, r < 7 ? "idle" : r < 9 ? "tilt" : "fly");
+    }
 }
 
-// --- Id 22 -------------------------------------------------------------------------------------
-
-void SceneGameBrief::playCutsceneAlienTalk() {
-    ruvo::MOModel* const grandpa = npcModels[0];
-    ruvo::MOModel* const grandma = npcModels[1];
-    ruvo::MOModel* const avatar = npcModels[2];
-    ruvo::MOModel* const alien = npcModels[3];
+// Id 22, "cut_scene_13".
+void SceneGameBrief::playCutscene22() {
+    ruvo::MOModel* const grandpa = npcModels[kGrandpa];
+    ruvo::MOModel* const grandma = npcModels[kGrandma];
+    ruvo::MOModel* const child = npcModels[kChild];
+    ruvo::MOModel* const alien = npcModels[kAlien];
     ruvo::MOModel* const ufo = propModels[0].get();
     ruvo::MOModel* const robot = propModels[1].get();
     if (cutscenePhase == 0) {
         cutscenePhase = 1;
-        if (BriefMenu* brief = briefMenu())
-            brief->setDialogActive(true);
+        setDialogActive(true);
     }
-    stepWalkers({grandpa, grandma, avatar});
+    stepFootprintsOf({grandpa, grandma, child});
     playSound("sfx_plate_stall", 0.2f);
     if (robot) {
         robot->looping = 0;
@@ -378,7 +368,7 @@ void SceneGameBrief::playCutsceneAlienTalk() {
             else if (r <= 8)
                 playAnimationOnce(robot, "happy");
             else
-                robot->playing = 1; // keeps its pose and draws again once the render stops it
+                robot->playing = 1; // holds its pose: the drawing stops it again
         }
     }
     setCameraFromTags(stageTag(1, "tag_cam_13"), stageTag(1, "tag_cam_target_13"));
@@ -387,11 +377,7 @@ void SceneGameBrief::playCutsceneAlienTalk() {
         placeAtStageTag(grandpa, 1, "tag_npc_grandpa");
         placeAtStageTag(grandma, 1, "tag_npc_grandma");
         placeAtStageTag(alien, 1, "tag_npc_alien");
-        if (avatar)
-            if (ruvo::MOTag* boy = stageTag(1, "tag_npc_boy")) {
-                placeAtTag(*avatar, *boy);
-                avatar->scale = boy->scale;
-            }
+        placeAtStageTagScaled(child, 1, "tag_npc_boy");
         placeAtStageTag(carModel, 1, "tag_car_3");
         placeAtStageTag(ufo, 2, "tag_ufo");
         placeAtStageTag(robot, 2, "tag_npc_helper_1");
@@ -399,77 +385,22 @@ void SceneGameBrief::playCutsceneAlienTalk() {
         playSound("sfx_walk_earth", 1.0f);
         playSound("sfx_run_earth", 1.0f);
         playAnimationOnce(grandma, "idle");
-        playAnimationOnce(avatar, "run");
+        playAnimationOnce(child, "run");
         playAnimationOnce(alien, "idle");
-    } else {
-        stopSound("sfx_run_earth");
-        stopSound("sfx_walk_earth");
-        if (ruvo::MOModel* hover = stageModels[1])
-            hover->update(getFrameSeconds() * kHoverPace);
-        placeAtStageTag(ufo, 2, "tag_ufo");
-        placeAtStageTag(robot, 2, "tag_npc_helper_1");
-        fidgetAfter(grandpa, kGrandpaFidget, "walk");
-        fidgetAfter(avatar, {"idle", "relief", "talk_2"}, "run");
-        static const SpeechLine kLines[] = {
-            {9, u"$cut_scene_13_text_1", 3, "talk_1"},  {11, u"$cut_scene_13_text_2", 2, "talk_1"},
-            {1, u"$cut_scene_13_text_3", 0, "talk_2"},  {9, u"$cut_scene_13_text_4", 3, "talk_1"},
-            {11, u"$cut_scene_13_text_5", 2, "talk_1"}, {9, u"$cut_scene_13_text_6", 0, "talk_1"},
-            {11, u"$cut_scene_13_text_7", 3, "talk_2"}, {1, u"$cut_scene_13_text_8", 2, "talk_1"},
-            {9, u"$cut_scene_13_text_9", 3, "talk_3"},  {11, u"$cut_scene_13_text_10", 3, "talk_3"},
-            {9, u"$cut_scene_13_text_11", 2, "talk_3"}, {11, u"$cut_scene_13_text_12", 3, "talk_3"},
-        };
-        if (speechDue()) {
-            const std::int32_t step = cutsceneStep++;
-            if (step < std::int32_t(std::size(kLines))) {
-                speak(kLines[std::size_t(step)], step == 0);
-            } else if (step == std::int32_t(std::size(kLines))) {
-                playAnimationOnce(grandpa, "idle");
-                closeSpeeches();
-                ++cutscenePhase;
-            }
-        }
-        playNpcIdleVariant(grandma, 1);
-        playAnimationOnceIfIdle(alien, "idle");
-    }
-    endWhenLetterboxGone();
-}
-
-// --- Shared by these three ---------------------------------------------------------------------
-
-bool SceneGameBrief::speechDue() {
-    // Only one step a frame, however many clicks came.
-    return cutsceneStep == 0 || (menu && menu->takeNextPressed());
-}
-
-void SceneGameBrief::speak(const SpeechLine& line, bool opening) {
-    if (line.slot >= 0 && std::size_t(line.slot) < npcModels.size())
-        playAnimationOnce(npcModels[std::size_t(line.slot)], line.animation);
-    if (!menu)
         return;
-    if (opening)
-        menu->showCutsceneDialog(true);
-    menu->showText(line.speaker, line.key);
-}
-
-void SceneGameBrief::closeSpeeches() {
-    if (menu)
-        menu->showCutsceneDialog(false);
-    if (BriefMenu* brief = briefMenu())
-        brief->setDialogActive(false);
-}
-
-void SceneGameBrief::stepWalkers(std::initializer_list<ruvo::MOModel*> walkers) {
-    std::size_t word = 0;
-    for (ruvo::MOModel* walker : walkers) {
-        if (walker)
-            stepFootprints(*walker, npcTrailTexture, word);
-        ++word;
     }
-}
 
-void SceneGameBrief::endWhenLetterboxGone() {
-    if (menu && menu->getLetterboxState() == LETTERBOX_OFF)
-        setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
+    stopSound("sfx_run_earth");
+    stopSound("sfx_walk_earth");
+    if (ruvo::MOModel* hover = stageModels[1])
+        hover->update(double(getFrameSeconds() * kHoverPace));
+    placeAtStageTag(ufo, 2, "tag_ufo");
+    placeAtStageTag(robot, 2, "tag_npc_helper_1");
+    fidgetAfter(grandpa, kGrandpaFidget, "walk");
+    fidgetAfter(child, {"idle", "relief", "talk_2"}, "run");
+    stepSpeeches(kFarewellTalk);
+    playNpcIdleVariant(grandma, 1);
+    playAnimationOnceIfIdle(alien, "idle");
 }
 
 } // namespace grv

@@ -49,21 +49,105 @@ void SceneGameBrief::playCutscene() {
     }
     switch (location) {
     case kCutsceneOne:
-        playCutsceneOne();
+        playCutsceneOne(); // ends in its own last phase
+        return;
+    // The grand farm's stories 3 to 6.
+    case 9:
+        playCutscene9();
+        break;
+    case 10:
+        playCutscene10();
+        break;
+    case 11:
+        playCutscene11();
+        break;
+    case 13:
+        playCutscene13();
         break;
     case 20:
-        playCutsceneTruckAndCrash();
+        playCutscene20();
         break;
     case 21:
-        playCutsceneAlienMeeting();
+        playCutscene21();
         break;
     case 22:
-        playCutsceneAlienTalk();
+        playCutscene22();
         break;
     default:
-        // The other stories' choreographies are not written yet: they stand idle until skipped.
+        // The stories without a choreography stand idle until skipped.
         playFallback();
+        return;
+    }
+    endCutsceneAfterLetterbox();
+}
+
+void SceneGameBrief::endCutsceneAfterLetterbox() {
+    if (menu && menu->getLetterboxState() == LETTERBOX_OFF)
+        setStatus(GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
+}
+
+std::int32_t SceneGameBrief::stepSpeeches(std::span<const SpeechStep> table) {
+    if (!menu || (cutsceneStep != 0 && !menu->takeNextPressed()))
+        return -1;
+    const std::int32_t step = cutsceneStep++;
+    if (step < 0 || std::size_t(step) >= table.size()) {
+        // A press while the closed window is still going: the next phase, from the first step.
+        ++cutscenePhase;
+        cutsceneStep = 0;
+        return step;
+    }
+    const SpeechStep& row = table[std::size_t(step)];
+    for (const SpeechAct& act : row.acts)
+        if (act.animation && act.slot >= 0 && act.slot < kSlotCount)
+            playAnimationOnce(npcModels[std::size_t(act.slot)], act.animation);
+    switch (row.kind) {
+    case SpeechStep::Kind::Speech:
+        if (step == 0)
+            menu->showCutsceneDialog(true);
+        if (row.key)
+            menu->showText(row.speaker, row.key);
         break;
+    case SpeechStep::Kind::Closing:
+        menu->showCutsceneDialog(false);
+        if (BriefMenu* brief = briefMenu())
+            brief->setDialogActive(false);
+        break;
+    case SpeechStep::Kind::Own:
+        break;
+    }
+    if (row.nextPhase)
+        ++cutscenePhase;
+    return step;
+}
+
+void SceneGameBrief::fidgetAll(std::span<const SlotFidget> fidgets) {
+    for (const SlotFidget& f : fidgets)
+        if (f.slot >= 0 && f.slot < kSlotCount)
+            playFidget(npcModels[std::size_t(f.slot)], f.fidget);
+}
+
+void SceneGameBrief::setDialogActive(bool active) {
+    if (BriefMenu* brief = briefMenu())
+        brief->setDialogActive(active);
+}
+
+void SceneGameBrief::placeAtStageTagScaled(ruvo::MOModel* model, std::int32_t stage,
+                                           const char* name, float factor) {
+    if (!model)
+        return;
+    if (ruvo::MOTag* tag = stageTag(stage, name)) {
+        placeAtTag(*model, *tag);
+        model->scale = tag->scale * factor;
+    }
+}
+
+void SceneGameBrief::restartStage(std::int32_t stage, float advance) {
+    startStage(stage);
+    if (stage < 1 || stage > kStageCount)
+        return;
+    if (ruvo::MOModel* model = stageModels[std::size_t(stage - 1)]) {
+        restartModelAnimation(model);
+        model->update(double(advance));
     }
 }
 
@@ -192,6 +276,15 @@ void SceneGameBrief::addFootprint(ruvo::MOModel& model, ruvo::Texture* texture, 
         quaternionFromMatrix(m), quaternionFromEuler(0.0f, 0.0f, -std::numbers::pi_v<float>));
     rotationFromQuaternion(print.transform, turned);
     footprints.push_back(print);
+}
+
+void SceneGameBrief::stepFootprintsOf(std::initializer_list<ruvo::MOModel*> walkers) {
+    std::size_t word = 0;
+    for (ruvo::MOModel* walker : walkers) {
+        if (walker)
+            stepFootprints(*walker, npcTrailTexture, word);
+        ++word;
+    }
 }
 
 void SceneGameBrief::renderFootprints() {

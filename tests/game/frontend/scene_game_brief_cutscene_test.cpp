@@ -417,28 +417,15 @@ TEST_F(CutsceneTest, TheFirstSpeechWaitsForBothStagesAndTheRobotComesAtTheFifth)
 }
 
 TEST_F(CutsceneTest, IdsWithoutAChoreographyStandIdleUntilSkipped) {
-    for (std::int32_t id : {9, 19}) {
-        SCOPED_TRACE("scene " + std::to_string(id));
-        auto& scene = loaded(id);
-        open(scene);
-        frames(200);
-        EXPECT_EQ(scene.getStatus(), grv::GAME_STATUS_PLAY);
-        EXPECT_FALSE(scene.inCutscene);
-        if (id == 9) {
-            // The couple idles by its kinds, the car stands at the farm's place.
-            EXPECT_NE(current(scene.npcModels[0]), "");
-            ruvo::Matrix4f stand;
-            scene.locationModel->getTag("tag_car_2")->getMatrix(stand);
-            EXPECT_TRUE(ruvo::Matrix4f::nearlyEquals(scene.carModel->transform, stand));
-            ASSERT_NO_FATAL_FAILURE(skip(scene));
-            EXPECT_EQ(scene.getStatus(), grv::GAME_STATUS_START_GAME_AFTER_CUT_SCENE);
-        } else {
-            // Without a location there is no menu to skip with, as before: only the front end
-            // ends such a scene.
-            EXPECT_EQ(scene.menu, nullptr);
-        }
-        destroyScene();
-    }
+    // Without a location there is no menu to skip with, as before: only the front end ends
+    // such a scene. (The catalogue's ids end by themselves, or by a skip: see
+    // cutscene_catalogue_test.cpp.)
+    auto& scene = loaded(19);
+    open(scene);
+    frames(200);
+    EXPECT_EQ(scene.getStatus(), grv::GAME_STATUS_PLAY);
+    EXPECT_FALSE(scene.inCutscene);
+    EXPECT_EQ(scene.menu, nullptr);
 }
 
 // --- Footprints -------------------------------------------------------------------------------
