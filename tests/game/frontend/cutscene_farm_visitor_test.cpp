@@ -212,4 +212,29 @@ TEST_F(FarmVisitorTest, TheRobotKeepsItsPoseForAFrameOnNineOrTen) {
     }
 }
 
+TEST_F(FarmVisitorTest, AfterTheWalkTheHoverRunsFaster) {
+    SceneGameBrief& scene = opened(22);
+    ruvo::MOModel* walk = scene.stageModels[0];
+    ruvo::MOModel* hover = scene.stageModels[1];
+    ASSERT_TRUE(walk && hover);
+    frame();
+    // While the family walks up, the hover keeps the frame's pace.
+    float before = hover->time;
+    frame();
+    EXPECT_NEAR(hover->time - before, 0.02f, 1e-4f);
+    walk->time = 100.0f; // the walk ends at the next drawing
+    ASSERT_GE(runUntil([&] { return !scene.isStagePlaying(1); }, 10), 0);
+    frame();
+    for (int i = 0; i < 5; ++i) {
+        before = hover->time;
+        frame();
+        // Its loop may wrap; within it, a frame and two thirds of one more.
+        if (hover->time > before) {
+            EXPECT_NEAR(hover->time - before, 0.02f + 0.02f / 1.5f, 1e-4f) << i;
+        }
+    }
+    EXPECT_EQ(hover->looping, 1);
+    EXPECT_GE(scene.cutsceneStep, 1); // the talk began by itself
+}
+
 } // namespace
