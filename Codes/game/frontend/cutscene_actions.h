@@ -57,6 +57,22 @@ const char* pickFidget(const Fidget& fidget);
 // Nothing while the model plays (or without it); otherwise pickFidget, played once.
 void playFidget(ruvo::MOModel* model, const Fidget& fidget);
 
+// playFidget, and also while the model still plays moving (the walk or run it came in with).
+void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving);
+// The farm couple's fidgets between speeches.
+inline constexpr Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
+inline constexpr Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
+
+// A timed window of stage time: strictly between from and to.
+inline bool inWindow(float t, float from, float to) {
+    return from < t && t < to;
+}
+// The same scale on all three axes; nothing without the model.
+void setUniformScale(ruvo::MOModel* model, float value);
+// Posed at the first frame of the animation and held there (not playing); nothing without the
+// model or the animation but SetAnimation's log.
+void poseAtFirstFrame(ruvo::MOModel* model, const char* name);
+
 // What a character (a slot of the scene's characters) plays once at a speech step.
 struct SpeechAct {
     std::int32_t slot = -1; // -1: nobody

@@ -36,34 +36,6 @@ constexpr float kGroundedUfoScale = 0.6f;
 // Id 22: after stage 1, stage 2 runs two thirds faster still.
 constexpr float kHoverPace = 1.0f / 1.5f;
 
-bool between(float t, float from, float to) {
-    return from < t && t < to;
-}
-
-void setScale(ruvo::MOModel* model, float value) {
-    if (model)
-        model->scale = {value, value, value};
-}
-
-// Posed at the first frame of the animation and held there.
-void poseAtStart(ruvo::MOModel* model, const char* name) {
-    if (!model || !model->SetAnimation(name))
-        return;
-    restartModelAnimation(model);
-    model->playing = 0;
-    model->update(0.0);
-}
-
-// A fidget that also cuts in while the character still plays the walk or run it came in with.
-void fidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving) {
-    if (!model)
-        return;
-    const bool stillMoving = model->playing && model->currentAnimation &&
-                             model->currentAnimation->animationName == moving;
-    if (!model->playing || stillMoving)
-        playAnimationOnce(model, pickFidget(fidget));
-}
-
 // A stage tag switched on (a missing one counts as off).
 bool tagEnabled(const ruvo::MOTag* tag) {
     return tag && tag->enabled != 0;
@@ -74,9 +46,6 @@ ruvo::Vector3f tagTranslation(ruvo::MOTag& tag) {
     tag.getMatrix(at);
     return matrixTranslation(at);
 }
-
-constexpr Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
-constexpr Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
 
 using Kind = SpeechStep::Kind;
 
@@ -158,7 +127,7 @@ void SceneGameBrief::playCutscene20() {
         }
         if (ufo && ufo->SetAnimation("idle"))
             ufo->playing = 1;
-        poseAtStart(groundUfoModel.get(), "process");
+        poseAtFirstFrame(groundUfoModel.get(), "process");
     }
     stepFootprintsOf({grandpa, grandma, npcModels[kChild]});
     if (ufo && ufo->playing)
@@ -191,21 +160,21 @@ void SceneGameBrief::playCutscene20Arrival() {
             turnModelTowards(grandpa, at, kTurnTenth, false, kTurnSpeed);
             turnModelTowards(grandma, at, kTurnTenth, false, kTurnSpeed);
         }
-        setScale(ufoSparksModel.get(), kHidden);
+        setUniformScale(ufoSparksModel.get(), kHidden);
         addWheelTracks();
         if (riding) {
             if (child)
                 placeAtTag(*child, *boy);
-            setScale(child, kHidden);
+            setUniformScale(child, kHidden);
             playAnimationOnceIfIdle(truck, "process");
             if (t1 < kTruckStops)
                 playSound("sfx_truck", 1.0f);
         }
         if (t1 > kTruckStops) {
             stopSound("sfx_truck");
-            setScale(child, 1.0f);
+            setUniformScale(child, 1.0f);
         }
-        if (between(t1, kDoorOpens, kTruckStops)) {
+        if (inWindow(t1, kDoorOpens, kTruckStops)) {
             ruvo::Sound* door = sounds.getSound("sfx_car_door");
             if (door && !door->isPlaying()) {
                 door->setVolume(0.5f);
@@ -219,7 +188,7 @@ void SceneGameBrief::playCutscene20Arrival() {
         playSound("sfx_run_earth", 0.3f);
         placeAtStageTag(truck, 1, "tag_car_2");
         placeAtStageTag(ufo, 1, "tag_ufo");
-        setScale(ufo, kHidden);
+        setUniformScale(ufo, kHidden);
         playAnimationOnceIfIdle(grandpa, "idle");
         playAnimationOnceIfIdle(grandma, "idle");
         playAnimationOnce(child, "run");
@@ -263,9 +232,9 @@ void SceneGameBrief::playCutscene20Crash() {
         for (ruvo::MOModel* part : {ufo, sparks}) {
             if (part && shown)
                 placeAtTag(*part, *ufoTag);
-            setScale(part, shown ? 1.0f : kHidden);
+            setUniformScale(part, shown ? 1.0f : kHidden);
         }
-        if (between(t2, kLandFrom, kLandTo)) {
+        if (inWindow(t2, kLandFrom, kLandTo)) {
             if (ufo)
                 ufo->looping = 0;
             // Started once as the window opens: restarted every frame of it, the landing
@@ -294,9 +263,9 @@ void SceneGameBrief::playCutscene20Crash() {
     }
 
     playSound("sfx_plate_broken", 0.3f);
-    fidgetAfter(grandpa, kGrandpaFidget, "walk");
-    fidgetAfter(grandma, kGrandmaFidget, "walk");
-    fidgetAfter(child, kHomecomerFidget, "run");
+    playFidgetAfter(grandpa, kGrandpaFidget, "walk");
+    playFidgetAfter(grandma, kGrandmaFidget, "walk");
+    playFidgetAfter(child, kHomecomerFidget, "run");
     if (ufo)
         ufo->playing = 0;
     if (stepSpeeches(kCrashTalk) == std::int32_t(std::size(kCrashTalk)) - 1)
@@ -325,7 +294,7 @@ void SceneGameBrief::playCutscene21() {
         placeAtStageTag(grandpa, 1, "tag_npc_grandpa");
         placeAtStageTag(grandma, 1, "tag_npc_grandma");
         placeAtStageTag(child, 1, "tag_npc_boy");
-        setScale(child, 1.0f);
+        setUniformScale(child, 1.0f);
         placeAtStageTag(alien, 1, "tag_npc_alien");
         placeAtStageTag(carModel, 1, "tag_car_3");
         placeAtStageTag(robot, 1, "tag_npc_helper_1");
@@ -396,8 +365,8 @@ void SceneGameBrief::playCutscene22() {
         hover->update(double(getFrameSeconds() * kHoverPace));
     placeAtStageTag(ufo, 2, "tag_ufo");
     placeAtStageTag(robot, 2, "tag_npc_helper_1");
-    fidgetAfter(grandpa, kGrandpaFidget, "walk");
-    fidgetAfter(child, {"idle", "relief", "talk_2"}, "run");
+    playFidgetAfter(grandpa, kGrandpaFidget, "walk");
+    playFidgetAfter(child, {"idle", "relief", "talk_2"}, "run");
     stepSpeeches(kFarewellTalk);
     playNpcIdleVariant(grandma, 1);
     playAnimationOnceIfIdle(alien, "idle");

@@ -237,4 +237,39 @@ TEST_F(FarmVisitorTest, AfterTheWalkTheHoverRunsFaster) {
     EXPECT_GE(scene.cutsceneStep, 1); // the talk began by itself
 }
 
+TEST_F(FarmVisitorTest, AFidgetCutsInOnTheWalkItCameInWith) {
+    SceneGameBrief& scene = opened(22);
+    ruvo::MOModel* grandpa = scene.npcModels[0];
+    ASSERT_NE(grandpa, nullptr);
+    const grv::Fidget fidget{"scratch", "talk_2", "talk_1"};
+    struct Case {
+        const char* playing; // the clip under way
+        bool done;
+        bool fidgets;
+    };
+    const Case cases[] = {
+        {"walk", false, true},  // still walking in: the fidget takes over
+        {"idle", false, false}, // any other clip plays out
+        {"idle", true, true},   // done: a fidget
+        {"walk", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.playing) + (c.done ? " done" : " playing"));
+        grv::playAnimationOnce(grandpa, c.playing);
+        grandpa->time = 0.1f;
+        grandpa->playing = c.done ? 0 : 1;
+        grv::playFidgetAfter(grandpa, fidget, "walk");
+        const std::string now = current(*grandpa);
+        if (c.fidgets) {
+            EXPECT_TRUE(now == "scratch" || now == "talk_2" || now == "talk_1") << now;
+            EXPECT_EQ(grandpa->playing, 1);
+            EXPECT_EQ(grandpa->looping, 0);
+        } else {
+            EXPECT_EQ(now, c.playing);
+            EXPECT_FLOAT_EQ(grandpa->time, 0.1f);
+        }
+    }
+    grv::playFidgetAfter(nullptr, fidget, "walk"); // no model: nothing
+}
+
 } // namespace
