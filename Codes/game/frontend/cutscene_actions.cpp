@@ -51,11 +51,6 @@ void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* mov
         playAnimationOnce(model, pickFidget(fidget));
 }
 
-void setUniformScale(ruvo::MOModel* model, float value) {
-    if (model)
-        model->scale = {value, value, value};
-}
-
 void poseAtFirstFrame(ruvo::MOModel* model, const char* name) {
     if (!model || !model->SetAnimation(name))
         return;
@@ -120,6 +115,30 @@ void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float t
     ruvo::Matrix4f turned;
     ruvo::Matrix4f::multiply(turned, ruvo::Matrix4f::rotationZ(angle), model->transform);
     model->transform = turned;
+}
+
+void advanceExtra(ruvo::MOModel* model, float seconds) {
+    if (model)
+        model->update(double(seconds));
+}
+
+void setUniformScale(ruvo::MOModel* model, float value) {
+    if (model)
+        model->scale = {value, value, value};
+}
+
+void playRobotFidget(ruvo::MOModel* robot) {
+    if (!robot || robot->playing)
+        return;
+    const std::int32_t r = randomInt(1, 10);
+    if (r <= 2)
+        playAnimationOnce(robot, "idle_2");
+    else if (r <= 5)
+        playAnimationOnce(robot, "idle");
+    else if (r <= 8)
+        playAnimationOnce(robot, "happy");
+    else
+        robot->playing = 1;
 }
 
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix) {

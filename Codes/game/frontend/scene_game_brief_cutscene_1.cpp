@@ -30,6 +30,10 @@ constexpr float kTurnBackUntil = 2.0f;
 constexpr std::int32_t kCameraStep = 4;
 constexpr std::int32_t kClosingStep = 8;
 
+bool between(float t, float from, float to) {
+    return from < t && t < to;
+}
+
 struct Speech {
     std::int32_t speaker;
     const char16_t* key;
@@ -110,7 +114,7 @@ void SceneGameBrief::playCutsceneOne() {
 
         for (std::size_t i = 0; i < kChickenTags.size(); ++i)
             placeAtStageTag(propModels[i + 1].get(), 1, kChickenTags[i]);
-        if (inWindow(t1, kChickensRunFrom, kChickensRunTo)) {
+        if (between(t1, kChickensRunFrom, kChickensRunTo)) {
             for (std::size_t i = 0; i < 3; ++i) {
                 ruvo::MOModel* chicken = propModels[i + 1].get();
                 if (!chicken)
@@ -126,7 +130,7 @@ void SceneGameBrief::playCutsceneOne() {
                     chicken->update(frameSeconds / kPace[i]);
             playAnimationLooped(propModels[1].get(), "idle");
             playAnimationLooped(propModels[2].get(), "idle");
-            if (inWindow(t1, kChickensRunTo, kChickenScaredTo)) {
+            if (between(t1, kChickensRunTo, kChickenScaredTo)) {
                 playAnimationLooped(propModels[3].get(), "fear");
                 if (ruvo::Sound* cluck = sounds.getSound("chicken"); cluck && !cluck->isPlaying())
                     cluck->play();
@@ -135,7 +139,7 @@ void SceneGameBrief::playCutsceneOne() {
             }
         }
 
-        if (inWindow(t1, kDoorFrom, kDoorTo))
+        if (between(t1, kDoorFrom, kDoorTo))
             playSound("sfx_car_door", 0.4f);
         if (t1 > kTruckArrives) {
             if (truck)
@@ -146,7 +150,7 @@ void SceneGameBrief::playCutsceneOne() {
             // Riding in the truck, out of sight.
             child->scale = {kHiddenScale, kHiddenScale, kHiddenScale};
         }
-        if (inWindow(t1, kTruckArrives, kRunEnds)) {
+        if (between(t1, kTruckArrives, kRunEnds)) {
             if (truck)
                 truck->playing = 0;
             stopSound("sfx_truck");

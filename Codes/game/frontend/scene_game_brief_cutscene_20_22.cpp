@@ -36,6 +36,9 @@ constexpr float kGroundedUfoScale = 0.6f;
 // Id 22: after stage 1, stage 2 runs two thirds faster still.
 constexpr float kHoverPace = 1.0f / 1.5f;
 
+constexpr Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
+constexpr Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
+
 // A stage tag switched on (a missing one counts as off).
 bool tagEnabled(const ruvo::MOTag* tag) {
     return tag && tag->enabled != 0;
@@ -131,7 +134,7 @@ void SceneGameBrief::playCutscene20() {
     }
     stepFootprintsOf({grandpa, grandma, npcModels[kChild]});
     if (ufo && ufo->playing)
-        ufo->update(double(getFrameSeconds() * 2.0f));
+        advanceExtra(ufo, getFrameSeconds() * 2.0f);
 
     if (cutscenePhase == 1)
         playCutscene20Arrival();
@@ -174,7 +177,7 @@ void SceneGameBrief::playCutscene20Arrival() {
             stopSound("sfx_truck");
             setUniformScale(child, 1.0f);
         }
-        if (inWindow(t1, kDoorOpens, kTruckStops)) {
+        if (inStageWindow(t1, kDoorOpens, kTruckStops)) {
             ruvo::Sound* door = sounds.getSound("sfx_car_door");
             if (door && !door->isPlaying()) {
                 door->setVolume(0.5f);
@@ -234,7 +237,7 @@ void SceneGameBrief::playCutscene20Crash() {
                 placeAtTag(*part, *ufoTag);
             setUniformScale(part, shown ? 1.0f : kHidden);
         }
-        if (inWindow(t2, kLandFrom, kLandTo)) {
+        if (inStageWindow(t2, kLandFrom, kLandTo)) {
             if (ufo)
                 ufo->looping = 0;
             // Started once as the window opens: restarted every frame of it, the landing
@@ -249,11 +252,9 @@ void SceneGameBrief::playCutscene20Crash() {
             playAnimationOnce(grandma, "idle");
             playAnimationOnce(child, "idle");
         } else {
-            const double faster = double(getFrameSeconds() * 0.5f);
             for (ruvo::MOModel* walker : {grandpa, grandma}) {
                 playAnimationOnce(walker, "walk");
-                if (walker)
-                    walker->update(faster);
+                advanceExtra(walker, getFrameSeconds() * 0.5f);
             }
             playAnimationOnce(child, "run");
             playSound("sfx_run_earth", 1.0f);
@@ -328,17 +329,7 @@ void SceneGameBrief::playCutscene22() {
     playSound("sfx_plate_stall", 0.2f);
     if (robot) {
         robot->looping = 0;
-        if (!robot->playing) {
-            const std::int32_t r = randomInt(1, 10);
-            if (r <= 2)
-                playAnimationOnce(robot, "idle_2");
-            else if (r <= 5)
-                playAnimationOnce(robot, "idle");
-            else if (r <= 8)
-                playAnimationOnce(robot, "happy");
-            else
-                robot->playing = 1; // holds its pose: the drawing stops it again
-        }
+        playRobotFidget(robot);
     }
     setCameraFromTags(stageTag(1, "tag_cam_13"), stageTag(1, "tag_cam_target_13"));
 
@@ -361,8 +352,7 @@ void SceneGameBrief::playCutscene22() {
 
     stopSound("sfx_run_earth");
     stopSound("sfx_walk_earth");
-    if (ruvo::MOModel* hover = stageModels[1])
-        hover->update(double(getFrameSeconds() * kHoverPace));
+    advanceExtra(stageModels[1], getFrameSeconds() * kHoverPace);
     placeAtStageTag(ufo, 2, "tag_ufo");
     placeAtStageTag(robot, 2, "tag_npc_helper_1");
     playFidgetAfter(grandpa, kGrandpaFidget, "walk");

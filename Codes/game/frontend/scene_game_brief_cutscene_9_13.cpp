@@ -22,9 +22,27 @@ constexpr std::int32_t kGrandma = 1;
 constexpr std::int32_t kChild = 2;
 constexpr std::int32_t kTrader = 3;
 
+bool between(float t, float from, float to) {
+    return from < t && t < to;
+}
+
 void extraSpeed(ruvo::MOModel* model, float seconds) {
     if (model)
         model->update(double(seconds));
+}
+
+void setScale(ruvo::MOModel* model, float value) {
+    if (model)
+        model->scale = {value, value, value};
+}
+
+// Posed at the first frame of the animation and left standing there.
+void poseAtStart(ruvo::MOModel* model, const char* name) {
+    if (!model || !model->SetAnimation(name))
+        return;
+    restartModelAnimation(model);
+    model->playing = 0;
+    model->update(0.0);
 }
 
 // Tag placement reads the flag: cleared, a stage's tags jump from key frame to key frame.
@@ -46,6 +64,8 @@ void placeFarmFamily(SceneGameBrief& scene, std::int32_t stage) {
     scene.placeAtStageTag(scene.npcModels[kChild], stage, "tag_npc_boy");
 }
 
+constexpr Fidget kGrandpaFidget{"idle", "scratch", "talk_2"};
+constexpr Fidget kGrandmaFidget{"idle", "glasses", "talk_2"};
 constexpr Fidget kChildFidget{"idle", "relief", "talk_2"};
 constexpr Fidget kTraderFidget{"idle", "talk_1", "talk_2"};
 
@@ -128,7 +148,7 @@ void SceneGameBrief::playCutscene9() {
     if (cutscenePhase == 0) {
         cutscenePhase = 1;
         setDialogActive(true);
-        poseAtFirstFrame(light, "light_in");
+        poseAtStart(light, "light_in");
         playAnimationOnce(glow, "steal_cycle");
     }
 
@@ -153,7 +173,7 @@ void SceneGameBrief::playCutscene9() {
     if (cutscenePhase == 5) {
         if (isStagePlaying(4)) {
             playSound("sfx_alien_plate_fly", 1.0f);
-            if (inWindow(stageTime(4), 1.5f, 2.5f))
+            if (between(stageTime(4), 1.5f, 2.5f))
                 playSound("sfx_plate_slow", 1.5f);
             for (ruvo::MOModel* character : {grandpa, grandma, child}) {
                 playAnimationOnce(character, "idle");
@@ -176,7 +196,7 @@ void SceneGameBrief::playCutscene9Talk() {
     placeAtStageTag(carModel, 1, "tag_car_2");
     for (ruvo::MOModel* part : {propModels[2].get(), ufoLightModel.get(), ufoGlowModel.get()}) {
         placeAtStageTag(part, 1, "tag_ufo");
-        setUniformScale(part, 1.0f);
+        setScale(part, 1.0f);
     }
     setCameraFromTags(stageTag(1, "tag_cam_2"), stageTag(1, "tag_cam_target_2"));
     if (isStagePlaying(1)) {
@@ -227,7 +247,7 @@ void SceneGameBrief::playCutscene9Flight() {
         placeAtStageTag(carModel, 2, "tag_car_2");
         placeSaucer(2);
         camera(2);
-        setUniformScale(glow, 1.0f);
+        setScale(glow, 1.0f);
         const float t2 = stageTime(2);
         if (t2 < 8.0f) {
             if (t2 < 4.0f) {
@@ -347,7 +367,7 @@ void SceneGameBrief::playCutscene10() {
         setDialogActive(true);
     if (glow && !glow->playing) {
         playAnimationLooped(glow, "steal_cycle");
-        poseAtFirstFrame(light, "light_in");
+        poseAtStart(light, "light_in");
     }
     if (carModel)
         carModel->playing = 0;
@@ -359,13 +379,13 @@ void SceneGameBrief::playCutscene10() {
     if (cutscenePhase == 0) {
         if (isStagePlaying(1)) {
             const float t1 = stageTime(1);
-            if (inWindow(t1, 1.0f, 2.0f))
+            if (between(t1, 1.0f, 2.0f))
                 playSound("sfx_plate_slow", 1.0f);
             camera(1);
             placeFarmFamily(*this, 1);
             placeAtStageTag(ufo, 1, "tag_ufo");
             placeAtStageTagScaled(bear, 1, "tag_bear");
-            setUniformScale(light, kHiddenScale);
+            setScale(light, kHiddenScale);
             glowUnderSaucer();
             for (ruvo::MOModel* character : {grandpa, grandma, child})
                 playAnimationOnce(character, "idle");
@@ -386,16 +406,16 @@ void SceneGameBrief::playCutscene10() {
             placeAtStageTagScaled(bear, 2, "tag_bear");
             glowUnderSaucer();
             placeAtStageTag(light, 2, "tag_ufo");
-            setUniformScale(light, 1.0f);
+            setScale(light, 1.0f);
             playSound("sfx_plate_stall", 1.0f);
             extraSpeed(bear, frameSeconds / 30.0f);
             // The beam plays each of its parts once, never looping.
             if (light && !light->playing) {
-                if (inWindow(t2, 1.0f, 1.9f)) {
+                if (between(t2, 1.0f, 1.9f)) {
                     playSound("sfx_animal_steal", 1.0f);
                     playSound("sfx_plate_desant", 1.0f);
                     playAnimationOnce(light, "steal_cycle");
-                } else if (inWindow(t2, 1.9f, 2.5f)) {
+                } else if (between(t2, 1.9f, 2.5f)) {
                     playSound("sfx_bear_fall", 1.0f);
                     playSound("sfx_plate_light", 1.0f);
                     playAnimationOnce(light, "light_out");
@@ -488,7 +508,7 @@ void SceneGameBrief::playCutscene11() {
         placeAtStageTag(propModels[0].get(), 1, "tag_cow");
         // The trader's "walk" until 4.4 gives way to the idle outside the walk window, so
         // each character is given its one animation of the frame.
-        if (inWindow(t1, 3.3f, 6.9f)) {
+        if (between(t1, 3.3f, 6.9f)) {
             playAnimationOnce(grandpa, "walk");
             playAnimationOnce(grandma, "walk");
             playAnimationOnce(child, "run");
@@ -528,7 +548,7 @@ void SceneGameBrief::playCutscene13() {
     if (isStagePlaying(1)) {
         setCameraFromTags(stageTag(1, "tag_cam_4_5"), stageTag(1, "tag_cam_target_4_5"));
         for (ruvo::MOModel* character : {grandpa, grandma, child})
-            setUniformScale(character, 1.0f);
+            setScale(character, 1.0f);
         placeFarmFamily(*this, 1);
         placeAtStageTag(carModel, 1, "tag_car_2");
         placeAtStageTag(cow, 1, "tag_cow");
