@@ -73,6 +73,9 @@ void SceneGameBrief::playCutscene() {
     case 22:
         playCutscene22();
         break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The stories without a choreography stand idle until skipped.
         playFallback();

@@ -97,6 +97,8 @@ const Row kCatalogue[] = {
       {11, "cut_scene_13_text_12"}},
      2,
      4000},
+    // The outro: no speeches; the dance, the turn and the end pose, then the letterbox.
+    {27, {}, 4, 1500},
 };
 
 // One row a test, so that the rows run side by side.
