@@ -272,7 +272,6 @@ private:
     void playCutsceneOne();
     void runCutsceneOneStep();
     void idleCutsceneOne();
-
     // The grand farm's stories 3 to 6 (scene_game_brief_cutscene_9_13.cpp).
     void playCutscene9();
     void playCutscene9Talk();
@@ -280,6 +279,13 @@ private:
     void playCutscene10();
     void playCutscene11();
     void playCutscene13();
+
+    // The town's and the village's stories 7 to 11 (scene_game_brief_cutscene_14_18.cpp).
+    void playCutsceneMayorsWelcome();
+    void playCutsceneChefsRequest();
+    void playCutsceneTownPlans();
+    void playCutsceneVillageWalk();
+    void playCutsceneConfectionersDespair();
 
     // The grand farm's stories 12 to 14 (scene_game_brief_cutscene_20_22.cpp).
     void playCutscene20();
