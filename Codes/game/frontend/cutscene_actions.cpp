@@ -42,6 +42,23 @@ void playFidget(ruvo::MOModel* model, const Fidget& fidget) {
         playAnimationOnce(model, pickFidget(fidget));
 }
 
+void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving) {
+    if (!model)
+        return;
+    const bool stillMoving = model->playing && model->currentAnimation &&
+                             model->currentAnimation->animationName == moving;
+    if (!model->playing || stillMoving)
+        playAnimationOnce(model, pickFidget(fidget));
+}
+
+void poseAtFirstFrame(ruvo::MOModel* model, const char* name) {
+    if (!model || !model->SetAnimation(name))
+        return;
+    restartModelAnimation(model);
+    model->playing = 0;
+    model->update(0.0);
+}
+
 const char* pickNpcIdleVariant(std::int32_t kind) {
     // Every kind draws first; the elder then draws on a scale of his own.
     const std::int32_t r = randomInt(0, 100);

@@ -57,6 +57,12 @@ const char* pickFidget(const Fidget& fidget);
 // Nothing while the model plays (or without it); otherwise pickFidget, played once.
 void playFidget(ruvo::MOModel* model, const Fidget& fidget);
 
+// playFidget, and also while the model still plays moving (the walk or run it came in with).
+void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving);
+// Posed at the first frame of the animation and held there (not playing); nothing without the
+// model or the animation but SetAnimation's log.
+void poseAtFirstFrame(ruvo::MOModel* model, const char* name);
+
 // What a character (a slot of the scene's characters) plays once at a speech step.
 struct SpeechAct {
     std::int32_t slot = -1; // -1: nobody

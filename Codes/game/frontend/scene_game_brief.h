@@ -287,6 +287,13 @@ private:
     void playCutsceneVillageWalk();
     void playCutsceneConfectionersDespair();
 
+    // The grand farm's stories 12 to 14 (scene_game_brief_cutscene_20_22.cpp).
+    void playCutscene20();
+    void playCutscene20Arrival();
+    void playCutscene20Crash();
+    void playCutscene21();
+    void playCutscene22();
+
     // The player's farm's, the town's and the grand farm's late stories and the introduction
     // (scene_game_brief_cutscene_23_26.cpp).
     void playCutscene23();
