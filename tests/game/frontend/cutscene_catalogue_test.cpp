@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,10 @@ struct Row {
     std::int32_t lastPhase;
     int mostFrames;
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << "scene " << row.id;
+}
 
 const Row kCatalogue[] = {
     {9,
