@@ -39,8 +39,8 @@ std::unique_ptr<PlanetMenuScreen> FrontEndFactory::makePlanetMenu(IMainMenu& own
 
 std::unique_ptr<OptionsMenu> FrontEndFactory::makeOptions(IOptionsController& owner,
                                                           ruvo::GUI::MenuManager&) {
-    // The front end's options have no game behind them.
-    return std::make_unique<OptionsMenu>(&owner, nullptr);
+    // The front end's options play no preview on the music slider.
+    return std::make_unique<OptionsMenu>(&owner, false);
 }
 
 std::unique_ptr<HelpAchieve> FrontEndFactory::makeHelpAchieve(IHelpAchieveController& owner,

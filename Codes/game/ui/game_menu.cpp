@@ -15,9 +15,12 @@
 #include "gui/window.h"
 #include "ui/collections.h"
 #include "ui/game_menu_parts.h"
+#include "ui/help.h"
 #include "ui/help_achieve.h"
 #include "ui/help_animals.h"
 #include "ui/hint.h"
+#include "ui/options_menu.h"
+#include "ui/pause_ui.h"
 #include "ui/popup.h"
 
 #include <cmath>
@@ -53,9 +56,9 @@ void GameMenu::load() {
     record("load");
     hudManager->onApplicationInit();
     shopUI = new ShopUI(this);
-    pauseUI = new PauseUI;
-    optionsMenu = new BareMenuHandler;
-    help = new Help;
+    pauseUI = new PauseUI(this);
+    optionsMenu = new OptionsMenu(this, true, true);
+    help = new Help(this);
     // A handler whose layout is missing has no window to delete it; the menu itself, the
     // HUD layout's handler, is its owner's.
     auto loadWith = [&](const char* file, ruvo::GUI::MenuHandler* handler, const char* window) {

@@ -55,22 +55,13 @@ namespace grv {
 
 class Collections;
 class GameController;
+class Help;
+class OptionsMenu;
 class HelpAchieve;
 class HelpAnimals;
 class Hint;
 class IGameUICallback;
-
-// The handlers of the pause, options and help windows until their screens are built:
-// they take their window's calls and do nothing. Deletable, so each window deletes its own.
-class BareMenuHandler : public ruvo::GUI::MenuHandler {
-public:
-    BareMenuHandler() : MenuHandler(true) {}
-    void onUpdate(ruvo::GUI::Container*) override {}
-    void onEvent(ruvo::GUI::Control*, std::int32_t, std::int32_t, std::int32_t,
-                 std::int32_t) override {}
-};
-class PauseUI : public BareMenuHandler {};
-class Help : public BareMenuHandler {};
+class PauseUI;
 
 // One board or progress bar of the HUD, in creation order.
 struct BoardEntry {
@@ -350,7 +341,7 @@ public:
     // The windows' handlers, owned by their windows once loaded.
     ShopUI* shopUI = nullptr;
     PauseUI* pauseUI = nullptr;
-    BareMenuHandler* optionsMenu = nullptr;
+    OptionsMenu* optionsMenu = nullptr;
     Help* help = nullptr;
 
 private:

@@ -1,8 +1,9 @@
 // The level's HUD as a player works it, on the first level of the sample store with the screen
 // driver: the goals popup and its buttons, the boards' body, accept and cancel with their
 // lapse, the missing-money notice of disabled controls, the boards' production hint, the four
-// confirmations, the results' collection rows and the collection slots, the tutorial dialog's
-// next button and status, the developer panel, and board names that hold no numbers.
+// confirmations, Escape into the pause popup and the options' tutorial box with its question,
+// the results' collection rows and the collection slots, the tutorial dialog's next button and
+// status, the developer panel, and board names that hold no numbers.
 #include "world_pass_fixture.h"
 
 #include "core/murmur_hash.h"
@@ -367,6 +368,60 @@ TEST_F(HudTest, TheTutorialQuestionComesOnlyOnTutorialLevelsAndItsCancelSwitches
     EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_OPTIONS);
     EXPECT_EQ(activeWindow(), "options");
     EXPECT_TRUE(menu.isOptionsShown());
+}
+
+// --- The pause menu and its options --------------------------------------------------------
+
+constexpr std::uint16_t kEscape = 27;
+
+TEST_F(HudTest, EscapeInPlayOpensThePausePopupWhoseContinueGoesBackToPlay) {
+    SceneGamePlay& level = playing();
+    grv::GameMenu& menu = *level.gameMenu;
+    key(kEscape);
+    frame();
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_PAUSE);
+    EXPECT_EQ(activeWindow(), "pause");
+    EXPECT_TRUE(shown(menu, "pause", "popup-pause"));
+    // The sample levels' second one is still locked on a new profile.
+    EXPECT_FALSE(find("button-menu-animals")->IsEnabled());
+    EXPECT_TRUE(find("button-menu-continue")->IsEnabled());
+
+    click("button-menu-continue", false);
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_UNPAUSE);
+    statusesUntil(level, grv::GAME_STATUS_PLAY);
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_PLAY);
+    EXPECT_EQ(activeWindow(), "gameplay");
+    EXPECT_FALSE(shown(menu, "pause", "popup-pause"));
+}
+
+TEST_F(HudTest, TurningTheTutorialOnInTheOptionsAsksToRestartAndCancelTurnsItOffAgain) {
+    SceneGamePlay& level = playing();
+    grv::GameMenu& menu = *level.gameMenu;
+    ASSERT_TRUE(profile().getTutorialOff());
+    key(kEscape);
+    frame();
+    ASSERT_EQ(activeWindow(), "pause");
+    click("button-menu-options");
+    ASSERT_EQ(activeWindow(), "options");
+    auto* tutorial = dynamic_cast<ruvo::GUI::CheckBox*>(find("options-checkbox-tutorial"));
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(tutorial->checked);
+
+    click("options-checkbox-tutorial");
+    EXPECT_TRUE(tutorial->checked);
+    EXPECT_FALSE(profile().getTutorialOff());
+    click("options-button-accept", false);
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_CONFIRM_TUTORIAL_RESTART);
+    frame();
+    ASSERT_EQ(activeWindow(), "confirmation");
+    EXPECT_EQ(menu.getConfirmKind(), 5);
+    EXPECT_EQ(text(find("text-confirmation")), localised("restart_lvl_tutor"));
+
+    click("button-cancel-confirmation");
+    EXPECT_TRUE(profile().getTutorialOff());
+    EXPECT_EQ(level.getStatus(), grv::GAME_STATUS_OPTIONS);
+    EXPECT_EQ(activeWindow(), "options");
+    EXPECT_FALSE(tutorial->checked) << "the options read the flag again";
 }
 
 // --- Results and collections ----------------------------------------------------------------

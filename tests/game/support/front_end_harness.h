@@ -364,13 +364,12 @@ public:
 
 class RecordingOptions : public LoggedScreen<grv::OptionsMenu> {
 public:
-    // Made as the front end makes its options: owned by it, with no game.
+    // Made as the front end makes its options: owned by it, no preview on the music slider.
     RecordingOptions(FrontEndLog& log, grv::IOptionsController& owner)
-        : LoggedScreen(log, "options", &owner, nullptr) {}
+        : LoggedScreen(log, "options", &owner, false) {}
     void hideGameOptions() override { log.add("options hide game"); }
 
     grv::IOptionsController* getOwner() const { return owner; }
-    grv::GameController* getGame() const { return game; }
 };
 
 template <class Help, class Controller> class RecordingHelp : public LoggedScreen<Help> {
