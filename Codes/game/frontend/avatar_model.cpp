@@ -13,12 +13,12 @@ namespace grv {
 namespace {
 
 const std::vector<const char*>& clipsOf(const std::string& model) {
-    static const std::vector<const char*> boy = {"walk",   "wait",   "talk_4", "talk_3",
-                                                 "talk_2", "talk_1", "stone",  "still",
-                                                 "run",    "round",  "idle",   "hug"};
-    static const std::vector<const char*> girl = {"walk",   "wait",   "talk_4", "talk_3",
-                                                  "talk_2", "talk_1", "still",  "run",
-                                                  "round",  "idle",   "hug",    "hair"};
+    static const std::vector<const char*> boy = {"walk",   "wait",  "talk_4", "talk_3", "talk_2",
+                                                 "talk_1", "stone", "still",  "run",    "round",
+                                                 "idle",   "hug",   "relief", "hand"};
+    static const std::vector<const char*> girl = {"walk",   "wait",  "talk_4", "talk_3", "talk_2",
+                                                  "talk_1", "still", "run",    "round",  "idle",
+                                                  "hug",    "hair",  "relief", "hand"};
     static const std::vector<const char*> adult = {"walk",   "turn",   "tilt", "talk_3",
                                                    "talk_2", "talk_1", "sit",  "run",
                                                    "round",  "relief", "idle", "hand"};

@@ -10,7 +10,8 @@
 // scene_game_brief_update.cpp; the credits' set-up and text in scene_game_brief_credits.cpp;
 // what each cut-scene puts on its stage in scene_game_brief_stage.cpp; the playback machinery
 // shared by the cut-scenes, the footprints and the tracks in scene_game_brief_playback.cpp, and
-// cut-scene 1 in scene_game_brief_cutscene_1.cpp.
+// cut-scene 1 in scene_game_brief_cutscene_1.cpp; the outro's dance in
+// scene_game_brief_outro.cpp.
 #pragma once
 
 #include "core/matrix.h"
@@ -197,6 +198,11 @@ public:
     // advance seconds so that its tags are posed at once.
     void restartStage(std::int32_t stage, float advance);
 
+    // --- The outro (scene_game_brief_outro.cpp) ---------------------------------------------
+    // Load step 7 of id 27: stages 1 to 5 of "cut_scene_outro" (stage 1 playing), then the nine
+    // dancers in slots 0 to 8 with their 21 moves, walk and idle.
+    void loadOutroDance();
+
     std::vector<Footprint> footprints;
     std::array<std::unique_ptr<ruvo::RibbonTrail>, kTrailCount> trails;
 
@@ -266,7 +272,6 @@ private:
     void playCutsceneOne();
     void runCutsceneOneStep();
     void idleCutsceneOne();
-
     // The grand farm's stories 3 to 6 (scene_game_brief_cutscene_9_13.cpp).
     void playCutscene9();
     void playCutscene9Talk();
@@ -274,6 +279,17 @@ private:
     void playCutscene10();
     void playCutscene11();
     void playCutscene13();
+
+    // The town's and the village's stories 7 to 11 (scene_game_brief_cutscene_14_18.cpp).
+    void playCutsceneMayorsWelcome();
+    void playCutsceneChefsRequest();
+    void playCutsceneTownPlans();
+    void playCutsceneVillageWalk();
+    void playCutsceneConfectionersDespair();
+
+    // The outro (scene_game_brief_outro.cpp): walking in, the dance loop while the credits
+    // last, the turn and the end pose.
+    void playOutro();
 
     // Stage set-up (scene_game_brief_stage.cpp).
     void loadStages(const char* folder, std::int32_t count);

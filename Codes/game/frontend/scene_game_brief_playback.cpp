@@ -64,6 +64,25 @@ void SceneGameBrief::playCutscene() {
     case 13:
         playCutscene13();
         break;
+    // The town's and the village's stories 7 to 11.
+    case 14:
+        playCutsceneMayorsWelcome();
+        break;
+    case 15:
+        playCutsceneChefsRequest();
+        break;
+    case 16:
+        playCutsceneTownPlans();
+        break;
+    case 17:
+        playCutsceneVillageWalk();
+        break;
+    case 18:
+        playCutsceneConfectionersDespair();
+        break;
+    case kOutroId:
+        playOutro();
+        break;
     default:
         // The stories without a choreography stand idle until skipped.
         playFallback();

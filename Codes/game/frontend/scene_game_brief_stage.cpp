@@ -4,6 +4,7 @@
 // name and load. The credits and the outro set up their own stages.
 #include "frontend/scene_game_brief.h"
 
+#include "core/device_manager.h"
 #include "core/string_utils.h"
 #include "frontend/avatar_model.h"
 #include "frontend/cutscene_actions.h"
@@ -21,6 +22,7 @@ constexpr float kCowAdvance = 0.3f;
 constexpr float kTraderFreeze = 0.5f;
 constexpr float kTrailWidth = 12.0f;
 constexpr float kRobotTrailWidth = 8.0f;
+constexpr float kCreditsStartBelow = 1.1f; // window heights
 
 ruvo::ContentManager& content() {
     return ruvo::ContentManager::getInstance();
@@ -223,8 +225,13 @@ void SceneGameBrief::setupCutscene() {
         // The player's farm placed the grown-up avatar and the photo already.
         loadStages("cut_scene_intro", 1);
         break;
+    case kOutroId:
+        loadOutroDance();
+        // The credits text starts below the window, as the credits' own does.
+        creditsScroll = float(ruvo::DeviceManager::getInstance().getHeight()) * kCreditsStartBelow;
+        break;
     default:
-        // 19, 28 and 29 have no stage; the outro and the credits set up their own.
+        // 19, 28 and 29 have no stage; the credits set up their own.
         return;
     }
     // The stage tags carry the camera from the first frame on, not the hub's zoom presets.

@@ -65,6 +65,28 @@ const Row kCatalogue[] = {
       {2, "cut_scene_4_5_text_5"}},
      2,
      2000},
+    {14,
+     {{6, "cut_scene_5_text_1"}, {11, "cut_scene_5_text_2"}, {6, "cut_scene_5_text_3"}},
+     1,
+     2000},
+    {15, {{7, "cut_scene_6_text_1"}, {11, "cut_scene_6_text_2"}}, 1, 2000},
+    {16, {{6, "cut_scene_7_text_1"}, {7, "cut_scene_7_text_2"}}, 2, 2000},
+    {17,
+     {{4, "cut_scene_8_text_1"},
+      {11, "cut_scene_8_text_2"},
+      {4, "cut_scene_8_text_3"},
+      {11, "cut_scene_8_text_4"}},
+     1,
+     2000},
+    {18,
+     {{11, "cut_scene_9_text_1"},
+      {5, "cut_scene_9_text_2"},
+      {11, "cut_scene_9_text_3"},
+      {5, "cut_scene_9_text_4"}},
+     6,
+     3000},
+    // The outro: no speeches; the dance, the turn and the end pose, then the letterbox.
+    {27, {}, 4, 1500},
 };
 
 // One row a test, so that the rows run side by side.
