@@ -42,6 +42,23 @@ void playFidget(ruvo::MOModel* model, const Fidget& fidget) {
         playAnimationOnce(model, pickFidget(fidget));
 }
 
+void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving) {
+    if (!model)
+        return;
+    const bool stillMoving = model->playing && model->currentAnimation &&
+                             model->currentAnimation->animationName == moving;
+    if (!model->playing || stillMoving)
+        playAnimationOnce(model, pickFidget(fidget));
+}
+
+void poseAtFirstFrame(ruvo::MOModel* model, const char* name) {
+    if (!model || !model->SetAnimation(name))
+        return;
+    restartModelAnimation(model);
+    model->playing = 0;
+    model->update(0.0);
+}
+
 const char* pickNpcIdleVariant(std::int32_t kind) {
     // Every kind draws first; the elder then draws on a scale of his own.
     const std::int32_t r = randomInt(0, 100);
@@ -98,6 +115,30 @@ void turnModelTowards(ruvo::MOModel* model, const ruvo::Vector3f& point, float t
     ruvo::Matrix4f turned;
     ruvo::Matrix4f::multiply(turned, ruvo::Matrix4f::rotationZ(angle), model->transform);
     model->transform = turned;
+}
+
+void advanceExtra(ruvo::MOModel* model, float seconds) {
+    if (model)
+        model->update(double(seconds));
+}
+
+void setUniformScale(ruvo::MOModel* model, float value) {
+    if (model)
+        model->scale = {value, value, value};
+}
+
+void playRobotFidget(ruvo::MOModel* robot) {
+    if (!robot || robot->playing)
+        return;
+    const std::int32_t r = randomInt(1, 10);
+    if (r <= 2)
+        playAnimationOnce(robot, "idle_2");
+    else if (r <= 5)
+        playAnimationOnce(robot, "idle");
+    else if (r <= 8)
+        playAnimationOnce(robot, "happy");
+    else
+        robot->playing = 1;
 }
 
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix) {

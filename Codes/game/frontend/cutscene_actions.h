@@ -57,6 +57,12 @@ const char* pickFidget(const Fidget& fidget);
 // Nothing while the model plays (or without it); otherwise pickFidget, played once.
 void playFidget(ruvo::MOModel* model, const Fidget& fidget);
 
+// playFidget, and also while the model still plays moving (the walk or run it came in with).
+void playFidgetAfter(ruvo::MOModel* model, const Fidget& fidget, const char* moving);
+// Posed at the first frame of the animation and held there (not playing); nothing without the
+// model or the animation but SetAnimation's log.
+void poseAtFirstFrame(ruvo::MOModel* model, const char* name);
+
 // What a character (a slot of the scene's characters) plays once at a speech step.
 struct SpeechAct {
     std::int32_t slot = -1; // -1: nobody
@@ -79,6 +85,20 @@ struct SpeechStep {
     // After the row: the cut-scene's phase raised by one.
     bool nextPhase = false;
 };
+
+// Stage-time windows are open intervals: strictly after from and before to.
+inline bool inStageWindow(float t, float from, float to) {
+    return from < t && t < to;
+}
+// A model's extra speed: advanced by seconds on top of the drawing's own update.
+void advanceExtra(ruvo::MOModel* model, float seconds);
+// The same scale on all three axes.
+void setUniformScale(ruvo::MOModel* model, float value);
+
+// The helper robot between its moves, once it is done: randomInt(1, 10) gives "idle_2" for 1
+// or 2, "idle" for 3 to 5, "happy" for 6 to 8; 9 or 10 keep its pose, marked playing again (the
+// next update stops it once more).
+void playRobotFidget(ruvo::MOModel* robot);
 
 // Elements 12, 13 and 14.
 ruvo::Vector3f matrixTranslation(const ruvo::Matrix4f& matrix);

@@ -45,13 +45,6 @@ constexpr const char* kArrowAnimals = "arrow_show_animals";
 constexpr const char* kArrowAchieve = "arrow_show_achieve";
 constexpr const char* kArrowFirst = "arrow_show_first";
 
-// Screen sides of the window arrows.
-constexpr std::int32_t kRightOf = 2;
-constexpr std::int32_t kLeftOf = 3;
-// The size the notifications give a window arrow's bubble.
-constexpr std::int32_t kArrowHintWidth = 330;
-constexpr std::int32_t kArrowHintHeight = 150;
-
 // Quest givers by the lowest lid of their quests, highest first; the player's own quests (8 to
 // 12) show the avatar.
 struct GiverSkin {
@@ -239,8 +232,8 @@ void PlanetMenuScreen::onShow() {
         if (map && !contains(kArrowMap)) {
             const ruvo::Rect at = map->GetAbsoluteRect();
             NotifyControl* arrow = arrowWithHintOnWindow(
-                NOTIFY_WINDOW_PLANET, kArrowMap, u"$description_31", kRightOf, kArrowHintWidth,
-                kArrowHintHeight, at.right, (at.top + at.bottom) / 2.0f);
+                NOTIFY_WINDOW_PLANET, kArrowMap, u"$description_31", SCREEN_SIDE_RIGHT,
+                kArrowHintWidth, kArrowHintHeight, at.right, (at.top + at.bottom) / 2.0f);
             // The window arrows of this kind are made unnamed; this one goes by its name.
             if (arrow && arrow->getArrow())
                 arrow->getArrow()->SetName(kArrowMap);
@@ -248,7 +241,7 @@ void PlanetMenuScreen::onShow() {
     }
 
     if (isOpenNotDone(kFarmLid) && hints && !player.isHelpNotificationDone(kFarmArrowDoneFlag))
-        arrowAt(kArrowFarm, "farm", kLeftOf, u"$description_32");
+        arrowAt(kArrowFarm, "farm", SCREEN_SIDE_LEFT, u"$description_32");
 
     const bool helps = isOpen(kTutorialLid);
     setVisible("help-animals", helps);
@@ -313,7 +306,7 @@ void PlanetMenuScreen::stepTutorialArrows() {
         for (const char* hidden : {"help-achieve", "quest_1", "help-info", "helt-text"})
             setVisible(hidden, false);
         pulse("help-animals");
-        arrowAt(kArrowAnimals, "help-animals", kLeftOf, nullptr);
+        arrowAt(kArrowAnimals, "help-animals", SCREEN_SIDE_LEFT, nullptr);
         animalsHelpOpened = false;
         achieveHelpOpened = false;
         tutorialStep = 1;
@@ -328,7 +321,7 @@ void PlanetMenuScreen::stepTutorialArrows() {
         for (const char* hidden : {"quest_1", "help-info", "helt-text"})
             setVisible(hidden, false);
         pulse("help-achieve");
-        arrowAt(kArrowAchieve, "help-achieve", kLeftOf, nullptr);
+        arrowAt(kArrowAchieve, "help-achieve", SCREEN_SIDE_LEFT, nullptr);
         tutorialStep = 3;
         break;
     case 3:
@@ -339,7 +332,7 @@ void PlanetMenuScreen::stepTutorialArrows() {
         remove(kArrowAchieve);
         for (const char* shown : {"quest_1", "help-info", "helt-text"})
             setVisible(shown, true);
-        arrowAt(kArrowFirst, "quest_1", kRightOf, u"$description_30");
+        arrowAt(kArrowFirst, "quest_1", SCREEN_SIDE_RIGHT, u"$description_30");
         tutorialStep = 5;
         break;
     default:

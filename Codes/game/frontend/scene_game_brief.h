@@ -287,6 +287,13 @@ private:
     void playCutsceneVillageWalk();
     void playCutsceneConfectionersDespair();
 
+    // The grand farm's stories 12 to 14 (scene_game_brief_cutscene_20_22.cpp).
+    void playCutscene20();
+    void playCutscene20Arrival();
+    void playCutscene20Crash();
+    void playCutscene21();
+    void playCutscene22();
+
     // The outro (scene_game_brief_outro.cpp): walking in, the dance loop while the credits
     // last, the turn and the end pose.
     void playOutro();

@@ -80,6 +80,15 @@ void SceneGameBrief::playCutscene() {
     case 18:
         playCutsceneConfectionersDespair();
         break;
+    case 20:
+        playCutscene20();
+        break;
+    case 21:
+        playCutscene21();
+        break;
+    case 22:
+        playCutscene22();
+        break;
     case kOutroId:
         playOutro();
         break;

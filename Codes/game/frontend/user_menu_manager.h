@@ -159,6 +159,8 @@ public:
 protected:
     // One logo of the splash at an opacity of 0 to 255.
     virtual void drawLogo(const SplashLogo& logo, std::int32_t opacity);
+    // The save rule's save of the current profile (tests follow where the rule saves).
+    virtual void saveProfileByRule();
 
     // The per-frame steps.
     void carryOutRequest(std::int32_t request);

@@ -27,7 +27,7 @@ void UserMenuManager::process() {
     // builds carry that one out and save there, so the pending field reads 14 again here.
     ruvo::DeviceManager& device = ruvo::DeviceManager::getInstance();
     if (pendingRequest != FRONTEND_REQUEST_NONE || device.isFullscreen() != lastFullscreen)
-        ProfileManager::getInstance().saveProfile();
+        saveProfileByRule();
     pendingRequest = FRONTEND_REQUEST_NONE;
     lastFullscreen = device.isFullscreen();
 
@@ -38,6 +38,10 @@ void UserMenuManager::process() {
         dialog->render();
         dialogShown = dialog->isWindowShown();
     }
+}
+
+void UserMenuManager::saveProfileByRule() {
+    ProfileManager::getInstance().saveProfile();
 }
 
 void UserMenuManager::carryOutRequest(std::int32_t request) {

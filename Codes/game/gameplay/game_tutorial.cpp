@@ -1,12 +1,13 @@
-// The tutorial: set-up, the help notifications and their descriptions, skipping, the kinds of
-// step the machines are made of, the money check and the arrows' relayout. The machines
-// themselves are in game_tutorial_levels.cpp.
+// The tutorial: set-up, the help notifications and their descriptions, skipping and the end,
+// the triggers and the dialog's close the steps use, and the money check. The machines and
+// their tables are in game_tutorial_levels.cpp.
 #include "gameplay/game_tutorial.h"
 
 #include "core/string_utils.h"
 #include "gameplay/game_handler.h"
 #include "gameplay/tutorial.h"
 #include "profile/profile_manager.h"
+#include "ui/notifications.h"
 
 #include <cstring>
 
@@ -171,10 +172,12 @@ void GameTutorial::onTrigger(Trigger& trigger) {
         trigger.firedValue.clear();
         if (!profile().isCargoEmpty(ProfileManager::kPlane)) {
             if (!owner->isArrowShown("tut2_arrow36x"))
-                owner->showArrow("tut2_arrow36x", nullptr, 1031, kArrowWidth, kArrowHeight, false);
+                owner->showArrow("tut2_arrow36x", nullptr, 1031, kArrowHintWidth, kArrowHintHeight,
+                                 false);
             owner->hideArrow("tut2_arrow35x");
         } else if (!owner->isArrowShown("tut2_arrow35x")) {
-            owner->showArrow("tut2_arrow35x", nullptr, 1042, kArrowWidth, kArrowHeight, false);
+            owner->showArrow("tut2_arrow35x", nullptr, 1042, kArrowHintWidth, kArrowHintHeight,
+                             false);
         }
         return;
     }
@@ -228,22 +231,11 @@ void GameTutorial::showDescriptions() {
     showingDescription = true;
     const std::int32_t code = descriptionArrowCode(description);
     if (code >= 0)
-        owner->showArrow(descriptionName(description), nullptr, code, kArrowWidth, kArrowHeight,
-                         false);
+        owner->showArrow(descriptionName(description), nullptr, code, kArrowHintWidth,
+                         kArrowHintHeight, false);
 }
 
-// --- The frame of a machine -----------------------------------------------------------------
-
-void GameTutorial::runMachine(void (GameTutorial::*caseOfStep)(),
-                              void (GameTutorial::*arrows)(int)) {
-    if (!owner)
-        return;
-    if (active && !checkSkipped()) {
-        (this->*caseOfStep)();
-        (this->*arrows)(step - 1);
-    }
-    owner->stepGame();
-}
+// --- Skipping and the end -------------------------------------------------------------------
 
 bool GameTutorial::checkSkipped() {
     ProfileManager& player = profile();
@@ -282,28 +274,7 @@ void GameTutorial::finish() {
     owner->clearDialogPause();
 }
 
-// --- Kinds of step --------------------------------------------------------------------------
-
-void GameTutorial::waitTrigger(const char* name, const std::function<void()>& shortcut) {
-    const Trigger* trigger = owner->findTrigger(name);
-    if (trigger && trigger->fired) {
-        advance();
-        return;
-    }
-    if (shortcut && owner->takeTutorialNext())
-        shortcut();
-}
-
-void GameTutorial::waitTutorialNext() {
-    if (owner->takeTutorialNext())
-        advance();
-}
-
-void GameTutorial::lockAllBut(std::initializer_list<int> open) {
-    lockAll();
-    for (int index : open)
-        setActionLock(index, 0);
-}
+// --- What steps use -------------------------------------------------------------------------
 
 void GameTutorial::addStepTrigger(const char* name, std::int32_t eventType, std::int32_t op,
                                   std::int32_t param, std::int32_t value) {
@@ -315,25 +286,12 @@ void GameTutorial::addTimer(const char* name, std::int32_t ms) {
                       ruvo::Variable(std::int32_t(0)));
 }
 
-void GameTutorial::showText(const char* key, bool freeze) {
-    owner->showTutorialText(key, freeze);
-}
-
-void GameTutorial::arrow(const char* name, const char* text, std::int32_t code, std::int32_t width,
-                         std::int32_t height, bool flag) {
-    owner->showArrow(name, text, code, width, height, flag);
-}
-
-void GameTutorial::hide(const char* name) {
-    owner->hideArrow(name);
-}
-
 void GameTutorial::closeDialog() {
     owner->showTutorialDialog(false);
     owner->tutorialHook(0);
 }
 
-// --- The money check and the arrows' relayout -------------------------------------------------
+// --- The money check --------------------------------------------------------------------------
 
 bool GameTutorial::allowsMoneyAction(std::int32_t actionKind, std::int32_t target) {
     switch (profile().getCurrentLevelIndex()) {
@@ -362,34 +320,6 @@ bool GameTutorial::allowsMoneyAction(std::int32_t actionKind, std::int32_t targe
     }
     return actionKind == IGameHandler::ACTION_GOODS_SOLD ||
            actionKind == IGameHandler::ACTION_REWARD;
-}
-
-void (GameTutorial::*GameTutorial::arrowsOfLevel(std::int32_t levelNumber))(int) {
-    switch (levelNumber) {
-    case 1:
-        return &GameTutorial::level1Arrows;
-    case 2:
-        return &GameTutorial::level2Arrows;
-    case 3:
-        return &GameTutorial::level3Arrows;
-    case 4:
-        return &GameTutorial::level4Arrows;
-    case 7:
-        return &GameTutorial::level7Arrows;
-    default:
-        return nullptr;
-    }
-}
-
-void GameTutorial::relayoutArrows(std::int32_t levelNumber) {
-    if (!active || !owner)
-        return;
-    owner->hideAllArrows();
-    void (GameTutorial::*arrows)(int) = arrowsOfLevel(levelNumber);
-    if (!arrows)
-        return;
-    for (int shown = 0; shown < step; ++shown)
-        (this->*arrows)(shown);
 }
 
 } // namespace grv

@@ -6,28 +6,26 @@
 // player switched the tutorial off; the one-time help notifications run on every level unless
 // hints are off, and their descriptions wait until no tutorial runs.
 //
-//   game_tutorial.cpp         set-up, help notifications and descriptions, skipping, the step
-//                             kinds, the money check and the arrows' relayout
-//   game_tutorial_levels.cpp  the five step machines and their arrows
+//   game_tutorial.cpp         set-up, help notifications and descriptions, skipping, the
+//                             steps' triggers and the money check
+//   game_tutorial_levels.cpp  the five levels' tables of steps and arrows, and the machine
+//                             that runs them
 #pragma once
 
 #include "gameplay/game_lock.h"
 #include "gameplay/game_triggers.h"
 
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <list>
 
 namespace grv {
 
 class ITutorial;
+struct TutorialAct;
+struct TutorialMachine;
 
 class GameTutorial : public ITriggerHandler, public GameLock {
 public:
-    static constexpr std::int32_t kArrowWidth = 330;
-    static constexpr std::int32_t kArrowHeight = 150;
-
     // All locks open, step 0, nothing queued; owner is kept, not owned. The tutorial is not
     // running until setup says so.
     explicit GameTutorial(ITutorial* owner);
@@ -74,48 +72,30 @@ public:
     std::list<std::int32_t> descriptions;
 
 private:
-    // The frame of a machine: the skip check, the case of the step, its arrows, the game step.
-    void runMachine(void (GameTutorial::*caseOfStep)(), void (GameTutorial::*arrows)(int));
+    // The frame of a machine: the skip check, the step, its arrows, the game step.
+    void stepMachine(const TutorialMachine& machine);
+    // The current step: a set-up runs its actions and advances, a wait advances once its
+    // trigger fired or "next" was pressed.
+    void runStep(const TutorialMachine& machine);
+    void runAct(const TutorialAct& act);
+    // What the step numbered shown does to the arrows; every arrow hidden when not active.
+    void showArrows(const TutorialMachine& machine, int shown);
+    // The machine of a level number (1, 2, 3, 4 or 7), or null.
+    static const TutorialMachine* machineOfLevel(std::int32_t levelNumber);
     // A confirmed skip switches the tutorial off; a tutorial level with the option off aborts.
     bool checkSkipped();
     void abort();
     // The End step.
     void finish();
 
-    // The three kinds of step. A set-up step calls advance after its actions.
     void advance() { ++step; }
-    // Advances once the trigger exists and has fired; until then "next" runs the shortcut.
-    void waitTrigger(const char* name, const std::function<void()>& shortcut = {});
-    void waitTutorialNext();
-
-    // Lock all, then open those listed.
-    void lockAllBut(std::initializer_list<int> open = {});
     void addStepTrigger(const char* name, std::int32_t eventType, std::int32_t op,
                         std::int32_t param, std::int32_t value);
     void addTimer(const char* name, std::int32_t ms);
-    void showText(const char* key, bool freeze);
-    // An arrow of a step, 330 x 150 unless given.
-    void arrow(const char* name, const char* text, std::int32_t code,
-               std::int32_t width = kArrowWidth, std::int32_t height = kArrowHeight,
-               bool flag = false);
-    void hide(const char* name);
     // The end of a machine's dialogs: closed, and the hook told 0.
     void closeDialog();
     // Queues a help description and marks its notification shown.
     void queueDescription(std::int32_t number, std::int32_t flag);
-
-    void level1Step();
-    void level2Step();
-    void level3Step();
-    void level4Step();
-    void level7Step();
-    void level1Arrows(int shown);
-    void level2Arrows(int shown);
-    void level3Arrows(int shown);
-    void level4Arrows(int shown);
-    void level7Arrows(int shown);
-    // The arrow function of a level number, or null.
-    static void (GameTutorial::*arrowsOfLevel(std::int32_t levelNumber))(int);
 };
 
 } // namespace grv

@@ -19,14 +19,6 @@ namespace grv {
 
 namespace {
 
-// Sides of the window arrows: none (the bubble alone), right of the point pointing left, left
-// of it pointing right.
-constexpr std::int32_t kNoArrow = 0;
-constexpr std::int32_t kRightOf = 2;
-constexpr std::int32_t kLeftOf = 3;
-// World arrows stand above their target.
-constexpr std::int32_t kAbove = 0;
-
 constexpr std::int32_t kFieldCentre = 1000;
 constexpr std::int32_t kCarStand = 200;
 constexpr std::int32_t kPlaneStand = 205;
@@ -47,16 +39,16 @@ struct ControlAnchor {
 };
 
 constexpr ControlAnchor kControlAnchors[] = {
-    {1010, NOTIFY_WINDOW_HUD, nullptr, "buy-chicken", kRightOf},
-    {1011, NOTIFY_WINDOW_HUD, nullptr, "buy-pig", kRightOf},
-    {1020, NOTIFY_WINDOW_HUD, nullptr, "combometer", kRightOf},
-    {1021, NOTIFY_WINDOW_HUD, nullptr, "timer", kRightOf},
-    {1032, NOTIFY_WINDOW_HUD, nullptr, "transport-path", kLeftOf},
-    {1030, NOTIFY_WINDOW_SHOP, nullptr, "shop_window-close", kLeftOf},
-    {1031, NOTIFY_WINDOW_SHOP, nullptr, "button_shop_buy", kLeftOf},
-    {1040, NOTIFY_WINDOW_SHOP, "shop_list_sell", "item_302", kRightOf},
-    {1041, NOTIFY_WINDOW_SHOP, nullptr, "shop_list_sell", kRightOf},
-    {1042, NOTIFY_WINDOW_SHOP, "shop_list_buy", "item_308", kRightOf},
+    {1010, NOTIFY_WINDOW_HUD, nullptr, "buy-chicken", SCREEN_SIDE_RIGHT},
+    {1011, NOTIFY_WINDOW_HUD, nullptr, "buy-pig", SCREEN_SIDE_RIGHT},
+    {1020, NOTIFY_WINDOW_HUD, nullptr, "combometer", SCREEN_SIDE_RIGHT},
+    {1021, NOTIFY_WINDOW_HUD, nullptr, "timer", SCREEN_SIDE_RIGHT},
+    {1032, NOTIFY_WINDOW_HUD, nullptr, "transport-path", SCREEN_SIDE_LEFT},
+    {1030, NOTIFY_WINDOW_SHOP, nullptr, "shop_window-close", SCREEN_SIDE_LEFT},
+    {1031, NOTIFY_WINDOW_SHOP, nullptr, "button_shop_buy", SCREEN_SIDE_LEFT},
+    {1040, NOTIFY_WINDOW_SHOP, "shop_list_sell", "item_302", SCREEN_SIDE_RIGHT},
+    {1041, NOTIFY_WINDOW_SHOP, nullptr, "shop_list_sell", SCREEN_SIDE_RIGHT},
+    {1042, NOTIFY_WINDOW_SHOP, "shop_list_buy", "item_308", SCREEN_SIDE_RIGHT},
 };
 
 constexpr struct {
@@ -101,7 +93,7 @@ void SceneGamePlay::showArrow(const std::string& name, const char* textKey, std:
         if (!control)
             return;
         const ruvo::Rect rect = control->GetAbsoluteRect();
-        const float x = anchor.side == kLeftOf ? rect.left : rect.right;
+        const float x = anchor.side == SCREEN_SIDE_LEFT ? rect.left : rect.right;
         gameMenu->arrowWithHintOnWindow(anchor.window, name, bubble, anchor.side, width, height, x,
                                         (rect.top + rect.bottom) / 2.0f);
         return;
@@ -111,8 +103,8 @@ void SceneGamePlay::showArrow(const std::string& name, const char* textKey, std:
             continue;
         if (ruvo::GUI::Window* board = gameMenu->findBoard(anchor.board)) {
             const ruvo::Rect rect = board->GetAbsoluteRect();
-            gameMenu->arrowWithHintOnWindow(NOTIFY_WINDOW_HUD, name, bubble, kNoArrow, width,
-                                            height, rect.right, rect.top);
+            gameMenu->arrowWithHintOnWindow(NOTIFY_WINDOW_HUD, name, bubble, SCREEN_SIDE_NONE,
+                                            width, height, rect.right, rect.top);
         }
         return;
     }
@@ -128,12 +120,12 @@ void SceneGamePlay::showArrow(const std::string& name, const char* textKey, std:
         spot = &standPositions[1];
     if (spot) {
         if (NotifyControl* arrow =
-                gameMenu->arrowAtPoint(name, bubble, spot->x, spot->y, spot->z, kAbove))
+                gameMenu->arrowAtPoint(name, bubble, spot->x, spot->y, spot->z, ANCHOR_ABOVE))
             arrow->setHintSize(width, height);
         return;
     }
     if (Entity* entity = arrowTarget(target))
-        gameMenu->arrowAtEntity(name, bubble, entity, kAbove, width, height, 0);
+        gameMenu->arrowAtEntity(name, bubble, entity, ANCHOR_ABOVE, width, height, 0);
 }
 
 Entity* SceneGamePlay::arrowTarget(std::int32_t code) const {

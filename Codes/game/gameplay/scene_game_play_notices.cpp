@@ -26,11 +26,6 @@ constexpr const char* kStorageFullArrow = "notify_storage_full_arrow";
 constexpr std::int32_t kMoneyIcon = 400;
 constexpr std::int32_t kWellKind = 100;
 constexpr std::int32_t kStorageKind = 105;
-// Right of the coin, pointing at it; above a building.
-constexpr std::int32_t kBesideRight = 2;
-constexpr std::int32_t kAbove = 0;
-constexpr std::int32_t kHintWidth = 330;
-constexpr std::int32_t kHintHeight = 150;
 
 // The queued bubble of that name has its time started again; false when none is queued.
 bool prolongQueued(UINotifications& notices, const std::string& name) {
@@ -72,7 +67,7 @@ void SceneGamePlay::showNoMoney() {
     ruvo::GUI::Window* hud = gameMenu->windowOf(NOTIFY_WINDOW_HUD);
     ruvo::GUI::Control* coin = hud ? hud->GetContainer()->FindChild("coin") : nullptr;
     NotifyControl* arrow =
-        gameMenu->arrowOnWindow(NOTIFY_WINDOW_HUD, kNoMoneyArrow, nullptr, coin, kBesideRight);
+        gameMenu->arrowOnWindow(NOTIFY_WINDOW_HUD, kNoMoneyArrow, nullptr, coin, SCREEN_SIDE_RIGHT);
     gameMenu->queueTextHint(kNoMoney, u"$money_low_popup", kMoneyIcon, arrow);
 }
 
@@ -89,8 +84,8 @@ void SceneGamePlay::showWellEmpty() {
     if (!gameMenu || prolongQueued(*gameMenu, kWellEmpty))
         return;
     NotifyControl* arrow =
-        gameMenu->arrowAtEntity(kWellEmptyArrow, nullptr, findBuildingOfKind(kWellKind), kAbove,
-                                kHintWidth, kHintHeight, 0);
+        gameMenu->arrowAtEntity(kWellEmptyArrow, nullptr, findBuildingOfKind(kWellKind),
+                                ANCHOR_ABOVE, kArrowHintWidth, kArrowHintHeight, 0);
     gameMenu->queueTextHint(kWellEmpty, u"$empty_well_popup",
                             kWellKind + ProfileManager::getInstance().getWellLevel(), arrow);
 }
@@ -100,7 +95,7 @@ void SceneGamePlay::showStorageFull() {
         return;
     NotifyControl* arrow =
         gameMenu->arrowAtEntity(kStorageFullArrow, nullptr, findBuildingOfKind(kStorageKind),
-                                kAbove, kHintWidth, kHintHeight, 0);
+                                ANCHOR_ABOVE, kArrowHintWidth, kArrowHintHeight, 0);
     gameMenu->queueTextHint(kStorageFull, u"$warehouse_full",
                             kStorageKind + ProfileManager::getInstance().getStorageLevel(), arrow);
 }

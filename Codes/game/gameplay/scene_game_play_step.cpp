@@ -46,6 +46,7 @@ constexpr std::int32_t kMedalSilver = 1;
 
 constexpr double kComboDrainMs = 25000.0;
 constexpr float kComboEmpty = 0.9f;
+constexpr float kMostShownCombo = 2.0e9f;
 
 constexpr std::int32_t kRescueMoney = 15;
 constexpr std::int32_t kRescueProductsValue = 15;
@@ -179,7 +180,12 @@ void SceneGamePlay::stepGame() {
         stepTimedDrops();
     stepComboDecay();
     updateRescue();
-    gameMenu->setCombometerValue(static_cast<std::int32_t>(std::trunc(comboValue)));
+    // One rise far past the full bar stays until the next rise; the whole points shown are
+    // held within the int range, beyond which the conversion is undefined.
+    const float shown = std::isnan(comboValue)
+                            ? 0.0f
+                            : std::clamp(std::trunc(comboValue), -kMostShownCombo, kMostShownCombo);
+    gameMenu->setCombometerValue(static_cast<std::int32_t>(shown));
 }
 
 void SceneGamePlay::applyStorageBonus() {

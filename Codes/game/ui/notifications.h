@@ -72,6 +72,27 @@ enum NotifyWindow : std::int32_t {
     NOTIFY_WINDOW_EXCHANGE = 4, // "collections-exchange"
 };
 
+// Where an arrow beside a window's control or pixels stands (arrowOnWindow,
+// arrowWithHintOnWindow).
+enum NotifyScreenSide : std::int32_t {
+    SCREEN_SIDE_NONE = 0, // no arrow, the bubble alone
+    SCREEN_SIDE_ABOVE = 1,
+    SCREEN_SIDE_RIGHT = 2, // right of it, pointing left
+    SCREEN_SIDE_LEFT = 3,  // left of it, pointing right
+};
+
+// Where a world arrow stands from its point or entity (arrowAtPoint, arrowAtEntity).
+enum NotifyAnchorSide : std::int32_t {
+    ANCHOR_ABOVE = 0,
+    ANCHOR_BELOW = 1,
+    ANCHOR_LEFT = 2,
+    ANCHOR_RIGHT = 3,
+};
+
+// The bubble every arrow with a text is given, pixels.
+constexpr std::int32_t kArrowHintWidth = 330;
+constexpr std::int32_t kArrowHintHeight = 150;
+
 class NotifyControl : public IEntityRelatedObjects {
 public:
     static constexpr std::uint32_t kDefaultLifetime = 2000;

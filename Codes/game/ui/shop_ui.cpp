@@ -20,6 +20,7 @@
 #include "ui/game_menu.h"
 #include "ui/icon_tables.h"
 #include "ui/popup.h"
+#include "ui/shop_ui_parts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,7 @@ using ruvo::GUI::Label;
 using ruvo::GUI::List;
 using ruvo::GUI::ProgressBar;
 using ruvo::GUI::Window;
+using namespace shopparts;
 
 namespace {
 
@@ -60,27 +62,6 @@ constexpr std::int32_t kFirstAnimal = 1;
 constexpr std::int32_t kLastAnimal = 8;
 // The plane's rows show this count (hidden).
 constexpr std::int32_t kBuyRowCount = 100;
-
-ProfileManager& profile() {
-    return ProfileManager::getInstance();
-}
-
-template <class T> T* childOf(Container* container, const char* name) {
-    return container ? dynamic_cast<T*>(container->FindChild(name)) : nullptr;
-}
-
-template <class T> T* childOf(Window* window, const char* name) {
-    return window ? childOf<T>(window->GetContainer(), name) : nullptr;
-}
-
-void setShown(Control* control, bool shown) {
-    if (control)
-        control->SetVisible(shown);
-}
-
-void setShown(Window* window, const char* name, bool shown) {
-    setShown(childOf<Control>(window, name), shown);
-}
 
 // The count panel follows its label's text, grown by the margins.
 void frameAround(Control* panel, Control* text) {

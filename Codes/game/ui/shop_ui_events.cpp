@@ -18,6 +18,7 @@
 #include "ui/game_menu.h"
 #include "ui/key_tables.h"
 #include "ui/popup.h"
+#include "ui/shop_ui_parts.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,9 @@ using ruvo::GUI::Control;
 using ruvo::GUI::Label;
 using ruvo::GUI::List;
 using ruvo::GUI::Window;
+using namespace shopparts;
 
 namespace {
-
-ProfileManager& profile() {
-    return ProfileManager::getInstance();
-}
 
 bool named(const char* name, const char* wanted) {
     return std::strcmp(name, wanted) == 0;
@@ -48,15 +46,6 @@ bool isRow(const char* name) {
 // The uid after "item_"; 0 for anything that does not read as a number.
 std::int32_t rowUid(const char* name) {
     return std::int32_t(std::strtol(name + 5, nullptr, 10));
-}
-
-Control* childOf(Control& window, const char* name) {
-    return window.HasContainer() ? window.GetContainer()->FindChild(name) : nullptr;
-}
-
-void setShown(Control& window, const char* name, bool shown) {
-    if (Control* child = childOf(window, name))
-        child->SetVisible(shown);
 }
 
 } // namespace

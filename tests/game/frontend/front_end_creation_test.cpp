@@ -2,6 +2,7 @@
 // recorded sequence, what it leaves behind (sounds, clouds, byte-cache copies), and the game
 // started as a new player starts it, on the game's own factory and the sample store.
 #include "game/support/front_end_harness.h"
+#include "game/support/store_without.h"
 
 #include "core/feature_table.h"
 #include "core/timer.h"
@@ -228,14 +229,18 @@ TEST_F(FrontEndCreation, WhatTheBuildingLeavesBehind) {
 }
 
 TEST_F(FrontEndCreation, MissingContentIsLoggedAndTheLoadingGoesOn) {
-    // The sample store lacks most of what later scenes bring: the front end is built all the
-    // same, the missing names each told by the content manager.
+    // A store without some of what the preloads ask for: the front end is built all the same,
+    // the missing names each told by the content manager.
+    scenetest::StoreWithout store({"store/models/animation/firework_rocket.mobsa",
+                                   "store/models/animation/firework_type_4.mobsa",
+                                   "store/textures/firework"});
     testsupport::LogCapture capture;
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
     EXPECT_TRUE(capture.contains("Can't locate resource 'store/models/animation/firework_rocket.'"))
         << capture.text();
     EXPECT_TRUE(
         capture.contains("Can't locate resource 'store/models/animation/firework_type_4.'"));
+    EXPECT_TRUE(capture.contains("Can't locate resource 'store/textures/firework/candy_1.png'"));
     EXPECT_NE(front->getPlanet(), nullptr);
     EXPECT_TRUE(factory->dialog != nullptr);
 }

@@ -4,6 +4,7 @@
 // its giver or the player's outfit), the progress text, the hover bubble, the clicks, the pulses
 // once per profile, and levels missing from the list.
 #include "game/support/front_end_harness.h"
+#include "game/support/level_list.h"
 
 #include "core/timer.h"
 #include "gui/button.h"
@@ -11,7 +12,6 @@
 #include "gui/label.h"
 #include "gui/skin.h"
 #include "profile/profile_manager.h"
-#include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "resource/resource_manager.h"
 #include "ui/hint.h"
@@ -111,15 +111,7 @@ protected:
         ruvo::LocaleManager::getInstance().genderSuffix.clear(); // a female avatar set it
     }
 
-    void addLevels(const char* xml) {
-        const std::size_t size = std::strlen(xml);
-        char* buffer = new char[size];
-        std::memcpy(buffer, xml, size);
-        ruvo::ResourceData* resource =
-            new ruvo::ResourceData("store/levels.xml", buffer, std::int32_t(size), 0);
-        EXPECT_TRUE(profile().updateData(*resource));
-        ruvo::deleteResourceData(resource);
-    }
+    void addLevels(const char* xml) { EXPECT_TRUE(scenetest::addLevels(profile(), xml)); }
     LevelRecord* record(std::int32_t lid) { return profile().findLevelByLid(lid); }
     void setLevel(std::int32_t lid, std::int32_t flags) {
         LevelRecord* level = record(lid);

@@ -2,17 +2,16 @@
 // the story that comes before a level, the first level, the story scene held behind the loading
 // window and the game-scene step that follows a scene's status.
 #include "game/support/front_end_harness.h"
+#include "game/support/level_list.h"
 
 #include "lua/lua_value.h"
 #include "profile/levels_database.h"
 #include "profile/profile_manager.h"
-#include "resource/data.h"
 #include "sound/sound.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,12 +69,7 @@ protected:
             xml += "<level lid=\"" + std::to_string(100 + i) + "\" name=\"z_level_" +
                    std::to_string(i) + "\"/>";
         xml += "</levels>";
-        char* bytes = new char[xml.size()];
-        std::memcpy(bytes, xml.data(), xml.size());
-        ruvo::ResourceData* resource =
-            new ruvo::ResourceData("store/levels.xml", bytes, std::int32_t(xml.size()), 0);
-        EXPECT_TRUE(profile().updateData(*resource));
-        ruvo::deleteResourceData(resource);
+        EXPECT_TRUE(scenetest::addLevels(profile(), xml));
         ASSERT_NE(profile().getLevel(last), nullptr);
     }
     // The current level, open (or not).

@@ -5,6 +5,7 @@
 // tear-down while the music plays.
 #include "frontend/scene_map.h"
 
+#include "game/support/level_list.h"
 #include "game/support/scene_harness.h"
 
 #include "frontend/front_end_codes.h"
@@ -14,7 +15,6 @@
 #include "gui/menu_manager.h"
 #include "gui/window.h"
 #include "profile/levels_database.h"
-#include "resource/data.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
 #include "support/test_support.h"
@@ -55,15 +55,7 @@ protected:
         SceneHarness::TearDown();
     }
 
-    void addLevels(const char* xml) {
-        const std::size_t size = std::strlen(xml);
-        char* buffer = new char[size];
-        std::memcpy(buffer, xml, size);
-        auto* resource =
-            new ruvo::ResourceData("store/levels.xml", buffer, static_cast<std::int32_t>(size), 0);
-        EXPECT_TRUE(profile().updateData(*resource));
-        ruvo::deleteResourceData(resource);
-    }
+    void addLevels(const char* xml) { EXPECT_TRUE(scenetest::addLevels(profile(), xml)); }
 
     SceneMap& loaded() {
         auto& map = makeScene<SceneMap>();

@@ -8,6 +8,7 @@
 #include "world/building.h"
 #include "world/creature.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,15 @@ TEST_F(ComboTest, OneLargeRisePaysOneTier) {
     const Rise full = rise(3.5f); // 100
     EXPECT_FALSE(full.result);
     EXPECT_EQ(full.paid, 500);
+}
+
+TEST_F(ComboTest, ARiseFarPastTheFullBarIsShownWithinTheIntRange) {
+    EXPECT_EQ(rise(1e30f).paid, 20);
+    level->gameMenu->takeCalls();
+    level->stepGame();
+    const std::vector<std::string> calls = level->gameMenu->takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "setCombometerValue(2000000000)"), 1);
+    EXPECT_EQ(level->comboValue, 1e30f) << "kept until the next rise";
 }
 
 TEST_F(ComboTest, TheLimitHoldsTheBarSoOnlyTheFirstTierPays) {

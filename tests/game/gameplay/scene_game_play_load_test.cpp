@@ -3,13 +3,13 @@
 // camera by window size and from the profile's memory, the car and the plane with their engine
 // sounds and the upgrade effect, the firework sounds, missing or empty models, the per-level
 // state and the level-start event.
+#include "game/support/level_list.h"
 #include "game/support/scene_harness.h"
 
 #include "core/random.h"
 #include "gameplay/scene_game_play.h"
 #include "graphics/camera.h"
 #include "profile/profile_manager.h"
-#include "resource/data.h"
 #include "resource/mo_emitter.h"
 #include "resource/mo_mesh.h"
 #include "resource/resource_manager.h"
@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,12 +115,7 @@ protected:
             xml += "<level lid=\"" + std::to_string(100 + i) + "\" name=\"index_" +
                    std::to_string(i) + "\" script=\"none\" scene=\"scene_town\" time=\"5.00\"/>";
         xml += "</levels>";
-        char* buffer = new char[xml.size()];
-        std::memcpy(buffer, xml.data(), xml.size());
-        ruvo::ResourceData* resource =
-            new ruvo::ResourceData("store/levels.xml", buffer, std::int32_t(xml.size()), 0);
-        profile().updateData(*resource);
-        ruvo::deleteResourceData(resource);
+        scenetest::addLevels(profile(), xml);
     }
 };
 

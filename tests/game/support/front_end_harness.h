@@ -41,7 +41,13 @@
 // - reachMainMenu() (the splash without logos, then the loading steps with each fade in one
 //   frame, to state 8);
 //   findInWindows(name) through every window of the GUI manager, pendingWindow(),
-//   showWindow(name) at once, resize(width, height) through the device's event.
+//   showWindow(name) at once, resize(width, height) through the device's event;
+// - passes: every process, nested ones included, with its depth, the request pending as it
+//   began and whether the front end's own save rule saved in it (TestFrontEnd::onSave hears
+//   each such save);
+// - makeFrontEnd(factory) on a factory of the test's own (null: the game's own), and
+//   picture() for the GL form (a derived fixture sets gl in its constructor): one frame and
+//   the back buffer it leaves.
 // Its teardown ends the front end before the driver's and the scene harness's.
 #pragma once
 
@@ -559,8 +565,15 @@ public:
     std::vector<std::vector<std::string>> logoFrames;
     bool drawLogos = true;
     std::function<void(std::uint8_t)> onProgress;
+    // Told of every save the front end's own save rule makes, before it is made.
+    std::function<void()> onSave;
 
 protected:
+    void saveProfileByRule() override {
+        if (onSave)
+            onSave();
+        UserMenuManager::saveProfileByRule();
+    }
     void drawLogo(const grv::SplashLogo& logo, std::int32_t opacity) override {
         if (logoFrames.empty())
             logoFrames.emplace_back();
@@ -568,6 +581,15 @@ protected:
         if (drawLogos)
             UserMenuManager::drawLogo(logo, opacity);
     }
+};
+
+// One pass of the front end's process, nested ones included: the nesting depth (0 for a frame
+// of the test's own), the request pending as it began (14 for none) and whether the front end's
+// own save rule saved in it.
+struct FrontEndPass {
+    int depth = 0;
+    std::int32_t request = grv::FRONTEND_REQUEST_NONE;
+    bool saved = false;
 };
 
 class FrontEndHarness : public ScreenDriver {
@@ -615,14 +637,23 @@ protected:
     // A new front end in place of the old one (the profile and the clock stay); with
     // gameFactory, on the game's own factory instead of the recording one.
     void makeFrontEnd(bool gameFactory = false) {
-        endFrontEnd();
-        std::unique_ptr<grv::FrontEndFactory> made;
-        if (!gameFactory) {
-            auto recording = std::make_unique<RecordingFrontEndFactory>(log);
-            factory = recording.get();
-            made = std::move(recording);
+        if (gameFactory) {
+            makeFrontEnd(std::unique_ptr<grv::FrontEndFactory>());
+            return;
         }
+        auto recording = std::make_unique<RecordingFrontEndFactory>(log);
+        RecordingFrontEndFactory* kept = recording.get();
+        makeFrontEnd(std::move(recording));
+        factory = kept;
+    }
+    // A new front end on a factory of the test's own (null: the game's own).
+    void makeFrontEnd(std::unique_ptr<grv::FrontEndFactory> made) {
+        endFrontEnd();
         front = std::make_unique<TestFrontEnd>(std::move(made));
+        front->onSave = [this] {
+            if (!openPasses.empty())
+                passes[openPasses.back()].saved = true;
+        };
         grv::startup::setFrontEnd(front.get());
         useScreen(nullptr, front->getMenuManager(), Route::Scene, false);
     }
@@ -713,8 +744,20 @@ protected:
     FrontEndLog log;
     RecordingFrontEndFactory* factory = nullptr; // the front end's; null on the game's own
     std::unique_ptr<TestFrontEnd> front;
+    // One whole frame, and the picture it leaves in the back buffer (GL form only: a derived
+    // fixture sets gl in its constructor).
+    d3d9test::Image picture() {
+        capture = true;
+        frame();
+        capture = false;
+        return captured;
+    }
+
     // getScreenState() after every loading step and every process, nested frames included.
     std::vector<std::int32_t> states;
+    // Every process, nested ones included, in the order they began.
+    using Pass = FrontEndPass;
+    std::vector<Pass> passes;
     std::vector<std::int32_t> sleeps;
 
 private:
@@ -731,12 +774,23 @@ private:
             h->front->logoFrames.emplace_back();
         h->front->updateLoadingWindow();
         h->states.push_back(h->front->getScreenState());
+        h->openPasses.push_back(h->passes.size());
+        h->passes.push_back({h->depth - 1, h->front->getPendingRequest(), false});
         h->front->process();
+        h->openPasses.pop_back();
         h->states.push_back(h->front->getScreenState());
+        if (h->depth == 1 && h->capture && h->renderer) {
+            // What the frame would flush after its draw callback, drawn now.
+            h->renderer->flush();
+            h->captured = d3d9test::readRenderTarget(h->renderer->getDevice());
+        }
         --h->depth;
     }
 
     int depth = 0;
+    std::vector<std::size_t> openPasses; // passes whose process runs, innermost last
+    bool capture = false;
+    d3d9test::Image captured;
 };
 
 } // namespace scenetest

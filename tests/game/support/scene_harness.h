@@ -45,7 +45,9 @@
 // Input goes between frames, as in the game: move(x, y), press/release(x, y, button),
 // click(x, y, button) (move, one frame, down, up), clickWorld(p), wheel(button), key(vk)
 // (a release: the scene's first key operation) and keyPress(vk) (the second).
-// screenPoint(p) is where the last drawn frame's camera shows a world point.
+// screenPoint(p) is where the last drawn frame's camera shows a world point (screenPoint(scene,
+// p) for a scene the harness does not draw itself). startFreshUser() gives another player's
+// machine: a new per-user folder and profile manager.
 //
 // Tests whose suite name holds "Gl" run under the GL label (use SceneGlHarness for them).
 #pragma once
@@ -303,6 +305,17 @@ protected:
         seed = value;
         win::srand(value);
     }
+    // Another player's machine: a new per-user folder and a new profile manager over it, with
+    // the tutorial option off (the earlier folder goes now).
+    void startFreshUser() {
+        grv::ProfileManager::setInstanceOverride(nullptr);
+        profileManager.reset();
+        profileContent.reset();
+        appdata.reset();
+        user = std::make_unique<testsupport::TempFolder>("grv-scene-user");
+        appdata = std::make_unique<testsupport::ScopedEnvironment>("APPDATA", user->path());
+        startProfile();
+    }
 
     // --- Input ------------------------------------------------------------------------------
 
@@ -339,9 +352,13 @@ protected:
     // Where the scene's camera, as the last frame drew it, shows a world point: window x and
     // y in pixels, z the depth (0 to 1). The origin without a scene camera.
     ruvo::Vector3f screenPoint(const ruvo::Vector3f& world) const {
-        if (!scene || !scene->camera)
+        return scene ? screenPoint(*scene, world) : ruvo::Vector3f{};
+    }
+    // The same for any scene (one the front end owns).
+    ruvo::Vector3f screenPoint(const grv::SceneGame& of, const ruvo::Vector3f& world) const {
+        if (!of.camera)
             return {};
-        ruvo::Camera& camera = *scene->camera;
+        ruvo::Camera& camera = *of.camera;
         const ruvo::Matrix4f view = ruvo::Matrix4f::lookAtRH(
             camera.getPosition(), camera.getTarget(), renderer ? renderer->upVector : kUp);
         const ruvo::Matrix4f projection =

@@ -2,7 +2,7 @@
 // boards' and buy buttons' states under the tutorial's locks and the money, the hover hint's
 // clock, the transport path's fade, the boards following the zoom, the pointer in the help
 // statuses, and the control arrows.
-#include "game/support/scene_harness.h"
+#include "game/support/game_menu_harness.h"
 
 #include "core/murmur_hash.h"
 #include "core/string_utils.h"
@@ -48,21 +48,14 @@ public:
     std::vector<std::string> events;
 };
 
-class GameMenuHud : public scenetest::SceneHarness {
+class GameMenuHud : public scenetest::GameMenuHarness<Callback> {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        GameMenuHarness::SetUp();
         if (HasFatalFailure())
             return;
-        controller.resetStatus();
-        controller.overwriteStatus(grv::GAME_STATUS_PLAY);
-        menu = std::make_unique<GameMenu>(&controller, &callback);
-        menu->load();
+        makeMenu(grv::GAME_STATUS_PLAY);
         menu->render(); // the manager takes "gameplay"
-    }
-    void TearDown() override {
-        menu.reset();
-        SceneHarness::TearDown();
     }
     static ruvo::TimerChannel& channel(int c) { return ruvo::Timer::getInstance().channels[c]; }
     // ms of application time pass in one frame of the HUD, the pointer staying where the
@@ -100,10 +93,6 @@ protected:
         player.addMoney(amount - player.getMoney(), 0, 0);
         ASSERT_EQ(player.getMoney(), amount);
     }
-
-    grv::GameController controller;
-    Callback callback;
-    std::unique_ptr<GameMenu> menu;
 };
 
 TEST_F(GameMenuHud, TheElapsedTimerAndTheMedalTimerReadTheLevelClock) {

@@ -4,6 +4,7 @@
 // flips, the clicks and Escape, the developer view after a rebuild, and the givers' faces.
 #include "ui/map_menu.h"
 
+#include "game/support/level_list.h"
 #include "game/support/screen_driver.h"
 
 #include "core/matrix.h"
@@ -15,7 +16,6 @@
 #include "gui/panel.h"
 #include "gui/skin.h"
 #include "profile/levels_database.h"
-#include "resource/data.h"
 #include "resource/locale_manager.h"
 #include "ui/hint.h"
 #include "ui/icon_tables.h"
@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,15 +94,7 @@ protected:
         scenetest::ScreenDriver::TearDown();
     }
 
-    void addLevels(const char* xml) {
-        const std::size_t size = std::strlen(xml);
-        char* buffer = new char[size];
-        std::memcpy(buffer, xml, size);
-        ruvo::ResourceData* resource =
-            new ruvo::ResourceData("store/levels.xml", buffer, static_cast<std::int32_t>(size), 0);
-        EXPECT_TRUE(profile().updateData(*resource));
-        ruvo::deleteResourceData(resource);
-    }
+    void addLevels(const char* xml) { EXPECT_TRUE(scenetest::addLevels(profile(), xml)); }
     LevelRecord& level(const char* name) {
         const std::int32_t index = profile().findIndexByName(name);
         LevelRecord* record = profile().getLevel(index);

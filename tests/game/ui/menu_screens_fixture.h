@@ -2,9 +2,8 @@
 // (the sample store, the recording sound manager, the profile in a temporary user folder).
 #pragma once
 
-#include "game/support/scene_harness.h"
+#include "game/support/game_menu_harness.h"
 
-#include "gameplay/game_controller.h"
 #include "gameplay/game_status.h"
 #include "gameplay/game_ui_callback.h"
 #include "gui/container.h"
@@ -13,8 +12,6 @@
 #include "gui/scheme.h"
 #include "gui/window.h"
 #include "ui/game_menu.h"
-
-#include <memory>
 
 namespace menutest {
 
@@ -28,20 +25,13 @@ public:
     void quitLevel() override {}
 };
 
-class MenuScreensTest : public scenetest::SceneHarness {
+class MenuScreensTest : public scenetest::GameMenuHarness<Callback> {
 protected:
     void SetUp() override {
-        SceneHarness::SetUp();
+        GameMenuHarness::SetUp();
         if (HasFatalFailure())
             return;
-        controller.resetStatus();
-        controller.overwriteStatus(grv::GAME_STATUS_PAUSE);
-        menu = std::make_unique<grv::GameMenu>(&controller, &callback);
-        menu->load();
-    }
-    void TearDown() override {
-        menu.reset();
-        SceneHarness::TearDown();
+        makeMenu(grv::GAME_STATUS_PAUSE);
     }
     // A control of a window's popup, or null.
     ruvo::GUI::Control* control(const char* window, const char* popup, const char* name) {
@@ -59,9 +49,6 @@ protected:
         menu->getHudManager().switchMenu(window);
         menu->render();
     }
-    grv::GameController controller;
-    Callback callback;
-    std::unique_ptr<grv::GameMenu> menu;
 };
 
 } // namespace menutest

@@ -4,6 +4,7 @@
 // the cache-filling form, models that are missing or not in the table, the preload queue, the
 // rotation and the pick sphere, and the animation step.
 #include "game/support/scene_harness.h"
+#include "game/support/store_without.h"
 
 #include "profile/farm_kinds.h"
 #include "resource/mo_mesh.h"
@@ -58,41 +59,7 @@ std::vector<std::string> preloaded(const testsupport::LogCapture& log) {
     return names;
 }
 
-// The sample store seen from a folder of the test's own, without some of its files: every
-// entry links to the build's own, and the folders on the way to a left-out file are folders of
-// links. The test works in that folder while the object lives.
-class StoreWithout {
-public:
-    explicit StoreWithout(const std::vector<std::string>& missing)
-        : folder("grv-store"), previous(fs::current_path()) {
-        mirror(previous / "store", fs::path(folder.path()) / "store", "store", missing);
-        fs::current_path(folder.path());
-    }
-    ~StoreWithout() { fs::current_path(previous); }
-
-private:
-    static void mirror(const fs::path& from, const fs::path& to, const std::string& name,
-                       const std::vector<std::string>& missing) {
-        bool onTheWay = false;
-        for (const std::string& path : missing) {
-            if (path == name)
-                return;
-            onTheWay = onTheWay || path.rfind(name + "/", 0) == 0;
-        }
-        if (!onTheWay) {
-            fs::create_symlink(from, to);
-            return;
-        }
-        fs::create_directory(to);
-        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-            const std::string leaf = entry.path().filename().string();
-            mirror(entry.path(), to / leaf, name + "/" + leaf, missing);
-        }
-    }
-
-    testsupport::TempFolder folder;
-    fs::path previous;
-};
+using scenetest::StoreWithout;
 
 class BuildingTest : public scenetest::SceneHarness {
 protected:

@@ -21,6 +21,19 @@ void recordDraw() {
     drawnAt.push_back(drawing->calls().size());
 }
 
+// Draw callbacks that render a whole frame from inside the first one (as a scene's loading
+// does), then note whether the outer frame still draws in a scene.
+ruvo::DirectX9SceneManager* nestingRenderer = nullptr;
+int nestedFrames = 0;
+std::vector<bool> inSceneAfterNested;
+void renderNested() {
+    if (nestedFrames == 0 || !nestingRenderer)
+        return;
+    --nestedFrames;
+    nestingRenderer->renderFrame();
+    inSceneAfterNested.push_back(drawing->device()->inScene());
+}
+
 class RendererFrame : public RendererTest {
 protected:
     void SetUp() override {
@@ -78,6 +91,32 @@ TEST_F(RendererFrame, FrameClearsDrawsFlushesThenPresents) {
     EXPECT_EQ(frameCalls(), expected);
     EXPECT_FALSE(renderer->isInScene());
     EXPECT_FALSE(renderer->isFlushing());
+}
+
+TEST_F(RendererFrame, AFrameRenderedInsideAnotherLeavesTheOuterOneDrawingInAScene) {
+    startOrFail();
+    nestingRenderer = renderer;
+    nestedFrames = 2; // the outer frame's callback renders one, whose callback renders another
+    inSceneAfterNested.clear();
+    owner().addCallback(&renderNested, ruvo::EVENT_APPLICATION_DRAW, false);
+    session.clearCalls();
+    renderer->renderFrame();
+    nestingRenderer = nullptr;
+    EXPECT_EQ(inSceneAfterNested, (std::vector<bool>{true, true}));
+    EXPECT_EQ(session.count("BeginScene"), 3);
+    EXPECT_EQ(session.count("EndScene"), 3);
+    EXPECT_EQ(session.count("Present"), 3);
+    // Each scene begun is ended before the next begins, and the last frame's end closes all.
+    int open = 0;
+    for (const recording::Call& call : session.calls()) {
+        if (call.name == "BeginScene")
+            EXPECT_EQ(open++, 0) << "a scene begun inside another";
+        if (call.name == "EndScene")
+            EXPECT_EQ(--open, 0);
+    }
+    EXPECT_EQ(open, 0);
+    EXPECT_FALSE(renderer->isInScene());
+    EXPECT_FALSE(recorder().inScene());
 }
 
 TEST_F(RendererFrame, SkippedFrameOnlyBeginsEndsAndPresents) {

@@ -86,6 +86,8 @@ template <class T> void releaseAndForget(T*& object) {
 void DirectX9SceneManager::renderFrame() {
     if (!device)
         return;
+    const bool nested = frameDepth > 0;
+    ++frameDepth;
     if (!inScene) {
         device->BeginScene();
         inScene = true;
@@ -105,6 +107,13 @@ void DirectX9SceneManager::renderFrame() {
     }
     ++presentedFrames;
     recoverLostDevice(device->Present(nullptr, nullptr, nullptr, nullptr));
+    --frameDepth;
+    // A frame rendered from inside another one's drawing (the loading frames of a scene being
+    // built) ended the one scene: the outer frame draws on in a new scene.
+    if (nested && !inScene) {
+        device->BeginScene();
+        inScene = true;
+    }
 }
 
 void DirectX9SceneManager::beginPass(std::int32_t) {

@@ -135,8 +135,9 @@ private:
     d3d9::D3DMULTISAMPLE_TYPE multiSampleType = d3d9::D3DMULTISAMPLE_NONE;
     d3d9::DWORD multiSampleQuality = 0;
     bool inScene = false;
+    int frameDepth = 0; // renderFrame calls under way (a scene's loading renders from inside one)
     std::uint64_t presentedFrames = 0;
-    std::uint64_t framesAtLastPaint = 0; // presentedFrames at the previous paint
+    std::uint64_t framesAtLastPaint = 0;              // presentedFrames at the previous paint
     d3d9::IDirect3DTexture9* splashTexture = nullptr; // the painted picture, kept for the next
     int splashWidth = 0;
     int splashHeight = 0;
