@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,10 +85,12 @@ protected:
 
     // Frames until the scene leaves status 7 or most frames have passed; a speech up is
     // written down once and its next button clicked (a click shows the rest of a page being
-    // written, or turns it). clickWhile says whether to click at all.
+    // written, or turns it). clickWhile says whether to click at all; eachFrame runs after
+    // every frame (twice after a click).
     template <class Scene>
     Playback playToEnd(
-        Scene& scene, int most, const std::function<bool()>& clickWhile = [] { return true; }) {
+        Scene& scene, int most, const std::function<bool()>& clickWhile = [] { return true; },
+        const std::function<void()>& eachFrame = [] {}) {
         Playback out;
         testsupport::LogCapture capture;
         grv::CutsceneMenu& menu = *scene.menu;
@@ -99,6 +102,7 @@ protected:
                 const bool clicked = click("cutscene-next"); // two frames
                 out.frames += 2;
                 out.phases.push_back(scene.cutscenePhase);
+                eachFrame();
                 if (!clicked)
                     break;
                 continue;
@@ -107,6 +111,7 @@ protected:
             frame();
             ++out.frames;
             out.phases.push_back(scene.cutscenePhase);
+            eachFrame();
             if (scene.getStatus() != grv::GAME_STATUS_PLAY)
                 out.letterboxGoneFirst = letterboxOff;
         }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ struct Row {
     std::int32_t lastPhase;
     int mostFrames;
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << "scene " << row.id;
+}
 
 const Row kCatalogue[] = {
     {9,
@@ -246,6 +251,185 @@ TEST_F(CutsceneCatalogueTest, FidgetsByTheirDraw) {
     EXPECT_NEAR(counts["scratch"] / 3300.0, 2.0 / 11, 0.03);
     EXPECT_NEAR(counts["talk_2"] / 3300.0, 3.0 / 11, 0.03);
     EXPECT_EQ(counts.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// --- The grand farm's stories ---------------------------------------------------------------
+
+std::string animationOf(const ruvo::MOModel* model) {
+    return model && model->currentAnimation ? model->currentAnimation->animationName : "";
+}
+
+TEST_F(CutsceneCatalogueTest, AClickOnTheSaucersFirstSpeechStartsItsDescentAtOnce) {
+    grv::griefCounters().b = 9; // left over from an earlier scene
+    auto& scene = loaded(9);
+    frame();
+    grv::CutsceneMenu& menu = *scene.menu;
+    ASSERT_GE(runUntil([&] { return speechUp(menu) && clickable("cutscene-next"); }, 400), 0);
+    EXPECT_EQ(scene.cutscenePhase, 1);
+    EXPECT_FALSE(scene.isStagePlaying(1));
+    EXPECT_FALSE(scene.isStagePlaying(2));
+    EXPECT_EQ(shownText(), textOf("cut_scene_2_text_1"));
+    // The click that ends the speech closes the window and starts stage 2 in the same frame.
+    for (int i = 0; i < 4 && scene.cutscenePhase == 1; ++i)
+        ASSERT_TRUE(click("cutscene-next"));
+    ASSERT_EQ(scene.cutscenePhase, 2);
+    EXPECT_TRUE(scene.isStagePlaying(2));
+    EXPECT_LT(scene.stageTime(2), 0.2f);
+    EXPECT_TRUE(menu.getState() == grv::DIALOG_CLOSE_REQUESTED ||
+                menu.getState() == grv::DIALOG_CLOSING)
+        << menu.getState();
+    EXPECT_EQ(grv::griefCounters().b, 0);
+    EXPECT_NE(menu.getLetterboxState(), grv::LETTERBOX_RETRACTING);
+    // No speech until stage 4 has stopped; grandma's grief starts once from 8 s of stage 2.
+    bool grieved = false;
+    bool speechEarly = false;
+    int griefStarts = 0;
+    std::string last;
+    std::vector<std::string> beam;
+    std::vector<std::string> cow;
+    const int took = runUntil(
+        [&] {
+            if (scene.cutscenePhase == 4) {
+                const std::string part = animationOf(scene.ufoLightModel.get());
+                if (!part.empty() && (beam.empty() || beam.back() != part))
+                    beam.push_back(part);
+                const std::string now = animationOf(scene.propModels[0].get());
+                if (!now.empty() && (cow.empty() || cow.back() != now))
+                    cow.push_back(now);
+            }
+            const std::string now = animationOf(scene.npcModels[1]);
+            if (scene.cutscenePhase == 2 && now == "grief_start" && last != now) {
+                grieved = scene.stageTime(2) >= 8.0f;
+                ++griefStarts;
+            }
+            last = now;
+            if (speechUp(menu) && scene.cutscenePhase < 5)
+                speechEarly = true;
+            return speechUp(menu);
+        },
+        1500);
+    ASSERT_GE(took, 0);
+    EXPECT_FALSE(speechEarly);
+    EXPECT_TRUE(grieved);
+    EXPECT_EQ(griefStarts, 1);
+    // Under stage 3 the beam goes in, steals and goes out (again and again, counter B past 2);
+    // the cow, once done with what it was doing, is afraid.
+    ASSERT_GE(beam.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(beam.begin(), beam.begin() + 3),
+              (std::vector<std::string>{"light_in", "steal_cycle", "light_out"}));
+    ASSERT_GE(cow.size(), 1u);
+    EXPECT_EQ(cow.back(), "fear");
+    EXPECT_LE(cow.size(), 2u);
+    EXPECT_EQ(scene.cutscenePhase, 5);
+    EXPECT_FALSE(scene.isStagePlaying(4));
+    EXPECT_EQ(shownText(), textOf("cut_scene_2_text_2"));
+    EXPECT_EQ(menu.getActor(), 1);
+}
+
+TEST_F(CutsceneCatalogueTest, TheBeamTakesItsPartByTheStageTimeAndNeverLoops) {
+    auto& scene = loaded(10);
+    frame();
+    ASSERT_GE(runUntil([&] { return scene.cutscenePhase == 1; }, 400), 0);
+    ruvo::MOModel* light = scene.ufoLightModel.get();
+    ruvo::MOModel* stage2 = scene.stageModels[1];
+    ASSERT_NE(light, nullptr);
+    struct Case {
+        float t2;
+        const char* part; // "" none
+        std::vector<std::string> sounds;
+    };
+    const Case cases[] = {
+        {0.5f, "light_in", {"play store/sounds/sfx_plate_light.wav"}},
+        {1.0f, "", {}},
+        {1.5f,
+         "steal_cycle",
+         {"play store/sounds/sfx_animal_steal.wav", "play store/sounds/sfx_plate_desant.wav"}},
+        {1.9f, "", {}},
+        {2.2f,
+         "light_out",
+         {"play store/sounds/sfx_bear_fall.wav", "play store/sounds/sfx_plate_light.wav"}},
+        {2.5f, "", {}},
+        {2.8f, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t2);
+        stage2->SetAnimation("process");
+        stage2->playing = 1;
+        stage2->time = c.t2;
+        light->currentAnimation = nullptr;
+        light->playing = 0;
+        light->looping = 1; // whatever it was, the beam's parts play once
+        for (const char* name : {"sfx_plate_light", "sfx_animal_steal", "sfx_plate_desant",
+                                 "sfx_bear_fall", "sfx_plate_stall"})
+            scene.stopSound(name);
+        sound().take();
+        scene.update();
+        ASSERT_EQ(scene.cutscenePhase, 1);
+        EXPECT_EQ(animationOf(light), c.part);
+        std::vector<std::string> beamSounds;
+        for (const std::string& line : sound().take())
+            if (line.rfind("play ", 0) == 0 && line.find("sfx_plate_stall") == std::string::npos)
+                beamSounds.push_back(line);
+        EXPECT_EQ(beamSounds, c.sounds);
+        if (*c.part) {
+            EXPECT_EQ(light->looping, 0);
+            EXPECT_EQ(light->playing, 1);
+        }
+    }
+    // A beam still playing is left alone.
+    stage2->time = 1.5f;
+    light->SetAnimation("light_in");
+    light->playing = 1;
+    scene.update();
+    EXPECT_EQ(animationOf(light), "light_in");
+}
+
+TEST_F(CutsceneCatalogueTest, GrandmaGrievesAfreshAfterTheBear) {
+    grv::griefCounters().c = 4; // left over from an earlier scene
+    auto& scene = loaded(10);
+    frame();
+    std::vector<std::string> grief;
+    const cutscenecatalogue::Playback run = playToEnd(
+        scene, 2000, [] { return true; },
+        [&] {
+            const std::string g = animationOf(scene.npcModels[1]);
+            if (scene.cutscenePhase == 3 && g.rfind("grief", 0) == 0 &&
+                (grief.empty() || grief.back() != g))
+                grief.push_back(g);
+        });
+    EXPECT_TRUE(run.ended);
+    // From counter C at 0: one "grief_start", then "grief_circle" on and on.
+    ASSERT_GE(grief.size(), 2u);
+    EXPECT_EQ(grief[0], "grief_start");
+    EXPECT_EQ(grief[1], "grief_circle");
+    EXPECT_EQ(std::count(grief.begin(), grief.end(), "grief_start"), 1);
+    EXPECT_EQ(grv::griefCounters().c, 1);
+}
+
+TEST_F(CutsceneCatalogueTest, TheOneStageStoriesClearTheirStagesInterpolation) {
+    for (std::int32_t id : {11, 13}) {
+        SCOPED_TRACE("scene " + std::to_string(id));
+        auto& scene = loaded(id);
+        ruvo::MOModel* stage = scene.stageModels[0];
+        ASSERT_NE(stage->currentAnimation, nullptr);
+        ruvo::MOAnimation* process = stage->currentAnimation;
+        EXPECT_EQ(process->interpolate, 1);
+        frames(2); // the opening frame, then the first of the cut-scene
+        EXPECT_EQ(scene.cutscenePhase, 1);
+        EXPECT_EQ(process->interpolate, 0);
+        // Tags now jump from key to key: a tag between two keys sits at the earlier one.
+        ruvo::MOTag* tag = stage->getTag(id == 11 ? "tag_npc_trader" : "tag_npc_boy");
+        const ruvo::Vector3f before = tag->position;
+        stage->time = 0.05f; // half a key frame further
+        stage->update(0.0);
+        EXPECT_EQ(tag->position.x, before.x);
+        EXPECT_EQ(tag->position.y, before.y);
+        destroyScene();
+    }
 }
 
 } // namespace
