@@ -1,6 +1,7 @@
 // The sample store against what the front end loads: its creation (the whole preload) finds
 // every name it asks for, and every animation file carries the name the game plays it by.
 #include "game/support/front_end_harness.h"
+#include "game/support/missing_data.h"
 #include "scene_game_brief_fixture.h"
 
 #include "core/feature_table.h"
@@ -24,46 +25,8 @@
 
 namespace {
 
-// The log lines that tell of something the data tree lacks.
-std::vector<std::string> missingResourceLines(const std::string& text) {
-    static const char* const kNeedles[] = {
-        "Can't locate resource",
-        "not found in resource package",
-        "Can't open resource file",
-        "Can't load model from",
-        "Can't load animation",
-        "Animation '",
-        "loading failed",
-        "Can't load material",
-        "Load 2D texture from file",
-        "SoundBank::LoadSound() Loading sound from",
-        "MenuManager::loadMenu() Scheme file not found",
-        "MenuManager::getWindow() Window",
-        "MOModel::AddAnimation() Animation is empty",
-        "MOModel::SetAnimation() Animation",
-        "not found in container",
-        ": no model '",
-        ": no tag '",
-        ": no sound '",
-        ": no animation '",
-    };
-    std::vector<std::string> out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        for (const char* needle : kNeedles)
-            if (line.find(needle) != std::string::npos) {
-                out.push_back(line);
-                break;
-            }
-    return out;
-}
-
-std::string listed(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + "\n";
-    return out;
-}
+using testsupport::listed;
+using testsupport::missingDataLines;
 
 // The models whose animations are stored one clip a file, "<model>_<clip>", and played by the
 // clip's name ("npc_trader_dig" as "dig", "box_stage_3" as "stage_3").
@@ -221,7 +184,7 @@ protected:
     }
     // What the log told of missing data since capture began, as one text (empty for nothing).
     static std::string missingSince(const testsupport::LogCapture& capture) {
-        return listed(missingResourceLines(capture.text()));
+        return listed(missingDataLines(capture.text()));
     }
 };
 
@@ -274,7 +237,7 @@ TEST_F(DataTree, TheFrontEndsCreationFindsEverythingItLoads) {
     testsupport::LogCapture logged;
     front->getLogos().clear();
     ASSERT_NO_FATAL_FAILURE(reachMainMenu());
-    const std::vector<std::string> missing = missingResourceLines(logged.text());
+    const std::vector<std::string> missing = missingDataLines(logged.text());
     EXPECT_TRUE(missing.empty()) << missing.size() << " lines:\n" << listed(missing);
 }
 
@@ -364,7 +327,7 @@ TEST_P(StoryDataTree, LoadsAndPlaysWithEverythingItNames) {
     testsupport::LogCapture capture;
     auto& scene = loaded(story.id);
     frames(30);
-    EXPECT_EQ(listed(missingResourceLines(capture.text())), "")
+    EXPECT_EQ(listed(missingDataLines(capture.text())), "")
         << "scene " << story.id << ", latest lid " << story.latestLid;
     EXPECT_FALSE(capture.contains("[FATAL_ERROR]")) << capture.text();
     EXPECT_EQ(scene.location, story.id);

@@ -6,6 +6,7 @@
 // the centre of a control found by name in the window that shows it. A second new player from the
 // same seed goes through the same requests and states.
 #include "game/support/front_end_harness.h"
+#include "game/support/missing_data.h"
 
 #include "core/feature_table.h"
 #include "core/rect.h"
@@ -52,50 +53,6 @@ constexpr std::uint16_t kKeySpace = 0x20;
 constexpr std::uint16_t kKeyEscape = 27;
 constexpr std::int32_t kWellUid = 101;
 constexpr std::int32_t kEggUid = 301;
-
-// The log lines that tell of something the data tree lacks.
-bool tellsOfMissingData(const std::string& line) {
-    static const char* const kNeedles[] = {
-        "Can't locate resource",
-        "not found in resource package",
-        "Can't open resource file",
-        "Can't load model from",
-        "Can't load animation",
-        "loading failed",
-        "Can't load material",
-        "Load 2D texture from file",
-        "SoundBank::LoadSound() Loading sound from",
-        "MenuManager::loadMenu() Scheme file not found",
-        "MenuManager::getWindow() Window",
-        "MOModel::AddAnimation() Animation is empty",
-        "MOModel::SetAnimation() Animation",
-        "not found in container",
-        ": no model '",
-        ": no tag '",
-        ": no sound '",
-        ": no animation '",
-    };
-    for (const char* needle : kNeedles)
-        if (line.find(needle) != std::string::npos)
-            return true;
-    return false;
-}
-
-std::vector<std::string> linesOf(const std::string& text, bool (*keep)(const std::string&)) {
-    std::vector<std::string> out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (keep(line))
-            out.push_back(line);
-    return out;
-}
-
-std::string listed(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + "\n";
-    return out;
-}
 
 // What one run gives to compare with another.
 struct RunRecord {
@@ -521,14 +478,14 @@ TEST_F(EndToEnd, ANewPlayerPlaysFromTheSplashToThePlanetMenu) {
     }
 
     // Nothing went wrong and nothing was missing; the grand farm told its steps.
-    const std::vector<std::string> missing =
-        linesOf(logged->text(), [](const std::string& line) { return tellsOfMissingData(line); });
-    EXPECT_TRUE(missing.empty()) << listed(missing);
+    const std::vector<std::string> missing = testsupport::missingDataLines(logged->text());
+    EXPECT_TRUE(missing.empty()) << testsupport::listed(missing);
     EXPECT_FALSE(logged->contains("[FATAL_ERROR]"));
-    EXPECT_EQ(listed(linesOf(logged->text(),
-                             [](const std::string& line) {
-                                 return line.find("class=\"error\"") != std::string::npos;
-                             })),
+    EXPECT_EQ(testsupport::listed(testsupport::linesOf(logged->text(),
+                                                       [](const std::string& line) {
+                                                           return line.find("class=\"error\"") !=
+                                                                  std::string::npos;
+                                                       })),
               "");
     for (const char* step : {">25<", ">40<", ">70<"})
         EXPECT_TRUE(logged->contains(step)) << step;
