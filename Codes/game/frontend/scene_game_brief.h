@@ -335,8 +335,6 @@ private:
 
     // The credits: their characters, paths and camera model (scene_game_brief_credits.cpp).
     void setUpCredits();
-    void loadCreditsCharacter(std::size_t slot, const char* model,
-                              const std::vector<const char*>& animations);
     void drawCreditsText();
     void drawTrees();
     // The hub's level for the character in the slot picked; an empty list offers nothing.

@@ -76,10 +76,10 @@ void SceneGameBrief::setUpCredits() {
     } else {
         creditsModel = nullptr;
     }
-    loadCreditsCharacter(0, "npc_elder", {"idle", "smoke", "talk_1", "talk_2", "talk_3", "walk"});
-    loadCreditsCharacter(1, "npc_trader", {"walk", "talk_1", "talk_2", "talk_3", "idle"});
-    loadCreditsCharacter(2, "npc_mayor", {"idle", "look", "talk_1", "talk_2", "walk"});
-    loadCreditsCharacter(3, "npc_cook", {"idle", "talk_1", "talk_2", "talk_3", "walk"});
+    loadCharacter(0, "npc_elder", {"idle", "smoke", "talk_1", "talk_2", "talk_3", "walk"});
+    loadCharacter(1, "npc_trader", {"walk", "talk_1", "talk_2", "talk_3", "idle"});
+    loadCharacter(2, "npc_mayor", {"idle", "look", "talk_1", "talk_2", "walk"});
+    loadCharacter(3, "npc_cook", {"idle", "talk_1", "talk_2", "talk_3", "walk"});
     // Each walker has a path of its own, so four walk the one path apart.
     for (auto& path : pathModels) {
         path.reset(content().CreateModel(kCreditsModel));
@@ -91,17 +91,6 @@ void SceneGameBrief::setUpCredits() {
     }
     // The camera rides the credits path; the zoom between the presets stays out of it.
     cameraLocked = true;
-}
-
-void SceneGameBrief::loadCreditsCharacter(std::size_t slot, const char* model,
-                                          const std::vector<const char*>& animations) {
-    const std::string path = ruvo::strprintf("store/models/%s.mob", model);
-    ruvo::MOModel* character = content().LoadModel(path);
-    if (!requireModel(character, path))
-        return;
-    for (const char* name : animations)
-        attach(*character, ruvo::strprintf("store/models/animation/%s_%s.mobsa", model, name));
-    npcModels[slot] = character;
 }
 
 void SceneGameBrief::drawCreditsText() {
